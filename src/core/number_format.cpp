@@ -1,0 +1,48 @@
+#include "core/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace velmora {
+
+double round_half_even(double value, int places) {
+    if (!std::isfinite(value)) return value;
+    // glibc's printf rounds the exact binary value (ties to even), which is what we want;
+    // scaling by 10^places first would round twice.
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", places, value);
+    double r = std::strtod(buf, nullptr);
+    return r == 0.0 ? 0.0 * value : r;
+}
+
+std::string format_fixed(double value, int places, bool thousands) {
+    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", places, value);
+    std::string s(buf);
+    if (!thousands) return s;
+    std::size_t start = (s[0] == '-') ? 1 : 0;
+    std::size_t dot = s.find('.');
+    std::size_t int_end = dot == std::string::npos ? s.size() : dot;
+    std::string out = s.substr(0, start);
+    for (std::size_t i = start; i < int_end; ++i) {
+        out += s[i];
+        std::size_t rest = int_end - i - 1;
+        if (rest > 0 && rest % 3 == 0) out += ',';
+    }
+    out += s.substr(int_end);
+    return out;
+}
+
+std::string format_short(double value) {
+    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    std::string s(buf, ptr);
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
+}
+
+}  // namespace velmora

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace velmora {
+
+inline constexpr const char* VERSION = "0.9.0-beta.7";
+
+}  // namespace velmora
