@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "test_support.h"
+
+namespace {
+
+struct CliResult {
+    int code;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliResult cli(const QStringList& args) {
+    QProcess p;
+    p.start(VELMORA_CLI_PATH, args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+}  // namespace
+
+TEST(CliTestdata, JsonListsHundredOptionsWithParetoMarks) {
+    const CliResult r = cli({"testdata"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray items = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(items.size(), 100);
+    int marked = 0;
+    for (const auto& v : items) {
+        const QJsonObject o = v.toObject();
+        EXPECT_TRUE(o.value("delta_source").isNull());
+        EXPECT_EQ(o.value("option_type").toString(), "put");
+        EXPECT_EQ(o.value("expiry").toString().size(), 10);
+        marked += o.value("is_pareto").toBool();
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, 100);
+}
+
+TEST(CliTestdata, CsvHasHeaderAndOneRowPerOption) {
+    const CliResult r = cli({"testdata", "--format", "csv"});
+    ASSERT_EQ(r.code, 0);
+    const auto lines = r.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 101);
+    EXPECT_TRUE(lines[0].startsWith("ticker,strike,expiry"));
+    EXPECT_TRUE(lines[0].endsWith("is_pareto"));
+}
+
+TEST(CliUsage, BadInvocationsExitWithTwoAndSayWhy) {
+    const struct {
+        QStringList args;
+        const char* fragment;
+    } cases[] = {
+        {{"frobnicate"}, "unknown command"},
+        {{"testdata", "--format", "xml"}, "--format"},
+        {{"testdata", "--colour", "red"}, "unknown option --colour"},
+        {{"testdata", "--format"}, "needs a value"},
+        {{"testdata", "stray"}, "unexpected argument"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = cli(c.args);
+        EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.fragment)) << r.err.toStdString();
+    }
+    const CliResult help = cli({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains("testdata"));
+}
