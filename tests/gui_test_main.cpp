@@ -1,13 +1,12 @@
-#include <QApplication>
-
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "ui/velmora_application.h"
 
 int main(int argc, char** argv) {
     // Sets QT_QPA_PLATFORM=offscreen when unset: test discovery runs this binary at build time.
     velmora::test::init_test_environment();
-    QApplication app(argc, argv);
+    velmora::VelmoraApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

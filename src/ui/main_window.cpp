@@ -1,0 +1,228 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <iostream>
+
+#include "core/error_log.h"
+#include "core/i18n.h"
+#include "core/version.h"
+
+namespace velmora {
+
+
+namespace {
+
+constexpr int WINDOW_WIDTH = 1400;
+constexpr int WINDOW_HEIGHT = 800;
+constexpr int SIDEBAR_WIDTH = 240;
+constexpr int LANGUAGE_MESSAGE_MS = 3000;
+constexpr int PORTFOLIO_PAGE = 1;
+
+QString ready_text() { return i18n::tr("status.ready", "Ready"); }
+
+bool is_main_tile(const QWidget* w) {
+    const QVariant v = w->property("mainTile");
+    return (v.typeId() == QMetaType::Bool && v.toBool()) || v.toString() == "true";
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QString("Velmora v%1").arg(VERSION));
+    resize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    setMinimumSize(400, 300);
+
+    _create_menus();
+
+    status = statusBar();
+    status->setVisible(true);
+    status->showMessage(ready_text());
+
+    _create_central_area();
+    _sidebar->setCurrentRow(0);
+
+    QTimer::singleShot(0, this, &MainWindow::_apply_main_tile_bold_titles);
+}
+
+void MainWindow::_create_menus() {
+    file_menu_ = menuBar()->addMenu(i18n::tr("menu.file", "File"));
+    exit_action_ = file_menu_->addAction(i18n::tr("menu.exit", "Exit"), this, &QWidget::close);
+
+    settings_menu_ = menuBar()->addMenu(i18n::tr("menu.settings", "Settings"));
+    tws_action_ = settings_menu_->addAction(i18n::tr("menu.settings.tws", "TWS Connection"), this,
+                                            &MainWindow::_open_tws_settings);
+    language_menu_ = settings_menu_->addMenu(i18n::tr("menu.settings.language", "Language"));
+    language_group_ = new QActionGroup(this);
+    language_group_->setExclusive(true);
+    english_action_ = language_menu_->addAction("English");
+    german_action_ = language_menu_->addAction("Deutsch");
+    for (QAction* a : {english_action_, german_action_}) {
+        a->setCheckable(true);
+        language_group_->addAction(a);
+    }
+    connect(language_group_, &QActionGroup::triggered, this, &MainWindow::_on_language_action_triggered);
+    _update_language_menu_check();
+
+    help_menu_ = menuBar()->addMenu(i18n::tr("menu.help", "Help"));
+    about_action_ = help_menu_->addAction(i18n::tr("menu.help.about", "About"), this, &MainWindow::show_about);
+    testmode_action = help_menu_->addAction(i18n::tr("Test mode (dummy data)", "Testmodus (Dummy-Daten)"));
+    testmode_action->setCheckable(true);
+    testmode_action->setChecked(false);
+    testmode_action->setToolTip(i18n::tr("testmode.tooltip",
+                                   "Shows optimization with dummy data. For testing without TWS connection."));
+    help_menu_->setToolTipsVisible(true);
+}
+
+void MainWindow::_create_central_area() {
+    auto* central = new QWidget(this);
+    central->setProperty("workPage", "true");
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* sidebar_box = new QWidget(central);
+    sidebar_box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* sidebar_layout = new QVBoxLayout(sidebar_box);
+    sidebar_layout->setContentsMargins(0, 0, 0, 0);
+    sidebar_layout->setSpacing(0);
+    _sidebar = new QListWidget(sidebar_box);
+    _sidebar->setFixedWidth(SIDEBAR_WIDTH);
+    _sidebar->setProperty("sidebar", "true");
+    _sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _sidebar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    sidebar_layout->addWidget(_sidebar);
+    layout->addWidget(sidebar_box);
+
+    stacked_widget = new QStackedWidget(central);
+    stacked_widget->setProperty("workPage", "true");
+    layout->addWidget(stacked_widget, 1);
+    setCentralWidget(central);
+
+    _sidebar_keys = {{"sidebar.quick", "Quick Optimization"},
+                     {"sidebar.portfolio", "Portfolio Optimization"},
+                     {"sidebar.ev_beta", "Beta: Expected Value"}};
+    for (const auto& [key, text] : _sidebar_keys) _sidebar->addItem(i18n::tr(key, text));
+    connect(_sidebar, &QListWidget::currentRowChanged, this, &MainWindow::_on_menu_changed);
+
+    _create_quick_optimization_page();
+    _create_portfolio_optimization_page();
+    _create_expectation_value_page();
+}
+
+QWidget* MainWindow::_placeholder_page(int sidebar_index) {
+    auto* page = new QWidget(stacked_widget);
+    page->setProperty("workPage", "true");
+    auto* layout = new QVBoxLayout(page);
+    auto* title = new QLabel(page);
+    title->setAlignment(Qt::AlignCenter);
+    const auto& [key, text] = _sidebar_keys[sidebar_index];
+    title->setText(i18n::tr(key, text));
+    layout->addWidget(title);
+    placeholder_titles_.emplace_back(title, sidebar_index);
+    return page;
+}
+
+void MainWindow::_create_quick_optimization_page() { stacked_widget->addWidget(_placeholder_page(0)); }
+void MainWindow::_create_portfolio_optimization_page() { stacked_widget->addWidget(_placeholder_page(1)); }
+void MainWindow::_create_expectation_value_page() { stacked_widget->addWidget(_placeholder_page(2)); }
+
+void MainWindow::_on_menu_changed(int index) {
+    if (index < 0) return;
+    stacked_widget->setCurrentIndex(index);
+    if (index == PORTFOLIO_PAGE) _update_portfolio_page_max_widths();
+}
+
+void MainWindow::_update_portfolio_page_max_widths() {
+    // Tile widths of the portfolio page; nothing to fit while the page is a placeholder.
+}
+
+void MainWindow::_open_tws_settings() {
+    // The TWS connection dialog arrives with the scan workflow.
+}
+
+void MainWindow::_update_language_menu_check() {
+    const QString lang = i18n::get_language();
+    english_action_->setChecked(lang == "en");
+    german_action_->setChecked(lang == "de");
+}
+
+void MainWindow::_on_language_action_triggered(QAction* action) {
+    const bool english = action == english_action_;
+    i18n::set_language(english ? "en" : "de");
+    _update_language_menu_check();
+    _retranslate_ui();
+    status->showMessage(english ? i18n::tr("Language set to English.", "Sprache auf Englisch gesetzt.")
+                                : i18n::tr("Language set to German.", "Sprache auf Deutsch gesetzt."),
+                        LANGUAGE_MESSAGE_MS);
+}
+
+void MainWindow::_retranslate_ui() {
+    try {
+        file_menu_->setTitle(i18n::tr("menu.file", "File"));
+        exit_action_->setText(i18n::tr("menu.exit", "Exit"));
+        settings_menu_->setTitle(i18n::tr("menu.settings", "Settings"));
+        tws_action_->setText(i18n::tr("menu.settings.tws", "TWS Connection"));
+        language_menu_->setTitle(i18n::tr("menu.settings.language", "Language"));
+        help_menu_->setTitle(i18n::tr("menu.help", "Help"));
+        about_action_->setText(i18n::tr("menu.help.about", "About"));
+        testmode_action->setText(i18n::tr("Test mode (dummy data)", "Testmodus (Dummy-Daten)"));
+        testmode_action->setToolTip(i18n::tr("testmode.tooltip",
+                                       "Shows optimization with dummy data. For testing without TWS connection."));
+
+        for (int i = 0; i < _sidebar->count() && i < int(_sidebar_keys.size()); ++i)
+            _sidebar->item(i)->setText(i18n::tr(_sidebar_keys[i].first, _sidebar_keys[i].second));
+        for (const auto& [label, index] : placeholder_titles_)
+            label->setText(i18n::tr(_sidebar_keys[index].first, _sidebar_keys[index].second));
+
+        const QString current = status->currentMessage();
+        if (current == "Ready" || current == "Bereit") status->showMessage(ready_text());
+    } catch (...) {
+        std::cout << describe_exception(std::current_exception()).toStdString() << std::flush;
+    }
+}
+
+void MainWindow::show_about() {
+    const QString text = QString("<h2>%1</h2><p><b>%2:</b> %3</p><p>%4</p>")
+                             .arg(i18n::tr("about.heading", "Velmora").toHtmlEscaped(),
+                                  i18n::tr("about.version", "Version").toHtmlEscaped(), QString(VERSION),
+                                  i18n::tr("about.tagline", "Portfolio optimization for cash-secured puts").toHtmlEscaped());
+    QMessageBox::about(this, i18n::tr("about.title", "About Velmora"), text);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    const QPoint before = pos();
+    QMainWindow::resizeEvent(event);
+    if (pos() != before) move(before);
+    _update_portfolio_page_max_widths();
+}
+
+void MainWindow::_apply_main_tile_bold_titles() {
+    if (!QApplication::instance()) return;
+    QFont title_font = QApplication::font();
+    title_font.setPointSize(12);
+    title_font.setBold(true);
+    QFont content_font = QApplication::font();
+    content_font.setPointSize(11);
+    content_font.setBold(false);
+    for (QGroupBox* box : findChildren<QGroupBox*>()) {
+        if (!is_main_tile(box)) continue;
+        box->setFont(title_font);
+        for (QWidget* child : box->findChildren<QWidget*>()) child->setFont(content_font);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,90 @@
+#pragma once
+// The application's only main window: menus, status bar, a sidebar switching three pages, and
+// the state those pages share. Background workers never touch it; they report through queued
+// signals whose slots run here on the GUI thread.
+
+#include <QMainWindow>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/models.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QStackedWidget;
+class QStatusBar;
+class QThread;
+
+namespace velmora {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    // Shared state of the pages.
+    PortfolioPtr _all_portfolio;
+    std::vector<PositionPtr> _selected_positions;
+    PositionPtr _active_position;
+    std::vector<OptimizedPortfolioPtr> _shared_optimized_portfolios;
+    std::vector<OptimizedPortfolioPtr> _optimized_portfolios;
+    std::optional<PortfolioSelection> _selected_optimized = PortfolioSelection{CustomPortfolioChoice{}};
+    OptimizedPortfolioPtr _recommended_portfolio;
+    std::optional<QString> _last_scan_report;
+    QThread* ib_worker = nullptr;
+    QThread* optimization_worker = nullptr;
+    QThread* quick_opt_worker = nullptr;
+
+    QAction* testmode_action = nullptr;
+    QStatusBar* status = nullptr;
+    QListWidget* _sidebar = nullptr;
+    QStackedWidget* stacked_widget = nullptr;
+
+    QMenu* file_menu() const { return file_menu_; }
+    QMenu* settings_menu() const { return settings_menu_; }
+    QMenu* help_menu() const { return help_menu_; }
+
+public slots:
+    void show_about();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void _on_menu_changed(int index);
+    void _on_language_action_triggered(QAction* action);
+    void _open_tws_settings();
+
+private:
+    void _create_menus();
+    void _create_central_area();
+    void _create_quick_optimization_page();
+    void _create_portfolio_optimization_page();
+    void _create_expectation_value_page();
+    QWidget* _placeholder_page(int sidebar_index);
+    void _update_language_menu_check();
+    void _retranslate_ui();
+    void _apply_main_tile_bold_titles();
+    void _update_portfolio_page_max_widths();
+
+    QMenu* file_menu_ = nullptr;
+    QMenu* settings_menu_ = nullptr;
+    QMenu* language_menu_ = nullptr;
+    QMenu* help_menu_ = nullptr;
+    QAction* exit_action_ = nullptr;
+    QAction* tws_action_ = nullptr;
+    QAction* about_action_ = nullptr;
+    QAction* english_action_ = nullptr;
+    QAction* german_action_ = nullptr;
+    QActionGroup* language_group_ = nullptr;
+    std::vector<std::pair<QString, QString>> _sidebar_keys;
+    std::vector<std::pair<QLabel*, int>> placeholder_titles_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,12 @@
+#include "ui/widgets/clickable_label.h"
+
+#include <QMouseEvent>
+
+namespace velmora {
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && isEnabled()) emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+}  // namespace velmora

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStatusBar>
+
+#include "core/i18n.h"
+#include "core/resources.h"
+#include "ui/main_window.h"
+
+using namespace velmora;
+
+namespace {
+
+QAction* language_action(MainWindow& w, const QString& text) {
+    for (QAction* a : w.settings_menu()->actions())
+        if (a->menu())
+            for (QAction* sub : a->menu()->actions())
+                if (sub->text() == text) return sub;
+    return nullptr;
+}
+
+// Each test starts in English with the shipped translation files.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings().remove(i18n::SETTINGS_KEY);
+        i18n::initialize(resource_path("i18n"));
+    }
+    void TearDown() override { i18n::set_language("en"); }
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, FrameAfterConstruction) {
+    MainWindow w;
+    EXPECT_EQ(w.windowTitle(), "Velmora v0.9.0-beta.7");
+    EXPECT_EQ(w.size(), QSize(1400, 800));
+    EXPECT_EQ(w.minimumSize(), QSize(400, 300));
+    EXPECT_EQ(w.file_menu()->title(), "File");
+    EXPECT_EQ(w.settings_menu()->title(), "Settings");
+    EXPECT_EQ(w.help_menu()->title(), "Help");
+    ASSERT_EQ(w._sidebar->count(), 3);
+    EXPECT_EQ(w._sidebar->item(0)->text(), "Quick Optimization");
+    EXPECT_EQ(w._sidebar->item(1)->text(), "Portfolio Optimization");
+    EXPECT_EQ(w._sidebar->item(2)->text(), "Beta: Expected Value");
+    EXPECT_EQ(w.stacked_widget->count(), 3);
+    EXPECT_EQ(w.stacked_widget->currentIndex(), 0);
+    EXPECT_EQ(w.status->currentMessage(), "Ready");
+    EXPECT_TRUE(w.testmode_action->isCheckable());
+    EXPECT_FALSE(w.testmode_action->isChecked());
+    EXPECT_TRUE(language_action(w, "English")->isChecked());
+    EXPECT_FALSE(language_action(w, "Deutsch")->isChecked());
+    ASSERT_TRUE(std::holds_alternative<CustomPortfolioChoice>(*w._selected_optimized));
+
+    w._sidebar->setCurrentRow(2);
+    EXPECT_EQ(w.stacked_widget->currentIndex(), 2);
+}
+
+TEST_F(MainWindowTest, LanguageSwitchRetranslatesAndIsRemembered) {
+    MainWindow w;
+    QSignalSpy messages(w.status, &QStatusBar::messageChanged);
+    language_action(w, "Deutsch")->trigger();
+
+    EXPECT_EQ(i18n::get_language(), "de");
+    EXPECT_EQ(QSettings().value(i18n::SETTINGS_KEY).toString(), "de");
+    EXPECT_EQ(w.file_menu()->title(), "Datei");
+    EXPECT_EQ(w.help_menu()->title(), "Hilfe");
+    EXPECT_EQ(w.testmode_action->text(), "Testmodus (Dummy-Daten)");
+    EXPECT_EQ(w._sidebar->item(1)->text(), "Portfolio-Optimierung");
+    EXPECT_TRUE(language_action(w, "Deutsch")->isChecked());
+    // The ready text is re-shown in German, then the confirmation follows.
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0][0].toString(), "Bereit");
+    EXPECT_EQ(messages[1][0].toString(), "Sprache auf Deutsch gesetzt.");
+
+    // A fresh start reads the stored language.
+    i18n::initialize(resource_path("i18n"));
+    MainWindow again;
+    EXPECT_EQ(again.file_menu()->title(), "Datei");
+    EXPECT_EQ(again.status->currentMessage(), "Bereit");
+
+    language_action(again, "English")->trigger();
+    EXPECT_EQ(again.file_menu()->title(), "File");
+    EXPECT_EQ(again.testmode_action->text(), "Test mode (dummy data)");
+    EXPECT_EQ(again.status->currentMessage(), "Language set to English.");
+}
+
+TEST_F(MainWindowTest, OtherStatusMessagesAreNotTouchedByTheSwitch) {
+    MainWindow w;
+    w.status->showMessage("Scan fertig: 12 Optionen");
+    QSignalSpy messages(w.status, &QStatusBar::messageChanged);
+    language_action(w, "Deutsch")->trigger();
+    ASSERT_EQ(messages.size(), 1);  // only the confirmation, no re-shown text
+    EXPECT_EQ(messages[0][0].toString(), "Sprache auf Deutsch gesetzt.");
+}
+
+TEST_F(MainWindowTest, ResizeNeverMoves) {
+    MainWindow w;
+    w.show();
+    w.move(120, 90);
+    const QPoint before = w.pos();
+    w.resize(900, 600);
+    EXPECT_EQ(w.pos(), before);
+    EXPECT_EQ(w.size(), QSize(900, 600));
+}
