@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QListWidget>
 #include <QMenu>
 #include <QSettings>
@@ -107,4 +112,36 @@ TEST_F(MainWindowTest, ResizeNeverMoves) {
     w.resize(900, 600);
     EXPECT_EQ(w.pos(), before);
     EXPECT_EQ(w.size(), QSize(900, 600));
+}
+
+TEST_F(MainWindowTest, MainTileTitlesGetTheirFontsOnceTheEventLoopRuns) {
+    MainWindow w;
+    auto* tile = new QGroupBox("Scanner", w.stacked_widget->widget(1));
+    tile->setProperty("mainTile", "true");
+    auto* inside = new QLabel("Ticker", tile);
+    auto* plain = new QGroupBox("Other", w.stacked_widget->widget(1));
+    const QFont plain_before = plain->font();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tile->font().pointSize(), 12);
+    EXPECT_TRUE(tile->font().bold());
+    EXPECT_EQ(inside->font().pointSize(), 11);
+    EXPECT_FALSE(inside->font().bold());
+    EXPECT_EQ(plain->font(), plain_before);
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsVersionAndTagline) {
+    MainWindow w;
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    w.show_about();
+    EXPECT_EQ(title, "About Velmora");
+    EXPECT_TRUE(text.contains("<h2>Velmora</h2>"));
+    EXPECT_TRUE(text.contains("<b>Version:</b> 0.9.0-beta.7"));
+    EXPECT_TRUE(text.contains("Portfolio optimization for cash-secured puts"));
 }
