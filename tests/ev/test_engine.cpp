@@ -173,6 +173,18 @@ TEST(MonteCarloEngine, StepCountsAndTheLastGridPoint) {
     }
 }
 
+TEST(MonteCarloEngine, StepWithAlmostNoTimeLeftIsWorthItsIntrinsicValue) {
+    // A grid whose only step keeps 5e-11 years: still scanned (tau > 0), but priced at its
+    // intrinsic value (tau <= 1e-10), and closed there without slippage.
+    const double dt = 1.0 / 365 - 5e-11;
+    const OptionContract contract = put(100, 1);
+    const Results r = MonteCarloEngine(model(), {200, dt, 9, 2}).run(100.0, contract, max_time(1, 0.5));
+    for (std::size_t i = 0; i < r.pnl.size(); ++i) {
+        ASSERT_EQ(r.reasons[i], ExitReason::MAX_TIME);
+        ASSERT_NEAR(r.pnl[i], (1.0 - std::max(100.0 - (*r.S_exit)[i], 0.0)) * 100, 1e-9) << i;
+    }
+}
+
 TEST(MonteCarloEngine, PnlArithmetic) {
     // Premium 1.20, a put far out of the money expires worthless, fee 2.00: 118.00.
     StrategyConfig hold;
