@@ -33,7 +33,8 @@ Option option_from_file(const std::string& path) {
     auto options = options_from_json_text(text, &error);
     if (!options) throw UsageError("--option: " + error.toStdString());
     if (options->size() != 1)
-        throw UsageError("--option: expected one option, the input holds " + std::to_string(options->size()));
+        throw UsageError("--option: expected one option, the input holds " + std::to_string(options->size()) +
+                         " (for the synthetic set use --test-option N)");
     return *options->front();
 }
 

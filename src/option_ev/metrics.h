@@ -31,12 +31,10 @@ struct SummaryEntry {
 using SummaryMap = std::vector<SummaryEntry>;
 
 inline constexpr std::array<std::string_view, 21> SUMMARY_KEYS = {
-    "ev_mean",        "ev_median",      "prob_profit",     "prob_breakeven",
-    "expected_return_margin", "expected_return_annualized", "margin_per_contract",
-    "worst_case",     "var_95",         "var_99",          "cvar_95",
-    "cvar_99",        "std_dev",        "prob_by_reason",  "avg_pnl_by_reason",
-    "avg_holding_days_by_reason", "avg_loss_given_stop", "prob_itm_at_expiry",
-    "expected_payoff_at_expiry",  "skewness",       "kurtosis"};
+    "ev_mean", "ev_median", "prob_profit", "prob_breakeven", "expected_return_margin",
+    "expected_return_annualized", "margin_per_contract", "worst_case", "var_95", "var_99", "cvar_95",
+    "cvar_99", "std_dev", "prob_by_reason", "avg_pnl_by_reason", "avg_holding_days_by_reason",
+    "avg_loss_given_stop", "prob_itm_at_expiry", "expected_payoff_at_expiry", "skewness", "kurtosis"};
 
 // The entry of `key`, or nullptr.
 const SummaryValue* find_summary_value(const SummaryMap& summary, std::string_view key);

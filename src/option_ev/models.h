@@ -43,8 +43,8 @@ public:
     virtual PathMatrix simulate_paths(double S0, int n_steps, int n_paths,
                                       std::optional<std::uint64_t> seed) const = 0;
 
-    // The same paths walked one at a time: path i of a walker with seed s is row i of
-    // simulate_paths with seed s.
+    // The same paths walked one at a time: path i of a walker with seed s yields the logarithms
+    // of row i of simulate_paths with seed s.
     virtual std::unique_ptr<PathWalker> walker(double S0, std::uint64_t seed) const = 0;
 };
 
