@@ -18,6 +18,28 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
         {"testdata", "print the 100 synthetic test options with their Pareto marks",
          "velmora-cli testdata [--format json|csv]", run_testdata},
+        {"ev", "simulate one short put by Monte Carlo and print its expected-value figures as JSON",
+         "velmora-cli ev (--test-option N | --option FILE|-) [options]\n"
+         "  --test-option N            the N-th synthetic test option (0 to 99)\n"
+         "  --option FILE|-            one option as JSON (the form testdata prints); - reads standard input\n"
+         "  --seed N                   seed of the simulation (default 42)\n"
+         "  --pnl FILE                 also write every path's P&L, sorted ascending, one per line\n"
+         "  --exit-mode-max-time BOOL  close after --t-max-days instead of holding to expiry (default false)\n"
+         "  --t-max-days 1..365        maximum holding time in days (default 30)\n"
+         "  --stop-enabled BOOL        stop-loss rule on (default true)\n"
+         "  --stop-type-absolute BOOL  stop at --stop-absolute instead of --stop-multiple (default false)\n"
+         "  --stop-multiple 0.5..20    stop at this multiple of the premium (default 2.5)\n"
+         "  --stop-absolute 0..1000    stop at this option price per share (default 4.0)\n"
+         "  --buyback-enabled BOOL     buyback rule on (default true)\n"
+         "  --tp-multiple 1..100       buy back at this percent of the premium (default 50)\n"
+         "  --tp-window-pct 1..100     only within this percent of the time to expiry (default 25)\n"
+         "  --fees 0..50               fee per contract in $ (default 2.0)\n"
+         "  --slippage-normal 0..10    percent added to buyback and holding-time exits (default 1.0)\n"
+         "  --slippage-stress 0..10    percent added to stop exits (default 3.0)\n"
+         "  --n-paths 2000..50000      number of simulated paths (default 10000)\n"
+         "  --nu 3..30                 degrees of freedom of the Student-t returns (default 7)\n"
+         "  --drift-pct -100..100      drift of the underlying in percent per year (default 0.0)",
+         run_ev},
     };
     return list;
 }

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "core/date.h"
+#include "option_ev/metrics.h"
+
+namespace {
+
+struct CliResult {
+    int code;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliResult cli(const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(VELMORA_CLI_PATH, args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QByteArray option_json(const QString& expiry) {
+    return QString(R"({"ticker":"KO","strike":55.0,"expiry":"%1","option_type":"put","premium":0.85,)"
+                   R"("spot_price":60.0,"implied_volatility":0.21})")
+        .arg(expiry)
+        .toUtf8();
+}
+
+}  // namespace
+
+TEST(CliEv, PrintsTheSummaryKeysInOrderWithNulls) {
+    const CliResult r = cli({"ev", "--test-option", "3", "--stop-enabled", "false", "--n-paths", "2000"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject summary = QJsonDocument::fromJson(r.out).object();
+    ASSERT_EQ(summary.size(), 21);
+    qsizetype last = -1;
+    for (auto key : velmora::ev::SUMMARY_KEYS) {
+        const QByteArray quoted = "\n  \"" + QByteArray(key.data(), qsizetype(key.size())) + "\":";
+        const qsizetype at = r.out.indexOf(quoted);
+        EXPECT_GT(at, last) << key;
+        last = at;
+    }
+    EXPECT_TRUE(summary.value("avg_loss_given_stop").isNull());  // no stop rule, no stop exits
+    const QJsonObject shares = summary.value("prob_by_reason").toObject();
+    EXPECT_EQ(shares.keys(), (QStringList{"buyback", "expiry", "max_time", "stop"}));
+    EXPECT_EQ(shares.value("stop").toDouble(), 0.0);
+    EXPECT_NEAR(shares.value("buyback").toDouble() + shares.value("expiry").toDouble(), 1.0, 1e-12);
+}
+
+TEST(CliEv, SameSeedSameOutputAndSortedPnlFile) {
+    QTemporaryDir dir;
+    const QString pnl = dir.filePath("pnl.txt");
+    const QStringList args = {"ev", "--test-option", "0", "--n_paths", "2000"};
+    EXPECT_NE(cli(args + QStringList{"--seed", "7"}).out, cli(args).out);
+    const CliResult a = cli(args + QStringList{"--pnl", pnl});
+    ASSERT_EQ(a.code, 0) << a.err.toStdString();
+    EXPECT_EQ(cli(args).out, a.out);
+
+    QFile f(pnl);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto lines = f.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2000);
+    double mean = 0.0, previous = -1e300;
+    for (const auto& line : lines) {
+        bool ok = false;
+        const double v = line.toDouble(&ok);
+        ASSERT_TRUE(ok) << line.toStdString();
+        EXPECT_GE(v, previous);
+        previous = v;
+        mean += v / lines.size();
+    }
+    EXPECT_NEAR(mean, QJsonDocument::fromJson(a.out).object().value("ev_mean").toDouble(), 1e-9);
+}
+
+TEST(CliEv, ReadsOneOptionFromAFileOrStandardInput) {
+    const QString future = QString::fromStdString(velmora::format_date(velmora::add_days(velmora::today_local(), 40)));
+    const CliResult from_stdin = cli({"ev", "--option", "-", "--n-paths", "2000"}, option_json(future));
+    ASSERT_EQ(from_stdin.code, 0) << from_stdin.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(from_stdin.out).object().value("margin_per_contract").toDouble(), 5500.0);
+
+    // The list form of testdata works when it holds exactly one option.
+    QTemporaryDir dir;
+    QFile f(dir.filePath("one.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[" + option_json(future) + "]");
+    f.close();
+    const CliResult from_file = cli({"ev", "--option", f.fileName(), "--n-paths", "2000"});
+    ASSERT_EQ(from_file.code, 0) << from_file.err.toStdString();
+    EXPECT_EQ(from_file.out, from_stdin.out);
+}
+
+TEST(CliEv, ExpiredOptionExitsWithOne) {
+    const QString today = QString::fromStdString(velmora::format_date(velmora::today_local()));
+    for (const QString& expiry : {QString("2020-01-17"), today}) {
+        const CliResult r = cli({"ev", "--option", "-"}, option_json(expiry));
+        EXPECT_EQ(r.code, 1) << expiry.toStdString();
+        EXPECT_TRUE(r.err.contains("Option has already expired.")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+TEST(CliEv, BadInvocationsExitWithTwoAndSayWhy) {
+    const struct {
+        QStringList args;
+        QByteArray input;
+        const char* fragment;
+    } cases[] = {
+        {{"ev"}, {}, "either --test-option N or --option"},
+        {{"ev", "--test-option", "1", "--option", "-"}, {}, "either --test-option N or --option"},
+        {{"ev", "--test-option", "100"}, {}, "--test_option: 100 is outside the allowed range 0 to 99"},
+        {{"ev", "--test-option", "0", "--n-paths", "1999"}, {}, "--n_paths: 1999 is outside the allowed range"},
+        {{"ev", "--test-option", "0", "--nu", "2"}, {}, "--nu: 2 is outside the allowed range 3 to 30"},
+        {{"ev", "--test-option", "0", "--t-max-days", "0"}, {}, "--t_max_days"},
+        {{"ev", "--test-option", "0", "--tp-multiple", "101"}, {}, "--tp_multiple"},
+        {{"ev", "--test-option", "0", "--tp-window-pct", "2.5"}, {}, "not a whole number"},
+        {{"ev", "--test-option", "0", "--stop-multiple", "0.4"}, {}, "--stop_multiple: 0.4 is outside"},
+        {{"ev", "--test-option", "0", "--stop-absolute", "1000.5"}, {}, "--stop_absolute"},
+        {{"ev", "--test-option", "0", "--fees=-1"}, {}, "--fees: -1 is outside"},
+        {{"ev", "--test-option", "0", "--slippage-normal", "10.5"}, {}, "--slippage_normal"},
+        {{"ev", "--test-option", "0", "--slippage-stress", "-0.5"}, {}, "--slippage_stress"},
+        {{"ev", "--test-option", "0", "--drift-pct", "-100.5"}, {}, "--drift_pct"},
+        {{"ev", "--test-option", "0", "--stop-enabled", "maybe"}, {}, "not true or false"},
+        {{"ev", "--test-option", "0", "--paths", "5000"}, {}, "unknown option --paths"},
+        {{"ev", "--option", "-"}, "[]", "expected one option, the input holds 0"},
+        {{"ev", "--option", "-"}, "{\"ticker\":\"KO\"}", "'strike'"},
+        {{"ev", "--option", "/no/such/file.json"}, {}, "cannot read"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = cli(c.args, c.input);
+        EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.fragment)) << c.args.join(' ').toStdString() << " -> " << r.err.toStdString();
+    }
+}
