@@ -18,6 +18,13 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
         {"testdata", "print the 100 synthetic test options with their Pareto marks",
          "velmora-cli testdata [--format json|csv]", run_testdata},
+        {"optimize", "optimize portfolios of the given options and recommend one (JSON)",
+         "velmora-cli optimize (--options FILE|- | --test) [--margin D] [--min-capital D] [--fee D]\n"
+         "         [--delta-min X] [--delta-max X] [--min-contracts N] [--min-underlyings N]\n"
+         "         [--max-invest D] [--pop-size N] [--n-gen N] [--seed N] [--weights R,P,D]",
+         run_optimize},
+        {"quick", "quick optimization for one capital figure, with the best three portfolios (JSON)",
+         "velmora-cli quick --test --capital C [--weights R,P,D]", run_quick},
     };
     return list;
 }
