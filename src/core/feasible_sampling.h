@@ -39,10 +39,13 @@ public:
 
     const std::vector<int>& upper_bounds() const { return upper_; }
 
-private:
-    // False when it gives up (fewer tickers than min_underlyings).
+    // The two constructions, filling an all-zero x; open to tests. The ticker-based one returns
+    // false when it gives up (fewer tickers than min_underlyings); the random subset throws
+    // SamplingError when there are no more options than min_contracts.
     bool _build_from_tickers(std::vector<double>& x, Random& rng) const;
     void _build_from_random_subset(std::vector<double>& x, Random& rng) const;
+
+private:
     void _top_up_contracts(std::vector<double>& x, double& capital, long long& added, Random& rng) const;
     double _capital(std::span<const double> x) const;
 

@@ -270,14 +270,14 @@ private:
 
     // Rounds to whole numbers, halves to even, within the bounds; -0 becomes 0.
     void repair(double* x) const {
-        for (std::size_t j = 0; j < n_var_; ++j) x[j] = std::clamp(std::nearbyint(x[j]), p_.lower[j], p_.upper[j]) + 0.0;
+        for (std::size_t j = 0; j < n_var_; ++j) x[j] = std::clamp(round_to_whole(x[j]), p_.lower[j], p_.upper[j]) + 0.0;
     }
 
     std::size_t tournament() {
         const std::size_t n = pop_x_.rows();
         const auto a = static_cast<std::size_t>(rng_.integer(0, static_cast<std::int64_t>(n) - 1));
         const auto b = static_cast<std::size_t>(rng_.integer(0, static_cast<std::int64_t>(n) - 1));
-        if (pop_cv_[a] != pop_cv_[b]) return pop_cv_[a] < pop_cv_[b] ? a : b;
+        // Ranks already place violating candidates after satisfying ones, by violation.
         if (pop_rank_[a] != pop_rank_[b]) return pop_rank_[a] < pop_rank_[b] ? a : b;
         if (pop_crowd_[a] != pop_crowd_[b]) return pop_crowd_[a] > pop_crowd_[b] ? a : b;
         return rng_.uniform() < COIN ? a : b;

@@ -39,6 +39,7 @@
 // minimize() throws std::invalid_argument for an inconsistent problem or configuration, and
 // lets exceptions of the objective function pass through.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,14 @@
 #include <vector>
 
 namespace velmora::nsga2 {
+
+// The nearest whole number, halves to even, as std::nearbyint gives it in the default rounding
+// mode, but inline: adding and taking away 2^52 pushes every fraction bit out of the mantissa.
+inline double round_to_whole(double v) {
+    constexpr double TWO_POW_52 = 4503599627370496.0;
+    if (!(std::abs(v) < TWO_POW_52)) return v;  // already whole, or not a number
+    return v >= 0.0 ? (v + TWO_POW_52) - TWO_POW_52 : (v - TWO_POW_52) + TWO_POW_52;
+}
 
 // A row-major matrix of doubles whose row count can shrink and grow again without giving up
 // its storage, so that buffers reused every generation are allocated once.

@@ -53,7 +53,7 @@ void PortfolioProblem::evaluate(const nsga2::Matrix& x, nsga2::Matrix& f, nsga2:
         double contracts = 0, capital = 0, premium = 0, dte_sum = 0, profit_sum = 0, profit_contracts = 0;
         touched_.clear();
         for (std::size_t j = 0; j < n; ++j) {
-            const double c = std::nearbyint(row[j]);
+            const double c = nsga2::round_to_whole(row[j]);
             if (!(c > 0.0)) continue;
             ++positions;
             contracts += c;

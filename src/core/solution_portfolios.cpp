@@ -20,7 +20,7 @@ OptimizedPortfolioPtr _build_optimized_portfolio(const std::vector<PositionPtr>&
     std::set<std::string> tickers;
     double dte_sum = 0.0, weighted_return = 0.0, return_weight = 0.0;
     for (std::size_t j = 0; j < usable.size() && j < counts.size(); ++j) {
-        const double c = std::nearbyint(counts[j]);
+        const double c = nsga2::round_to_whole(counts[j]);
         if (!(c > 0.0)) continue;
         const OptionPtr& option = usable[j]->option;
         const Option& o = *option;
