@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/nsga2_ranking.h"
 #include "core/random.h"
 
 namespace velmora::nsga2 {
@@ -35,123 +36,6 @@ double total_violation(const double* g, std::size_t n) {
     return v;
 }
 
-bool dominates(const double* a, const double* b, std::size_t n_obj) {
-    bool strictly = false;
-    for (std::size_t k = 0; k < n_obj; ++k) {
-        if (a[k] > b[k]) return false;
-        if (a[k] < b[k]) strictly = true;
-    }
-    return strictly;
-}
-
-// Sorts candidates into constrained-domination fronts. Satisfying candidates come first, in
-// Pareto fronts; violating ones follow, one front per level of violation. Scratch buffers are
-// kept between calls so that a run ranks every generation without allocating.
-class Ranker {
-public:
-    // f[i] points at the objectives of candidate i, cv[i] is its total violation.
-    void rank(std::size_t m, const double* const* f, const double* cv, std::size_t n_obj) {
-        rank_.assign(m, 0);
-        feasible_.clear();
-        infeasible_.clear();
-        for (std::size_t i = 0; i < m; ++i) (cv[i] > 0.0 ? infeasible_ : feasible_).push_back(static_cast<int>(i));
-
-        int fronts = n_obj == 2 ? rank_two_objectives(f) : rank_any(f, n_obj);
-        feasible_fronts_ = fronts;
-
-        std::stable_sort(infeasible_.begin(), infeasible_.end(), [&](int a, int b) { return cv[a] < cv[b]; });
-        for (std::size_t k = 0; k < infeasible_.size(); ++k) {
-            if (k > 0 && cv[infeasible_[k]] > cv[infeasible_[k - 1]]) ++fronts;
-            rank_[infeasible_[k]] = fronts;
-        }
-        if (!infeasible_.empty()) ++fronts;
-
-        // Members grouped by front; within a front in the order they were ranked.
-        front_start_.assign(static_cast<std::size_t>(fronts) + 1, 0);
-        for (std::size_t i = 0; i < m; ++i) ++front_start_[static_cast<std::size_t>(rank_[i]) + 1];
-        for (std::size_t k = 1; k < front_start_.size(); ++k) front_start_[k] += front_start_[k - 1];
-        members_.assign(m, 0);
-        fill_.assign(front_start_.begin(), front_start_.end() - 1);
-        for (int i : feasible_) members_[fill_[static_cast<std::size_t>(rank_[i])]++] = i;
-        for (int i : infeasible_) members_[fill_[static_cast<std::size_t>(rank_[i])]++] = i;
-    }
-
-    const std::vector<int>& ranks() const { return rank_; }
-    std::size_t fronts() const { return front_start_.empty() ? 0 : front_start_.size() - 1; }
-    bool front_is_feasible(std::size_t k) const { return static_cast<int>(k) < feasible_fronts_; }
-    std::span<const int> front(std::size_t k) const {
-        return {members_.data() + front_start_[k], front_start_[k + 1] - front_start_[k]};
-    }
-
-private:
-    // Two objectives: in lexicographic order a candidate can only be dominated by earlier ones,
-    // and each front is dominated-checked through its last member (the one with the smallest
-    // second objective). Whether a candidate is dominated by front k is true for a prefix of
-    // the fronts, so a binary search finds its front. O(m log m).
-    int rank_two_objectives(const double* const* f) {
-        std::sort(feasible_.begin(), feasible_.end(), [&](int a, int b) {
-            if (f[a][0] != f[b][0]) return f[a][0] < f[b][0];
-            if (f[a][1] != f[b][1]) return f[a][1] < f[b][1];
-            return a < b;
-        });
-        last_.clear();
-        for (int p : feasible_) {
-            std::size_t lo = 0, hi = last_.size();
-            while (lo < hi) {
-                const std::size_t mid = (lo + hi) / 2;
-                const double* q = f[last_[mid]];
-                const bool dominated = q[1] < f[p][1] || (q[1] == f[p][1] && q[0] < f[p][0]);
-                if (dominated) lo = mid + 1;
-                else hi = mid;
-            }
-            if (lo == last_.size()) last_.push_back(p);
-            else last_[lo] = p;
-            rank_[p] = static_cast<int>(lo);
-        }
-        return static_cast<int>(last_.size());
-    }
-
-    // Any number of objectives: the fast non-dominated sort of the paper, O(n_obj m²).
-    int rank_any(const double* const* f, std::size_t n_obj) {
-        const std::size_t n = feasible_.size();
-        dominated_count_.assign(n, 0);
-        if (dominated_sets_.size() < n) dominated_sets_.resize(n);
-        for (std::size_t a = 0; a < n; ++a) dominated_sets_[a].clear();
-        for (std::size_t a = 0; a < n; ++a)
-            for (std::size_t b = a + 1; b < n; ++b) {
-                if (dominates(f[feasible_[a]], f[feasible_[b]], n_obj)) {
-                    dominated_sets_[a].push_back(static_cast<int>(b));
-                    ++dominated_count_[b];
-                } else if (dominates(f[feasible_[b]], f[feasible_[a]], n_obj)) {
-                    dominated_sets_[b].push_back(static_cast<int>(a));
-                    ++dominated_count_[a];
-                }
-            }
-        current_.clear();
-        for (std::size_t a = 0; a < n; ++a)
-            if (dominated_count_[a] == 0) current_.push_back(static_cast<int>(a));
-        int front = 0;
-        while (!current_.empty()) {
-            next_.clear();
-            for (int a : current_) {
-                rank_[feasible_[a]] = front;
-                for (int b : dominated_sets_[a])
-                    if (--dominated_count_[b] == 0) next_.push_back(b);
-            }
-            std::sort(next_.begin(), next_.end());
-            current_.swap(next_);
-            ++front;
-        }
-        return front;
-    }
-
-    std::vector<int> rank_, feasible_, infeasible_, last_, members_;
-    std::vector<std::size_t> front_start_, fill_;
-    int feasible_fronts_ = 0;
-    std::vector<int> dominated_count_, current_, next_;
-    std::vector<std::vector<int>> dominated_sets_;
-};
-
 // Remembers rows by pointer for the duplicate check of one generation.
 class RowSet {
 public:
@@ -160,7 +44,13 @@ public:
         while (capacity < 2 * expected) capacity <<= 1;
         slots_.assign(capacity, Slot{});
         mask_ = capacity - 1;
-        n_var_ = n_var;
+        if (multipliers_.size() != n_var) {
+            // One odd constant per variable: the hash is a sum of independent products, which
+            // the processor overlaps, instead of a chain through every entry.
+            multipliers_.resize(n_var);
+            std::uint64_t state = 0x9E3779B97F4A7C15ull;
+            for (auto& m : multipliers_) m = mix(state += 0x9E3779B97F4A7C15ull) | 1u;
+        }
     }
 
     // True when an equal row is present; otherwise remembers `row`, which must stay in place.
@@ -172,19 +62,24 @@ public:
                 s = {h, row};
                 return false;
             }
-            if (s.hash == h && std::equal(row, row + n_var_, s.row)) return true;
+            if (s.hash == h && std::equal(row, row + multipliers_.size(), s.row)) return true;
         }
     }
 
 private:
-    std::uint64_t hash(const double* row) const {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (std::size_t j = 0; j < n_var_; ++j) {
-            h ^= static_cast<std::uint64_t>(static_cast<std::int64_t>(row[j])) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        }
+    static std::uint64_t mix(std::uint64_t h) {
         h ^= h >> 33;
         h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
         return h ^ (h >> 33);
+    }
+
+    std::uint64_t hash(const double* row) const {
+        std::uint64_t h = 0;
+        for (std::size_t j = 0; j < multipliers_.size(); ++j)
+            h += static_cast<std::uint64_t>(static_cast<std::int64_t>(row[j])) * multipliers_[j];
+        return mix(h);
     }
 
     struct Slot {
@@ -192,8 +87,8 @@ private:
         const double* row = nullptr;
     };
     std::vector<Slot> slots_;
+    std::vector<std::uint64_t> multipliers_;
     std::size_t mask_ = 0;
-    std::size_t n_var_ = 0;
 };
 
 void validate(const Problem& p, const Config& c, const Matrix& init) {
@@ -476,15 +371,6 @@ Result minimize(const Problem& problem, const Config& config, Matrix initial_pop
     validate(problem, config, initial_population);
     Run run(problem, config);
     return run.execute(std::move(initial_population));
-}
-
-std::vector<int> constrained_ranks(const Matrix& f, std::span<const double> cv) {
-    if (cv.size() != f.rows()) throw std::invalid_argument("one violation per row of objectives is needed");
-    std::vector<const double*> rows(f.rows());
-    for (std::size_t i = 0; i < f.rows(); ++i) rows[i] = f.row(i);
-    Ranker ranker;
-    ranker.rank(f.rows(), rows.data(), cv.data(), f.cols());
-    return ranker.ranks();
 }
 
 }  // namespace velmora::nsga2

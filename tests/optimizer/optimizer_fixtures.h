@@ -9,7 +9,7 @@
 
 namespace velmora::test {
 
-struct OptionSpec {
+struct OptionFields {
     std::string ticker;
     double strike;
     double premium = 1.0;
@@ -20,7 +20,7 @@ struct OptionSpec {
 
 inline Date fixture_expiry() { return Date{std::chrono::year{2025}, std::chrono::month{1}, std::chrono::day{17}}; }
 
-inline OptionPtr option_of(const OptionSpec& s) {
+inline OptionPtr option_of(const OptionFields& s) {
     auto o = make_option(s.ticker, s.strike, fixture_expiry(), "put", s.premium);
     o->delta = s.delta;
     o->dte = s.dte;
@@ -28,13 +28,13 @@ inline OptionPtr option_of(const OptionSpec& s) {
     return o;
 }
 
-inline std::vector<PositionPtr> positions_of(const std::vector<OptionSpec>& specs) {
+inline std::vector<PositionPtr> positions_of(const std::vector<OptionFields>& fields) {
     std::vector<PositionPtr> out;
-    for (const auto& s : specs) out.push_back(make_position(option_of(s), 1));
+    for (const auto& s : fields) out.push_back(make_position(option_of(s), 1));
     return out;
 }
 
-inline Portfolio portfolio_of(const std::vector<OptionSpec>& specs) { return Portfolio{positions_of(specs)}; }
+inline Portfolio portfolio_of(const std::vector<OptionFields>& fields) { return Portfolio{positions_of(fields)}; }
 
 // A portfolio record with just the figures the fronts and TOPSIS read.
 inline OptimizedPortfolioPtr figures(double total_delta, double return_on_capital,

@@ -82,9 +82,9 @@ TEST(FeasibleSampling, TickerConstructionGivesUpWithTooFewTickers) {
 }
 
 TEST(FeasibleSampling, RandomSubsetTakesMinContractsToFourMoreOptions) {
-    std::vector<OptionSpec> specs;
-    for (int i = 0; i < 10; ++i) specs.push_back({"KO", 10.0});
-    const FeasiblePortfolioSampling sampling(positions_of(specs), settings_with(1e6, 0, 1e6, 2));
+    std::vector<OptionFields> fields;
+    for (int i = 0; i < 10; ++i) fields.push_back({"KO", 10.0});
+    const FeasiblePortfolioSampling sampling(positions_of(fields), settings_with(1e6, 0, 1e6, 2));
     std::set<long> sizes;
     for (int seed = 0; seed < SEEDS; ++seed) {
         Random rng(seed);

@@ -13,8 +13,8 @@ struct Evaluation {
     double f1, f2, g;
 };
 
-Evaluation evaluate(const std::vector<OptionSpec>& specs, const OptimizationSettings& s, std::vector<double> row) {
-    PortfolioProblem problem(positions_of(specs), s);
+Evaluation evaluate(const std::vector<OptionFields>& fields, const OptimizationSettings& s, std::vector<double> row) {
+    PortfolioProblem problem(positions_of(fields), s);
     Matrix x(1, row.size()), f(1, 2), g(1, 1);
     std::copy(row.begin(), row.end(), x.row(0));
     problem.evaluate(x, f, g);
@@ -51,7 +51,7 @@ TEST(PortfolioProblem, FiguresOfTheWorkedExample) {
     s.min_underlyings = 1;
     s.max_invest_per_underlying = 10000;
     s.fee_per_contract = 3.5;
-    const std::vector<OptionSpec> put = {{"KO", 45.0, 1.20, -0.25, 30}};
+    const std::vector<OptionFields> put = {{"KO", 45.0, 1.20, -0.25, 30}};
 
     const Evaluation two = evaluate(put, s, {2});
     EXPECT_NEAR(two.f1, -233.0 / 9000.0 * 365.0 / 30.0, 1e-15);
@@ -64,7 +64,7 @@ TEST(PortfolioProblem, FiguresOfTheWorkedExample) {
 
 TEST(PortfolioProblem, TooFewPositionsIsTheSpecialCase) {
     OptimizationSettings s = open_settings();
-    const std::vector<OptionSpec> two = {{"A", 10.0}, {"B", 10.0}};
+    const std::vector<OptionFields> two = {{"A", 10.0}, {"B", 10.0}};
 
     const Evaluation empty = evaluate(two, s, {0, 0});
     EXPECT_EQ(empty.g, 1.0);
@@ -82,7 +82,7 @@ TEST(PortfolioProblem, TooFewPositionsIsTheSpecialCase) {
 TEST(PortfolioProblem, EntriesAreRoundedHalvesToEven) {
     OptimizationSettings s = open_settings();
     s.margin = 0;  // G is then the capital: 1000 dollars per contract
-    const std::vector<OptionSpec> one = {{"A", 10.0}};
+    const std::vector<OptionFields> one = {{"A", 10.0}};
     const std::pair<double, double> cases[] = {{1.5, 2000}, {2.5, 2000}, {3.5, 4000}, {1.4, 1000}, {0.6, 1000}};
     for (const auto& [entry, capital] : cases) EXPECT_EQ(evaluate(one, s, {entry}).g, capital) << entry;
     EXPECT_EQ(evaluate(one, s, {0.5}).g, 1.0);  // rounds to 0: no position, special case
@@ -120,7 +120,7 @@ TEST(PortfolioProblem, ViolationsAddUpWithTheirWeights) {
     OptimizationSettings per_ticker = open_settings();
     per_ticker.max_invest_per_underlying = 1000;  // both tickers hold 2000
 
-    const std::vector<OptionSpec> two = {{"A", 10.0}, {"B", 20.0}};
+    const std::vector<OptionFields> two = {{"A", 10.0}, {"B", 20.0}};
     const struct {
         const char* name;
         OptimizationSettings settings;
@@ -145,15 +145,15 @@ TEST(PortfolioProblem, OneBatchEqualsRowByRowEvaluation) {
     OptimizationSettings s;
     s.min_contracts = 2;
     s.min_capital = 5000;
-    const std::vector<OptionSpec> specs = {{"A", 45.0, 1.2, -0.2, 20}, {"B", 30.0, 0.8, -0.1, 40},
+    const std::vector<OptionFields> fields = {{"A", 45.0, 1.2, -0.2, 20}, {"B", 30.0, 0.8, -0.1, 40},
                                            {"A", 50.0, 1.5, -0.3, 0},  {"C", 120.0, 3.0, std::nullopt, 35}};
     const std::vector<std::vector<double>> rows = {{1, 2, 0, 1}, {0, 0, 0, 0}, {5, 0, 3, 0}, {0, 3, 0, 0}, {1, 1, 1, 1}};
-    PortfolioProblem problem(positions_of(specs), s);
+    PortfolioProblem problem(positions_of(fields), s);
     Matrix x(rows.size(), 4), f(rows.size(), 2), g(rows.size(), 1);
     for (std::size_t r = 0; r < rows.size(); ++r) std::copy(rows[r].begin(), rows[r].end(), x.row(r));
     problem.evaluate(x, f, g);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const Evaluation alone = evaluate(specs, s, rows[r]);
+        const Evaluation alone = evaluate(fields, s, rows[r]);
         EXPECT_EQ(f(r, 0), alone.f1) << r;
         EXPECT_EQ(f(r, 1), alone.f2) << r;
         EXPECT_EQ(g(r, 0), alone.g) << r;

@@ -11,8 +11,8 @@ using namespace velmora::test;
 
 namespace {
 
-OptimizedPortfolioPtr front_one(double return_on_capital, std::vector<OptionSpec> specs, int rank = 1) {
-    auto positions = positions_of(specs);
+OptimizedPortfolioPtr front_one(double return_on_capital, std::vector<OptionFields> fields, int rank = 1) {
+    auto positions = positions_of(fields);
     double capital = 0.0;
     for (const auto& p : positions) capital += p->option->strike * 100;
     auto p = figures(0.0, return_on_capital, std::move(positions), capital);

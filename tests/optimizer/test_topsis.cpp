@@ -12,8 +12,8 @@ namespace {
 
 // A portfolio of one-contract positions on the given tickers and strikes, all with delta −0.2
 // unless given.
-OptimizedPortfolioPtr portfolio(double return_on_capital, std::vector<OptionSpec> specs) {
-    auto positions = positions_of(specs);
+OptimizedPortfolioPtr portfolio(double return_on_capital, std::vector<OptionFields> fields) {
+    auto positions = positions_of(fields);
     double capital = 0.0;
     for (const auto& p : positions) capital += p->option->strike * 100 * p->contracts;
     return figures(0.0, return_on_capital, std::move(positions), capital);
