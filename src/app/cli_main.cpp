@@ -40,6 +40,13 @@ const std::vector<Command>& commands() {
          "  --nu 3..30                 degrees of freedom of the Student-t returns (default 7)\n"
          "  --drift-pct -100..100      drift of the underlying in percent per year (default 0.0)",
          run_ev},
+        {"optimize", "optimize portfolios of the given options and recommend one (JSON)",
+         "velmora-cli optimize (--options FILE|- | --test) [--margin D] [--min-capital D] [--fee D]\n"
+         "         [--delta-min X] [--delta-max X] [--min-contracts N] [--min-underlyings N]\n"
+         "         [--max-invest D] [--pop-size N] [--n-gen N] [--seed N] [--weights R,P,D]",
+         run_optimize},
+        {"quick", "quick optimization for one capital figure, with the best three portfolios (JSON)",
+         "velmora-cli quick --test --capital C [--weights R,P,D]", run_quick},
     };
     return list;
 }

@@ -7,6 +7,11 @@
 
 namespace velmora {
 
+namespace {
+constexpr double PLAIN_FORM_LOW = 1e-4;
+constexpr double PLAIN_FORM_HIGH = 1e16;
+}  // namespace
+
 double round_half_even(double value, int places) {
     if (!std::isfinite(value)) return value;
     // glibc's printf rounds the exact binary value (ties to even), which is what we want;
@@ -38,8 +43,13 @@ std::string format_fixed(double value, int places, bool thousands) {
 
 std::string format_short(double value) {
     if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+    // Plain digits from 1e-4 up to 1e16, exponent form outside; the bare shortest form would
+    // write round numbers such as 100000 as "1e+05".
+    const double magnitude = std::abs(value);
+    const bool plain = value == 0.0 || (magnitude >= PLAIN_FORM_LOW && magnitude < PLAIN_FORM_HIGH);
     char buf[64];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value,
+                                   plain ? std::chars_format::fixed : std::chars_format::scientific);
     std::string s(buf, ptr);
     if (s.find_first_of(".e") == std::string::npos) s += ".0";
     return s;

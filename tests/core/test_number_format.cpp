@@ -30,4 +30,10 @@ TEST(NumberFormat, FixedAndShortForms) {
     EXPECT_EQ(format_short(60.0), "60.0");
     EXPECT_EQ(format_short(152.5), "152.5");
     EXPECT_EQ(format_short(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(format_short(100000.0), "100000.0");
+    EXPECT_EQ(format_short(1e7), "10000000.0");
+    EXPECT_EQ(format_short(-0.0001), "-0.0001");
+    EXPECT_EQ(format_short(1e-5), "1e-05");
+    EXPECT_EQ(format_short(1e16), "1e+16");
+    EXPECT_EQ(format_short(0.0), "0.0");
 }

@@ -1,0 +1,20 @@
+#pragma once
+// Our NSGA-II against pagmo's nsga2 on the same portfolio problem, initial population,
+// population size and number of generations. pagmo's nsga2 knows no constraints, so there the
+// violation is added to both objectives as a penalty.
+
+#include "core/models.h"
+#include "core/optimization_settings.h"
+
+namespace velmora::bench {
+
+struct PagmoTiming {
+    double ours_ms = 0.0;
+    double pagmo_ms = 0.0;
+    int pop_size = 0;  // pagmo wants a multiple of 4: the settings' size rounded up
+    int n_gen = 0;     // the initial population counting as the first generation, for both
+};
+
+PagmoTiming time_against_pagmo(const Portfolio& options, OptimizationSettings settings, int repeats);
+
+}  // namespace velmora::bench
