@@ -95,6 +95,9 @@ OptimizationResult optimize_portfolio(const Portfolio& available_options, const 
 
     try {
         auto portfolios = _remove_duplicate_portfolios(_portfolios_from_solutions(usable, run.x, run.violation, settings));
+        // Every solution dropped (too few positions or far over a limit): an empty list without a
+        // text would read as success, so say why like an empty result set.
+        if (portfolios.empty()) return {{}, _diagnose_empty_result(usable, settings)};
         _compute_multiple_pareto_fronts(portfolios, MAX_PARETO_FRONTS);
         return {std::move(portfolios), std::nullopt};
     } catch (const std::exception& e) {

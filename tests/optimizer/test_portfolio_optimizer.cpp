@@ -151,6 +151,22 @@ TEST(PortfolioOptimizer, EmptyResultSetGivesTheDiagnosis) {
         << *r.error;
 }
 
+TEST(PortfolioOptimizer, RunWhoseSolutionsAreAllDroppedReportsTheDiagnosis) {
+    // With min_contracts 2 the too-few-positions candidates count as feasible, survive the run
+    // and are dropped afterwards; the caller must still learn why nothing came back.
+    OptimizationSettings s;
+    s.min_capital = 60000;
+    s.min_contracts = 2;
+    s.pop_size = 30;
+    s.n_gen = 10;
+    const auto r = optimize_portfolio(test_set(), s);
+    EXPECT_TRUE(r.portfolios.empty());
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->rfind("NSGA-II fand keine Lösungen. Mögliche Probleme: min_capital (60000.0) > margin (50000.0)", 0),
+              0u)
+        << *r.error;
+}
+
 TEST(PortfolioOptimizer, PortfolioFiguresOfOneSolution) {
     OptimizationSettings s;
     s.fee_per_contract = 2.0;
