@@ -18,6 +18,7 @@ struct Command {
 };
 
 int run_testdata(const CommandArgs& args);
+int run_scan(const CommandArgs& args);
 
 // Every command velmora-cli knows, in the order --help lists them.
 const std::vector<Command>& commands();
