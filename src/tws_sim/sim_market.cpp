@@ -164,18 +164,18 @@ OptionQuote Market::quote(const Ticker& t, const std::string& expiry, double K, 
 Market default_market(Date today) {
     Market m;
     m.today = today;
-    add_ticker(m, "AAPL", 228.50, 0.24);
-    add_ticker(m, "MSFT", 415.20, 0.22);
-    add_ticker(m, "INTC", 30.40, 0.38);
-    add_ticker(m, "KO", 61.80, 0.16);
-    add_ticker(m, "T", 21.60, 0.21);
-    add_ticker(m, "MO", 45.30, 0.19);
-    add_ticker(m, "JNJ", 155.70, 0.17);
-    add_ticker(m, "PFE", 28.90, 0.26);
-    add_ticker(m, "XOM", 112.40, 0.23);
-    add_ticker(m, "VZ", 40.10, 0.20);
-    add_ticker(m, "PG", 168.30, 0.15);
-    add_ticker(m, "WMT", 80.60, 0.19);
+    add_ticker(m, "AAPL", 228.50, 0.27);
+    add_ticker(m, "MSFT", 415.20, 0.25);
+    add_ticker(m, "INTC", 30.40, 0.42);
+    add_ticker(m, "KO", 61.80, 0.21);
+    add_ticker(m, "T", 21.60, 0.25);
+    add_ticker(m, "MO", 45.30, 0.23);
+    add_ticker(m, "JNJ", 155.70, 0.20);
+    add_ticker(m, "PFE", 28.90, 0.30);
+    add_ticker(m, "XOM", 112.40, 0.26);
+    add_ticker(m, "VZ", 40.10, 0.23);
+    add_ticker(m, "PG", 168.30, 0.19);
+    add_ticker(m, "WMT", 80.60, 0.22);
     return m;
 }
 
