@@ -250,18 +250,25 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
     ScanSummary& summary = result_summary ? *result_summary : local;
     ScanResult result{std::make_shared<Portfolio>(), std::nullopt};
     ScanRun run(p, client, today, log, progress_callback);
-    const int client_id = p.client_id ? *p.client_id : random_client_id();
 
     try {
+        const int client_id = p.client_id ? *p.client_id : random_client_id();
         run.report("Verbinde zu Interactive Brokers...", 5);
         client.connect(p.host, p.port, client_id);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        std::string description = "Unerwarteter Fehler";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            description = e.what();
+        } catch (...) {
+        }
         summary.loaded = std::vector<std::string>{};
         std::vector<SkippedTicker> skipped;
         for (const auto& t : p.tickers) skipped.emplace_back(t, SKIP_CONNECTION_FAILED);
         summary.skipped = std::move(skipped);
         result.error = "Verbindung zu TWS/IB Gateway fehlgeschlagen (" + p.host + ":" + std::to_string(p.port) +
-                       "): " + e.what();
+                       "): " + description;
         return result;
     }
 
@@ -293,13 +300,15 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
         client.disconnect();
         return result;
     } catch (const std::exception& e) {
-        client.disconnect();
-        summary.loaded = run.loaded;
-        summary.skipped = run.skipped;
-        result.portfolio = std::make_shared<Portfolio>();
         result.error = e.what();
-        return result;
+    } catch (...) {
+        result.error = "Unerwarteter Fehler während des Scans";
     }
+    client.disconnect();
+    summary.loaded = run.loaded;
+    summary.skipped = run.skipped;
+    result.portfolio = std::make_shared<Portfolio>();
+    return result;
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 
@@ -153,7 +154,12 @@ void Session::on_message(const std::string& payload) {
     ++received_[id];
     if (static_cast<int>(recent_.size()) > SIM_MAX_MESSAGES_PER_SECOND) {
         ++rate_violations_;
-        error(-1, 100, "Max rate of messages per second has been exceeded:max=" +
+        // The refusal names the request it drops, so that the client can end that request.
+        const std::size_t id_field = id == tws::out::REQ_SEC_DEF_OPT_PARAMS ? 1 : 2;
+        int req = -1;
+        if (id != tws::out::START_API && fields.size() > id_field)
+            std::from_chars(fields[id_field].data(), fields[id_field].data() + fields[id_field].size(), req);
+        error(req, 100, "Max rate of messages per second has been exceeded:max=" +
                            std::to_string(SIM_MAX_MESSAGES_PER_SECOND) + " rec=" + std::to_string(recent_.size()));
         return;
     }
