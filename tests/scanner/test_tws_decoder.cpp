@@ -221,6 +221,9 @@ TEST(TwsDecoder, SentinelsAndEscapes) {
     const auto comp = std::get<TickOptionComputation>(decode_message(
         nul_notation_to_bytes(R"(21\07\013\00\01.7976931348623157E308\0-2\0Infinity\0-1\0-2\0-2\0-2\0-1\0)"), 178));
     EXPECT_EQ(comp.values, OptionComputation{});
+    const auto odd = std::get<TickOptionComputation>(decode_message(
+        nul_notation_to_bytes(R"(21\01\013\00\0nan\0inf\0-inf\0NaN\0Infinity\0-Infinity\01e999\0-1e999\0)"), 178));
+    EXPECT_EQ(odd.values, OptionComputation{}) << "NaN, infinities and overflow are never computed values";
 
     EXPECT_EQ(decode_unicode_escapes(R"(Kein Kontrakt f\u00fcr \u20ac \uZZZZ \u12)"), "Kein Kontrakt für € \\uZZZZ \\u12");
     const auto err = std::get<ErrorMessage>(decode_message(nul_notation_to_bytes(R"(4\02\07\0200\0Gr\u00f6\u00dfe\0\0)"), 178));
@@ -244,18 +247,34 @@ TEST(TwsDecoder, BrokenInputsFailCleanly) {
     };
     for (const char* c : cases) EXPECT_THROW(decode_message(nul_notation_to_bytes(c), 178), ProtocolError) << c;
 
+    // Inputs in the fuzz target's form: one byte choosing the server version, then the stream.
     const QDir broken(QString(VELMORA_SCANNER_FIXTURES) + "/broken");
-    for (const QString& name : broken.entryList(QDir::Files)) {
+    const QStringList names = broken.entryList(QDir::Files);
+    EXPECT_GE(names.size(), 9);
+    for (const QString& name : names) {
         QFile f(broken.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const std::string bytes = f.readAll().toStdString();
+        ASSERT_FALSE(bytes.empty()) << name.toStdString();
+        const int sv = MIN_SERVER_VERSION + static_cast<unsigned char>(bytes[0]) % (MAX_SERVER_VERSION - MIN_SERVER_VERSION + 1);
+        int refused = 0;
+        bool pending = false;
         try {
             FrameReader reader;
-            reader.append(bytes);
+            reader.append(std::string_view(bytes).substr(1));
             std::string payload;
-            while (reader.next(payload)) decode_message(payload, 178);
+            while (reader.next(payload)) {
+                try {
+                    decode_message(payload, sv);
+                } catch (const ProtocolError&) {
+                    ++refused;
+                }
+            }
+            pending = reader.has_partial();
         } catch (const ProtocolError&) {
+            ++refused;
         }
-        SUCCEED() << name.toStdString();
+        EXPECT_TRUE(refused > 0 || pending)
+            << name.toStdString() << " was accepted as a complete, valid stream";
     }
 }
