@@ -371,6 +371,8 @@ TEST(ScanIb, ConnectionFailureNamesHostAndPortAndSkipsEveryTicker) {
     expected.loaded = std::vector<std::string>{};
     expected.skipped = std::vector<SkippedTicker>{{"KO", "Verbindung fehlgeschlagen"}, {"T", "Verbindung fehlgeschlagen"}};
     EXPECT_EQ(r.summary, expected);
+    EXPECT_TRUE(r.summary.has_any_member());
+    EXPECT_FALSE(ScanSummary{}.has_any_member());
     EXPECT_EQ(r.progress.size(), 1u);
 }
 

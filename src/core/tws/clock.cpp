@@ -1,7 +1,6 @@
 #include "core/tws/clock.h"
 
 #include <stdexcept>
-#include <thread>
 
 namespace velmora::tws {
 
@@ -18,7 +17,5 @@ std::chrono::nanoseconds Clock::real(double seconds) const {
     if (!(seconds > 0.0)) return std::chrono::nanoseconds{0};
     return std::chrono::nanoseconds{static_cast<long long>(seconds * scale_ * 1e9)};
 }
-
-void Clock::sleep(double seconds) const { std::this_thread::sleep_for(real(seconds)); }
 
 }  // namespace velmora::tws

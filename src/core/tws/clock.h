@@ -16,8 +16,6 @@ public:
     double scale() const { return scale_; }
     // The real duration of `seconds` clock seconds (0 for negative input).
     std::chrono::nanoseconds real(double seconds) const;
-    // Blocks the thread for `seconds` clock seconds; for callers that have nothing to process.
-    void sleep(double seconds) const;
 
 private:
     double scale_;

@@ -10,8 +10,6 @@ class LineBudget {
 public:
     explicit LineBudget(int budget = DEFAULT_LINE_BUDGET) : budget_(budget) {}
 
-    int budget() const { return budget_; }
-    int in_use() const { return in_use_; }
     int free() const { return in_use_ < budget_ ? budget_ - in_use_ : 0; }
     void take() { ++in_use_; }
     void give_back() {
