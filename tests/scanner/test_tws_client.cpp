@@ -165,6 +165,12 @@ TEST(TwsClientSession, BrokenDataAndLostConnectionsEndTheScanWithAText) {
          },
          "mitten in einer Nachricht"},
         {"closed between messages", [](PeerIo& io) { io.read_message(); }, "während des Scans geschlossen"},
+        {"half a message, then silence", [](PeerIo& io) {
+             io.read_message();
+             io.send_raw(std::string("\0\0\0\x20" "75\0", 7));
+             io.read_message();  // until the client gives up
+         },
+         "nicht vollständig gesendet"},
         {"connectivity lost",
          [](PeerIo& io) {
              io.read_message();

@@ -105,6 +105,11 @@ void TwsClient::fail(const std::string& text) {
     throw IbConnectionError(*fatal_);
 }
 
+void TwsClient::fail_if_stuck() {
+    // A request timed out with half a message in the buffer: the rest is not coming.
+    if (reader_.has_partial()) fail("TWS hat eine Nachricht nicht vollständig gesendet – Verbindung abgebrochen");
+}
+
 std::string TwsClient::closed_text() const {
     if (!ready_)
         return "TWS hat die Verbindung vor der Anmeldung geschlossen – die Client-ID " + std::to_string(client_id_) +
@@ -275,8 +280,10 @@ void TwsClient::qualify(std::vector<Contract>& contracts) {
         const DetailsRequest req = std::move(details_[ids[i]]);
         details_.erase(ids[i]);
         if (!req.done) {
-            if (!failure)
+            if (!failure) {
+                fail_if_stuck();
                 failure = "Zeitüberschreitung: keine Antwort von TWS auf die Kontraktanfrage für " + describe(contracts[i]);
+            }
         } else if (req.error) {
             if (!failure) failure = "Kontraktanfrage für " + describe(contracts[i]) + " abgelehnt (" + tws_error_text(*req.error) + ")";
         } else if (req.details.size() == 1) {
@@ -384,8 +391,10 @@ std::vector<OptionChain> TwsClient::req_sec_def_opt_params(const std::string& un
     pump_until(clock_.now() + options_.request_timeout, [&] { return chains_[id].done; });
     const ChainRequest req = std::move(chains_[id]);
     chains_.erase(id);
-    if (!req.done)
+    if (!req.done) {
+        fail_if_stuck();
         throw IbError("Zeitüberschreitung: keine Antwort von TWS auf die Optionsketten-Anfrage für " + underlying_symbol);
+    }
     if (req.error)
         throw IbError("Optionsketten-Anfrage für " + underlying_symbol + " abgelehnt (" + tws_error_text(*req.error) + ")");
     return req.chains;

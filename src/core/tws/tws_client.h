@@ -90,6 +90,7 @@ private:
     void end_market_data(int req_id);
     void mark_fatal(const std::string& text);
     [[noreturn]] void fail(const std::string& text);
+    void fail_if_stuck();
     void require_ready() const;
     std::string closed_text() const;
 
