@@ -21,6 +21,7 @@ int run_testdata(const CommandArgs& args);
 int run_ev(const CommandArgs& args);
 int run_optimize(const CommandArgs& args);
 int run_quick(const CommandArgs& args);
+int run_scan(const CommandArgs& args);
 
 // Every command velmora-cli knows, in the order --help lists them.
 const std::vector<Command>& commands();

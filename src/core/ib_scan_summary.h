@@ -1,0 +1,39 @@
+#pragma once
+// The scan summary (`result_summary`) that a scan fills in place, and the "[IB-Scan]" console
+// lines written from it. Every member may be absent, depending on how the scan ended.
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+// Maps keyed by reason text iterate in byte order, which is the order the summary and the log
+// use ("Bid < min. Prämie" before "kein Bid").
+using FilterReasons = std::map<std::string, int>;
+using FilterDetails = std::map<std::string, std::vector<std::string>>;
+using SkippedTicker = std::pair<std::string, std::string>;  // ticker, reason
+
+struct ScanSummary {
+    std::optional<std::vector<std::string>> loaded;
+    std::optional<std::vector<SkippedTicker>> skipped;
+    std::optional<int> n_qualified;
+    std::optional<int> n_with_market_data;
+    std::optional<int> n_after_filter;
+    std::optional<FilterReasons> filter_reasons;
+    std::optional<FilterDetails> filter_details;
+
+    bool has_any_member() const;
+    bool operator==(const ScanSummary&) const = default;
+};
+
+inline constexpr const char* SCAN_LOG_PREFIX = "[IB-Scan]";
+
+// The log after the filter chain: counts, the reasons with their counts, and the example lines
+// of every reason with "... und N weitere" for drops beyond the examples.
+void write_filter_log(std::ostream& log, const ScanSummary& summary);
+
+}  // namespace velmora

@@ -1,0 +1,35 @@
+#pragma once
+// A blocking TCP connection with time-outs, on plain POSIX sockets.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace velmora::tws {
+
+class TcpSocket {
+public:
+    enum class ConnectResult { Connected, Refused, TimedOut, HostNotFound, Failed };
+    enum class ReadResult { Data, TimedOut, Closed };
+
+    TcpSocket() = default;
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+    ~TcpSocket() { close(); }
+
+    // On Failed, error_text() tells the system's reason.
+    ConnectResult connect(const std::string& host, int port, std::chrono::nanoseconds timeout);
+    // Writes everything; false when the peer is gone or nothing could be written in time.
+    bool send_all(std::string_view bytes, std::chrono::nanoseconds timeout);
+    // Appends what arrives within `timeout` (at least one byte) to `out`.
+    ReadResult receive(std::string& out, std::chrono::nanoseconds timeout);
+    void close() noexcept;
+    bool is_open() const { return fd_ >= 0; }
+    const std::string& error_text() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+}  // namespace velmora::tws

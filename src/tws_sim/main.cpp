@@ -1,0 +1,89 @@
+// velmora-tws-sim: plays a TWS on loopback so that the live scan can be tried without a broker
+// account, and so that tests can run the real client end to end.
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "core/date.h"
+#include "tws_sim/sim_server.h"
+
+namespace {
+
+constexpr int DEFAULT_PORT = 7496;
+
+const char* USAGE =
+    "usage: velmora-tws-sim [--port 7496] [--market FILE] [--time-scale 1.0]\n"
+    "\n"
+    "Plays a TWS / IB Gateway on 127.0.0.1 for the read-only scan: contract details, option\n"
+    "chains, live stock prices, option snapshots with greeks, open interest (generic tick 101),\n"
+    "and TWS's limits (error 100 above 50 messages a second, error 101 above 100 market-data\n"
+    "lines, error 326 and a closed socket for a client id in use).\n"
+    "\n"
+    "  --port N          port to listen on (0 picks a free one; the chosen port is printed)\n"
+    "  --market FILE     JSON market: {\"server_version\": 178, \"snapshot_end_seconds\": 2,\n"
+    "                    \"open_interest_delay_seconds\": 0.5, \"tickers\": {\"KO\": {\"spot\": 61.8,\n"
+    "                    \"volatility\": 0.16, \"fail\": \"none\"}}}; fail is one of none, unknown,\n"
+    "                    no_market_data, no_chain, no_option_data, close_connection,\n"
+    "                    connectivity_lost, malformed_message\n"
+    "  --time-scale F    real seconds per simulated second (tests run fast with 0.05)\n"
+    "\n"
+    "Without --market it lists AAPL, MSFT, INTC, KO, T, MO, JNJ, PFE, XOM, VZ, PG and WMT.\n";
+
+bool parse_number(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end && *end == '\0' && end != text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int port = DEFAULT_PORT;
+    double scale = 1.0;
+    QString market_file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool has_value = i + 1 < argc;
+        double v = 0.0;
+        if (a == "--help" || a == "-h") {
+            std::cout << USAGE;
+            return 0;
+        } else if (a == "--port" && has_value && parse_number(argv[i + 1], v) && v >= 0 && v <= 65535 && v == static_cast<int>(v)) {
+            port = static_cast<int>(v);
+            ++i;
+        } else if (a == "--time-scale" && has_value && parse_number(argv[i + 1], v) && v > 0) {
+            scale = v;
+            ++i;
+        } else if (a == "--market" && has_value) {
+            market_file = QString::fromLocal8Bit(argv[++i]);
+        } else {
+            std::cerr << "velmora-tws-sim: bad argument '" << a << "'\n" << USAGE;
+            return 2;
+        }
+    }
+
+    velmora::sim::Market market = velmora::sim::default_market(velmora::today_local());
+    if (!market_file.isEmpty()) {
+        QString error;
+        auto loaded = velmora::sim::load_market(market_file, velmora::today_local(), &error);
+        if (!loaded) {
+            std::cerr << "velmora-tws-sim: " << error.toStdString() << "\n";
+            return 2;
+        }
+        market = std::move(*loaded);
+    }
+
+    velmora::sim::Server server(std::move(market), scale);
+    if (!server.listen(port)) {
+        std::cerr << "velmora-tws-sim: " << server.error_text() << "\n";
+        return 1;
+    }
+    std::cout << "velmora-tws-sim: listening on 127.0.0.1:" << server.port() << std::endl;
+    server.run();
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The market the simulator plays: its tickers with spot prices and volatilities, how some of
+// them fail, the option chains (expirations relative to today, strikes around the spot) and
+// Black-Scholes quotes for every listed option. Read from a small JSON file or built in.
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+
+namespace velmora::sim {
+
+// How a ticker misbehaves, for trying the scan's failure paths.
+enum class Fault {
+    None,
+    Unknown,             // error 200 for the stock
+    NoMarketData,        // error 354 for the stock's quote
+    NoChain,             // option chains only on CBOE, none on SMART
+    NoOptionData,        // error 354 for every option quote
+    CloseConnection,     // the socket closes mid-message when the chain is asked for
+    ConnectivityLost,    // error 1100 when the chain is asked for
+    MalformedMessage,    // an undecodable message when the chain is asked for
+};
+
+struct Ticker {
+    std::string symbol;
+    double spot = 0.0;
+    double volatility = 0.0;
+    long long con_id = 0;
+    Fault fault = Fault::None;
+};
+
+struct OptionQuote {
+    double price = 0.0;  // model value
+    double bid = -1.0;   // -1: no bid
+    double ask = 0.0;
+    double implied_vol = 0.0;
+    double delta = 0.0;
+    double gamma = 0.0;
+    double vega = 0.0;
+    double theta = 0.0;
+};
+
+struct Market {
+    int server_version = 178;
+    double snapshot_end_seconds = 2.0;
+    double open_interest_delay_seconds = 0.5;
+    std::string account = "DU1234567";
+    std::map<std::string, Ticker> tickers;
+    Date today{};
+
+    const Ticker* find(const std::string& symbol) const;
+    const Ticker* find_by_con_id(long long con_id) const;
+
+    // Expirations as YYYYMMDD: the Fridays of the next ten weeks, then the monthly third Fridays
+    // up to a year out.
+    std::vector<std::string> expirations() const;
+    // Every strike listed for the ticker, ascending.
+    std::vector<double> strikes(const Ticker& t) const;
+    // Weekly expirations list only the strikes near the spot; monthly ones list them all.
+    bool lists(const Ticker& t, const std::string& expiry, double strike) const;
+    long long option_con_id(const Ticker& t, const std::string& expiry, double strike, const std::string& right) const;
+    OptionQuote quote(const Ticker& t, const std::string& expiry, double strike, const std::string& right) const;
+    long long open_interest(const Ticker& t, const std::string& expiry, double strike, const std::string& right) const;
+};
+
+// The built-in market: a dozen large US stocks, none failing.
+Market default_market(Date today);
+// Reads a market file; nothing and an error text when it is unusable. Keys: "server_version",
+// "snapshot_end_seconds", "open_interest_delay_seconds", "account", and "tickers": an object
+// from symbol to {"spot", "volatility", "fail"}.
+std::optional<Market> load_market(const QString& path, Date today, QString* error);
+
+}  // namespace velmora::sim

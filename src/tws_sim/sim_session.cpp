@@ -1,0 +1,446 @@
+#include "tws_sim/sim_session.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "core/number_format.h"
+#include "core/tws/encoder.h"
+#include "core/tws/messages.h"
+
+namespace velmora::sim {
+
+namespace {
+
+constexpr std::string_view API_GREETING("API\0", 4);
+constexpr double RATE_WINDOW_SECONDS = 1.0;
+constexpr int CONTRACT_DATA_VERSION = 8;
+constexpr int TICK_VERSION = 6;
+constexpr int ERR_MSG_VERSION = 2;
+constexpr int LIVE = 1;
+constexpr double STOCK_HALF_SPREAD = 0.01;
+constexpr int QUOTE_SIZE = 10;
+constexpr int STOCK_QUOTE_SIZE = 300;
+constexpr long long STOCK_VOLUME = 1250000;
+
+using tws::MessageBuilder;
+
+std::string compact_month(const std::string& yyyymmdd) { return yyyymmdd.substr(0, 6); }
+
+// OCC symbol: root padded to 6, YYMMDD, right, strike in thousandths padded to 8.
+std::string occ_symbol(const std::string& symbol, const std::string& expiry, const std::string& right, double strike) {
+    std::string root = symbol;
+    root.resize(6, ' ');
+    const long long thousandths = std::llround(strike * 1000.0);
+    std::string digits = std::to_string(thousandths);
+    digits.insert(0, 8 - std::min<std::size_t>(8, digits.size()), '0');
+    return root + expiry.substr(2) + right + digits;
+}
+
+std::string connection_time() {
+    char buf[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(buf, sizeof buf, "%Y%m%d %H:%M:%S", &local);
+    return std::string(buf) + " UTC";
+}
+
+}  // namespace
+
+Session::Session(int fd, int number, const Market& market, const tws::Clock& clock,
+                 std::function<bool(int)> client_id_taken)
+    : fd_(fd), number_(number), market_(market), clock_(clock), client_id_taken_(std::move(client_id_taken)) {}
+
+void Session::send_raw(std::string_view bytes) {
+    while (!bytes.empty() && !closing_) {
+        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR) continue;
+        else closing_ = true;
+    }
+}
+
+void Session::send(const std::string& payload) { send_raw(tws::frame(payload)); }
+
+void Session::error(int id, int code, const std::string& text) {
+    MessageBuilder m;
+    m.add(tws::in::ERR_MSG).add(ERR_MSG_VERSION).add(id).add(code).add(text);
+    if (server_version_ >= tws::SV_ADVANCED_ORDER_REJECT) m.add("");
+    send(m.payload());
+}
+
+void Session::later(double delay, int req_id, std::string payload, bool ends_line) {
+    delayed_.emplace(clock_.now() + delay, Delayed{req_id, std::move(payload), ends_line});
+}
+
+std::optional<double> Session::next_due() const {
+    if (delayed_.empty()) return std::nullopt;
+    return delayed_.begin()->first;
+}
+
+void Session::send_due() {
+    const double now = clock_.now();
+    while (!delayed_.empty() && delayed_.begin()->first <= now && !closing_) {
+        const Delayed d = delayed_.begin()->second;
+        delayed_.erase(delayed_.begin());
+        send(d.payload);
+        if (d.ends_line) lines_.erase(d.req_id);
+    }
+}
+
+void Session::on_bytes(std::string_view bytes) {
+    if (!greeted_) {
+        greeting_.append(bytes);
+        if (greeting_.size() < API_GREETING.size()) return;
+        if (greeting_.compare(0, API_GREETING.size(), API_GREETING) != 0) {
+            closing_ = true;  // not an API client
+            return;
+        }
+        greeted_ = true;
+        bytes = std::string_view(greeting_).substr(API_GREETING.size());
+    }
+    try {
+        reader_.append(bytes);
+        std::string payload;
+        while (!closing_ && reader_.next(payload)) {
+            if (!hello_done_) on_hello(payload);
+            else on_message(payload);
+        }
+    } catch (const tws::ProtocolError&) {
+        closing_ = true;  // TWS drops clients that break the framing
+    }
+    greeting_.clear();
+}
+
+void Session::on_hello(const std::string& payload) {
+    // "v157..178", possibly followed by " +PACEAPI".
+    int lo = 0, hi = 0;
+    if (std::sscanf(payload.c_str(), "v%d..%d", &lo, &hi) != 2 || hi < lo) {
+        closing_ = true;
+        return;
+    }
+    hello_done_ = true;
+    server_version_ = std::min(hi, market_.server_version);
+    MessageBuilder m;
+    m.add(server_version_).add(connection_time());
+    send(m.payload());
+}
+
+void Session::on_message(const std::string& payload) {
+    const double now = clock_.now();
+    recent_.push_back(now);
+    while (!recent_.empty() && recent_.front() <= now - RATE_WINDOW_SECONDS) recent_.pop_front();
+
+    std::vector<std::string_view> fields;
+    try {
+        fields = tws::split_fields(payload);
+    } catch (const tws::ProtocolError&) {
+        error(-1, 320, "Error reading request. Unable to parse field");
+        return;
+    }
+    tws::FieldReader r(fields);
+    int id = 0;
+    try {
+        id = r.read_int();
+    } catch (const tws::ProtocolError&) {
+        error(-1, 320, "Error reading request. Unable to parse field");
+        return;
+    }
+    ++received_[id];
+    if (static_cast<int>(recent_.size()) > SIM_MAX_MESSAGES_PER_SECOND) {
+        ++rate_violations_;
+        // The refusal names the request it drops, so that the client can end that request.
+        const std::size_t id_field = id == tws::out::REQ_SEC_DEF_OPT_PARAMS ? 1 : 2;
+        int req = -1;
+        if (id != tws::out::START_API && fields.size() > id_field)
+            std::from_chars(fields[id_field].data(), fields[id_field].data() + fields[id_field].size(), req);
+        error(req, 100, "Max rate of messages per second has been exceeded:max=" +
+                           std::to_string(SIM_MAX_MESSAGES_PER_SECOND) + " rec=" + std::to_string(recent_.size()));
+        return;
+    }
+    try {
+        dispatch(id, r);
+    } catch (const tws::ProtocolError&) {
+        error(-1, 320, "Error reading request. Unable to parse field");
+    }
+}
+
+void Session::dispatch(int id, tws::FieldReader& r) {
+    if (id == tws::out::START_API) return start_api(r);
+    if (!client_id_) return;  // nothing is answered before the session has started
+    switch (id) {
+        case tws::out::REQ_CONTRACT_DATA:
+            return contract_data(r);
+        case tws::out::REQ_MKT_DATA:
+            return market_data(r);
+        case tws::out::CANCEL_MKT_DATA:
+            return cancel_market_data(r);
+        case tws::out::REQ_SEC_DEF_OPT_PARAMS:
+            return option_chain(r);
+        default:
+            // Orders, account data and everything else are not served here.
+            error(-1, 321, "Error validating request: message " + std::to_string(id) + " is not supported");
+    }
+}
+
+void Session::start_api(tws::FieldReader& r) {
+    r.skip();  // version
+    const int requested = r.read_int();
+    if (client_id_) return;
+    if (client_id_taken_(requested)) {
+        error(-1, 326, "Unable to connect as the client id is already in use. Retry with a unique client id.");
+        closing_ = true;
+        return;
+    }
+    client_id_ = requested;
+    send(MessageBuilder().add(tws::in::MANAGED_ACCTS).add(1).add(market_.account).payload());
+    send(MessageBuilder().add(tws::in::NEXT_VALID_ID).add(1).add(1).payload());
+    error(-1, 2104, "Market data farm connection is OK:usfarm");
+    error(-1, 2106, "HMDS data farm connection is OK:ushmds");
+    error(-1, 2158, "Sec-def data farm connection is OK:secdefnj");
+}
+
+std::optional<Session::Instrument> Session::resolve(const tws::Contract& c) const {
+    const Ticker* t = market_.find(c.symbol);
+    if (!t && c.con_id != 0) t = market_.find_by_con_id(c.con_id);
+    if (!t || t->fault == Fault::Unknown) return std::nullopt;
+    if (c.sec_type == tws::SEC_TYPE_STOCK) return Instrument{t, false, "", 0.0, ""};
+    if (c.sec_type != tws::SEC_TYPE_OPTION) return std::nullopt;
+    std::string right = c.right == "PUT" ? "P" : c.right == "CALL" ? "C" : c.right;
+    if ((right != "P" && right != "C") || !market_.lists(*t, c.last_trade_date_or_contract_month, c.strike))
+        return std::nullopt;
+    return Instrument{t, true, c.last_trade_date_or_contract_month, c.strike, right};
+}
+
+namespace {
+tws::Contract read_contract(tws::FieldReader& r) {
+    tws::Contract c;
+    c.con_id = r.read_long();
+    c.symbol = r.read_string();
+    c.sec_type = r.read_string();
+    c.last_trade_date_or_contract_month = r.read_string();
+    c.strike = r.read_double();
+    c.right = r.read_string();
+    c.multiplier = r.read_string();
+    c.exchange = r.read_string();
+    c.primary_exchange = r.read_string();
+    c.currency = r.read_string();
+    c.local_symbol = r.read_string();
+    c.trading_class = r.read_string();
+    return c;
+}
+}  // namespace
+
+void Session::contract_data(tws::FieldReader& r) {
+    r.skip();  // version
+    const int req = r.read_int();
+    const tws::Contract c = read_contract(r);
+    const auto inst = resolve(c);
+    if (!inst) {
+        error(req, 200, "No security definition has been found for the request");
+        return;
+    }
+    const Ticker& t = *inst->ticker;
+    const int sv = server_version_;
+    MessageBuilder m;
+    m.add(tws::in::CONTRACT_DATA);
+    if (sv < tws::SV_SIZE_RULES) m.add(CONTRACT_DATA_VERSION);
+    m.add(req).add(t.symbol);
+    if (inst->option) {
+        m.add(tws::SEC_TYPE_OPTION).add(inst->expiry).add(inst->strike).add(inst->right);
+    } else {
+        m.add(tws::SEC_TYPE_STOCK).add("").add(0.0).add("");
+    }
+    m.add(tws::EXCHANGE_SMART).add(tws::CURRENCY_USD);
+    if (inst->option) {
+        m.add(occ_symbol(t.symbol, inst->expiry, inst->right, inst->strike)).add(t.symbol).add(t.symbol);
+        m.add(market_.option_con_id(t, inst->expiry, inst->strike, inst->right));
+    } else {
+        m.add(t.symbol).add("NMS").add("NMS").add(t.con_id);
+    }
+    m.add(0.01);
+    if (sv < tws::SV_SIZE_RULES) m.add(1);  // mdSizeMultiplier
+    m.add(inst->option ? "100" : "")
+        .add("LMT,MKT,STP")
+        .add("SMART,CBOE,AMEX")
+        .add(1)
+        .add(inst->option ? t.con_id : 0LL)
+        .add(t.symbol + " (SIMULATED)")
+        .add(inst->option ? "" : "NYSE")
+        .add(inst->option ? compact_month(inst->expiry) : "")
+        .add("")  // industry
+        .add("")  // category
+        .add("")  // subcategory
+        .add("US/Eastern")
+        .add("")  // trading hours
+        .add("")  // liquid hours
+        .add("")  // evRule
+        .add("")  // evMultiplier
+        .add(0)   // secIds
+        .add(inst->option ? 2 : 1)
+        .add(inst->option ? t.symbol : "")
+        .add(inst->option ? tws::SEC_TYPE_STOCK : "")
+        .add(inst->option ? "32" : "26")
+        .add(inst->option ? inst->expiry : "")
+        .add(inst->option ? "" : "COMMON");
+    if (sv == tws::SV_FRACTIONAL_SIZE_SUPPORT) m.add("1");
+    if (sv >= tws::SV_SIZE_RULES) {
+        if (inst->option) m.add("1").add("1").add("1");
+        else m.add("0.0001").add("0.0001").add("100");
+    }
+    send(m.payload());
+    send(MessageBuilder().add(tws::in::CONTRACT_DATA_END).add(1).add(req).payload());
+}
+
+void Session::market_data(tws::FieldReader& r) {
+    r.skip();  // version
+    const int req = r.read_int();
+    const tws::Contract c = read_contract(r);
+    if (r.read_bool()) r.skip(3);  // delta-neutral contract
+    const std::string generic = r.read_string();
+    const bool snapshot = r.read_bool();
+    const bool regulatory = r.read_bool();
+    if (snapshot && (!generic.empty() || regulatory)) {
+        error(req, 321, "Error validating request: snapshot market data is not applicable to generic ticks");
+        return;
+    }
+    if (lines_.count(req)) {
+        error(req, 102, "Duplicate ticker id");
+        return;
+    }
+    if (static_cast<int>(lines_.size()) >= SIM_MAX_MARKET_DATA_LINES) {
+        ++line_refusals_;
+        error(req, 101, "Max number of tickers has been reached");
+        return;
+    }
+    const auto inst = resolve(c);
+    if (!inst) {
+        error(req, 200, "No security definition has been found for the request");
+        return;
+    }
+    const Fault f = inst->ticker->fault;
+    if (f == Fault::NoMarketData || (inst->option && f == Fault::NoOptionData)) {
+        error(req, 354, "Requested market data is not subscribed.");
+        return;
+    }
+    lines_[req] = snapshot;
+    max_lines_ = std::max(max_lines_, static_cast<int>(lines_.size()));
+    send_quote(req, *inst, generic.find(tws::GENERIC_TICKS_OPEN_INTEREST) != std::string::npos, snapshot);
+}
+
+void Session::send_quote(int req, const Instrument& inst, bool with_open_interest, bool snapshot) {
+    const auto price = [&](int type, double p, double size) {
+        send(MessageBuilder().add(tws::in::TICK_PRICE).add(TICK_VERSION).add(req).add(type).add(p).add(size).add(0).payload());
+    };
+    send(MessageBuilder().add(tws::in::MARKET_DATA_TYPE).add(1).add(req).add(LIVE).payload());
+    send(MessageBuilder().add(tws::in::TICK_REQ_PARAMS).add(req).add(0.01).add("9c0001").add(3).payload());
+    const Ticker& t = *inst.ticker;
+    if (!inst.option) {
+        price(tws::tick::BID, round_half_even(t.spot - STOCK_HALF_SPREAD, 2), STOCK_QUOTE_SIZE);
+        price(tws::tick::ASK, round_half_even(t.spot + STOCK_HALF_SPREAD, 2), STOCK_QUOTE_SIZE);
+        price(tws::tick::LAST, t.spot, 1);
+        send(MessageBuilder().add(tws::in::TICK_SIZE).add(TICK_VERSION).add(req).add(8).add(STOCK_VOLUME).payload());
+    } else {
+        const OptionQuote q = market_.quote(t, inst.expiry, inst.strike, inst.right);
+        price(tws::tick::BID, q.bid, q.bid > 0 ? QUOTE_SIZE : 0);
+        price(tws::tick::ASK, q.ask, QUOTE_SIZE);
+        for (int type : {tws::tick::BID_OPTION_COMPUTATION, tws::tick::ASK_OPTION_COMPUTATION,
+                         tws::tick::MODEL_OPTION_COMPUTATION}) {
+            const double opt_price = type == tws::tick::BID_OPTION_COMPUTATION ? q.bid
+                                     : type == tws::tick::ASK_OPTION_COMPUTATION ? q.ask
+                                                                                 : q.price;
+            send(MessageBuilder()
+                     .add(tws::in::TICK_OPTION_COMPUTATION)
+                     .add(req)
+                     .add(type)
+                     .add(0)
+                     .add(q.implied_vol)
+                     .add(q.delta)
+                     .add(opt_price)
+                     .add(0.0)
+                     .add(q.gamma)
+                     .add(q.vega)
+                     .add(q.theta)
+                     .add(t.spot)
+                     .payload());
+        }
+        if (with_open_interest) {
+            const int tick = inst.right == "P" ? tws::tick::OPTION_PUT_OPEN_INTEREST : tws::tick::OPTION_CALL_OPEN_INTEREST;
+            const long long oi = market_.open_interest(t, inst.expiry, inst.strike, inst.right);
+            later(market_.open_interest_delay_seconds, req,
+                  MessageBuilder().add(tws::in::TICK_SIZE).add(TICK_VERSION).add(req).add(tick).add(oi).payload(), false);
+        }
+    }
+    if (snapshot)
+        later(market_.snapshot_end_seconds, req, MessageBuilder().add(tws::in::TICK_SNAPSHOT_END).add(1).add(req).payload(),
+              true);
+}
+
+void Session::cancel_market_data(tws::FieldReader& r) {
+    r.skip();  // version
+    const int req = r.read_int();
+    auto it = lines_.find(req);
+    if (it == lines_.end()) {
+        error(req, 300, "Can't find EId with tickerId:" + std::to_string(req));
+        return;
+    }
+    lines_.erase(it);
+    std::erase_if(delayed_, [req](const auto& kv) { return kv.second.req_id == req; });
+}
+
+void Session::option_chain(tws::FieldReader& r) {
+    const int req = r.read_int();
+    const std::string symbol = r.read_string();
+    const Ticker* t = market_.find(symbol);
+    if (t && t->fault == Fault::CloseConnection) {
+        send_raw(std::string("\0\0", 2));  // half a length prefix, then the line goes dead
+        closing_ = true;
+        return;
+    }
+    if (t && t->fault == Fault::ConnectivityLost) {
+        error(-1, 1100, "Connectivity between IB and Trader Workstation has been lost.");
+        return;
+    }
+    if (t && t->fault == Fault::MalformedMessage) {
+        send(MessageBuilder().add(tws::in::TICK_PRICE).add(TICK_VERSION).add("not-a-number").payload());
+        return;
+    }
+    if (t && t->fault != Fault::Unknown) {
+        const auto chain = [&](const std::string& exchange) {
+            MessageBuilder m;
+            m.add(tws::in::SECURITY_DEFINITION_OPTION_PARAMETER).add(req).add(exchange).add(t->con_id).add(t->symbol).add("100");
+            const auto expirations = market_.expirations();
+            m.add(static_cast<int>(expirations.size()));
+            for (const auto& e : expirations) m.add(e);
+            const auto strikes = market_.strikes(*t);
+            m.add(static_cast<int>(strikes.size()));
+            for (double k : strikes) m.add(k);
+            send(m.payload());
+        };
+        chain("CBOE");  // TWS lists the exchanges in no particular order
+        if (t->fault != Fault::NoChain) chain(tws::EXCHANGE_SMART);
+        chain("AMEX");
+    }
+    send(MessageBuilder().add(tws::in::SECURITY_DEFINITION_OPTION_PARAMETER_END).add(req).payload());
+}
+
+std::string Session::summary() const {
+    std::string ids;
+    int total = 0;
+    for (const auto& [id, n] : received_) {
+        ids += (ids.empty() ? "" : ",") + std::to_string(id) + "x" + std::to_string(n);
+        total += n;
+    }
+    return "session " + std::to_string(number_) + " closed: " + std::to_string(total) + " messages received (ids " +
+           (ids.empty() ? "none" : ids) + "), " + std::to_string(rate_violations_) + " over the rate limit (error 100), " +
+           std::to_string(line_refusals_) + " refused lines (error 101), at most " + std::to_string(max_lines_) +
+           " lines open";
+}
+
+}  // namespace velmora::sim

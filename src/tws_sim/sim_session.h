@@ -1,0 +1,94 @@
+#pragma once
+// One API connection to the simulator: the handshake, the requests of a read-only client and
+// TWS's answers, including its limits (more than 50 messages in a second: error 100; more
+// than 100 open market-data lines: error 101) and the failures a market file asks for.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/tws/clock.h"
+#include "core/tws/contract.h"
+#include "core/tws/fields.h"
+#include "core/tws/wire.h"
+#include "tws_sim/sim_market.h"
+
+namespace velmora::sim {
+
+inline constexpr int SIM_MAX_MESSAGES_PER_SECOND = 50;
+inline constexpr int SIM_MAX_MARKET_DATA_LINES = 100;
+
+class Session {
+public:
+    // `client_id_taken` tells whether another session already uses a client id.
+    Session(int fd, int number, const Market& market, const tws::Clock& clock,
+            std::function<bool(int)> client_id_taken);
+
+    void on_bytes(std::string_view bytes);
+    // Sends the delayed answers that are due.
+    void send_due();
+    std::optional<double> next_due() const;
+
+    int fd() const { return fd_; }
+    bool closing() const { return closing_; }
+    std::optional<int> client_id() const { return client_id_; }
+    // One line about what happened on this connection, for the log.
+    std::string summary() const;
+
+private:
+    struct Instrument {
+        const Ticker* ticker = nullptr;
+        bool option = false;
+        std::string expiry;
+        double strike = 0.0;
+        std::string right;
+    };
+    struct Delayed {
+        int req_id;
+        std::string payload;
+        bool ends_line;
+    };
+
+    void on_hello(const std::string& payload);
+    void on_message(const std::string& payload);
+    void dispatch(int id, tws::FieldReader& r);
+    void start_api(tws::FieldReader& r);
+    void contract_data(tws::FieldReader& r);
+    void market_data(tws::FieldReader& r);
+    void cancel_market_data(tws::FieldReader& r);
+    void option_chain(tws::FieldReader& r);
+    void send_quote(int req_id, const Instrument& inst, bool with_open_interest, bool snapshot);
+
+    std::optional<Instrument> resolve(const tws::Contract& c) const;
+    void send(const std::string& payload);
+    void send_raw(std::string_view bytes);
+    void error(int id, int code, const std::string& text);
+    void later(double delay, int req_id, std::string payload, bool ends_line);
+
+    int fd_;
+    int number_;
+    const Market& market_;
+    const tws::Clock& clock_;
+    std::function<bool(int)> client_id_taken_;
+
+    std::string greeting_;
+    bool greeted_ = false;
+    bool hello_done_ = false;
+    int server_version_ = 0;
+    std::optional<int> client_id_;
+    bool closing_ = false;
+    tws::FrameReader reader_;
+    std::deque<double> recent_;  // receive times within the last second
+    std::map<int, bool> lines_;  // open market-data requests -> is snapshot
+    std::multimap<double, Delayed> delayed_;
+
+    std::map<int, int> received_;  // message id -> count
+    int rate_violations_ = 0;
+    int line_refusals_ = 0;
+    int max_lines_ = 0;
+};
+
+}  // namespace velmora::sim

@@ -1,0 +1,144 @@
+#pragma once
+// A scripted stand-in for the TWS client. Time is virtual: wait() advances it at once and lets
+// the scripted quotes change (stock prices per one-second reading, open interest arriving after
+// a delay). Every call is recorded so tests can check the scan's sequence of requests.
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/ib_client.h"
+
+namespace velmora::test {
+
+struct FakeStock {
+    long long con_id = 1;
+    // The price seen at the first reading (after 1 s), the second (after 2 s), ...
+    std::vector<std::optional<double>> prices;
+    std::vector<tws::OptionChain> chains;
+    // Expiry (YYYYMMDD) and strike of every put that qualifies; empty: every put qualifies.
+    std::set<std::pair<std::string, double>> listed;
+};
+
+class FakeIbClient : public IbClient {
+public:
+    // Script.
+    std::string connect_error;  // empty: the connection succeeds
+    std::map<std::string, FakeStock> stocks;
+    // Batches of more than one contract fail as a whole when this says so.
+    std::function<bool(const std::vector<tws::Contract>&)> batch_fails;
+    // Single contracts whose qualification fails (IbError).
+    std::function<bool(const tws::Contract&)> single_fails;
+    std::function<tws::Quote(const tws::Contract&)> snapshot;
+    // Open interest of a "101" stream once `elapsed` virtual seconds have passed since it opened.
+    std::function<std::optional<double>(const tws::Contract&, double elapsed)> open_interest;
+    // Failure thrown when the chain of this symbol is asked for.
+    std::map<std::string, std::function<void()>> chain_failure;
+    int line_budget = 95;
+
+    // Record.
+    double clock = 0.0;
+    int client_id = 0;
+    bool disconnected = false;
+    std::vector<std::size_t> qualify_batch_sizes;
+    std::vector<double> waits;
+    std::vector<std::size_t> snapshot_request_sizes;
+    std::vector<std::string> streams_opened;  // "KO" for stocks, "KO 20250115 45 101" for options
+    int cancels = 0;
+    int max_open_lines = 0;
+
+    void connect(const std::string&, int, int id) override {
+        client_id = id;
+        if (!connect_error.empty()) throw IbConnectionError(connect_error);
+    }
+
+    void qualify(std::vector<tws::Contract>& contracts) override {
+        qualify_batch_sizes.push_back(contracts.size());
+        if (contracts.size() > 1 && batch_fails && batch_fails(contracts)) throw IbError("Sammelanfrage abgelehnt");
+        for (auto& c : contracts) {
+            if (contracts.size() == 1 && single_fails && single_fails(c)) throw IbError("Einzelanfrage abgelehnt");
+            auto it = stocks.find(c.symbol);
+            if (it == stocks.end()) continue;
+            if (c.sec_type == "STK") {
+                c.con_id = it->second.con_id;
+            } else {
+                const auto& listed = it->second.listed;
+                if (listed.empty() || listed.count({c.last_trade_date_or_contract_month, c.strike}))
+                    c.con_id = 1000 + static_cast<long long>(std::llround(c.strike * 100)) +
+                               std::stoll(c.last_trade_date_or_contract_month) % 1000 * 100000;
+            }
+            c.currency = "USD";
+            c.multiplier = c.sec_type == "OPT" ? "100" : "";
+        }
+    }
+
+    QuoteStream req_mkt_data(const tws::Contract& c, const std::string& generic) override {
+        auto q = std::make_shared<tws::Quote>();
+        const int id = next_id_++;
+        open_[id] = Stream{c, generic, q, clock};
+        max_open_lines = std::max(max_open_lines, static_cast<int>(open_.size()));
+        streams_opened.push_back(c.sec_type == "STK" ? c.symbol
+                                                    : c.symbol + " " + c.last_trade_date_or_contract_month + " " +
+                                                          std::to_string(c.strike) + " " + generic);
+        return {id, q};
+    }
+
+    std::vector<QuotePtr> snapshot_quotes(const std::vector<tws::Contract>& contracts) override {
+        snapshot_request_sizes.push_back(contracts.size());
+        std::vector<QuotePtr> out;
+        for (const auto& c : contracts)
+            out.push_back(std::make_shared<tws::Quote>(snapshot ? snapshot(c) : tws::Quote{}));
+        return out;
+    }
+
+    void cancel_mkt_data(const QuoteStream& s) override {
+        ++cancels;
+        open_.erase(s.req_id);
+    }
+
+    std::vector<tws::OptionChain> req_sec_def_opt_params(const std::string& symbol, const std::string&,
+                                                         const std::string&, long long) override {
+        if (auto f = chain_failure.find(symbol); f != chain_failure.end()) f->second();
+        return stocks.at(symbol).chains;
+    }
+
+    void wait(double seconds) override {
+        waits.push_back(seconds);
+        clock += seconds;
+        for (auto& [id, s] : open_) {
+            const double elapsed = clock - s.opened;
+            if (s.contract.sec_type == "STK") {
+                const auto& prices = stocks[s.contract.symbol].prices;
+                const auto reading = static_cast<std::size_t>(std::floor(elapsed + 1e-9));
+                if (reading >= 1 && reading <= prices.size()) s.quote->last = prices[reading - 1];
+            } else if (open_interest) {
+                if (auto oi = open_interest(s.contract, elapsed)) s.quote->put_open_interest = *oi;
+            }
+        }
+    }
+
+    int free_market_data_lines() const override {
+        return std::max(0, line_budget - static_cast<int>(open_.size()));
+    }
+
+    void disconnect() noexcept override { disconnected = true; }
+
+    int open_lines() const { return static_cast<int>(open_.size()); }
+
+private:
+    struct Stream {
+        tws::Contract contract;
+        std::string generic;
+        std::shared_ptr<tws::Quote> quote;
+        double opened = 0.0;
+    };
+    std::map<int, Stream> open_;
+    int next_id_ = 1;
+};
+
+}  // namespace velmora::test

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "sim_process.h"
+
+using velmora::test::SimProcess;
+
+namespace {
+
+struct CliResult {
+    int code;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliResult cli(const QStringList& args) {
+    QProcess p;
+    p.start(VELMORA_CLI_PATH, args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+int closed_port() {
+    SimProcess sim(1.0);
+    return sim.port();  // nothing listens there once the simulator has stopped
+}
+
+}  // namespace
+
+TEST(CliScan, UsageErrorsExitWithTwo) {
+    const struct {
+        QStringList args;
+        const char* fragment;
+    } cases[] = {
+        {{"scan"}, "--tickers is required"},
+        {{"scan", "--tickers", " , "}, "names no ticker"},
+        {{"scan", "--tickers", "KO", "--min-days", "30", "--max-days", "20"}, "--min-days must not be greater"},
+        {{"scan", "--tickers", "KO", "--lower-moneyness", "1.2"}, "--lower-moneyness must not be greater"},
+        {{"scan", "--tickers", "KO", "--port", "70000"}, "--port"},
+        {{"scan", "--tickers", "KO", "--min-return", "abc"}, "is not a number"},
+        {{"scan", "--tickers", "KO", "--frobnicate", "1"}, "unknown option --frobnicate"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = cli(c.args);
+        EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.fragment)) << r.err.toStdString();
+    }
+}
+
+TEST(CliScan, ConnectionFailureExitsWithOneAndSaysWhere) {
+    const int port = closed_port();
+    ASSERT_NE(port, 0);
+    const CliResult r = cli({"scan", "--tickers", "ko, t", "--port", QString::number(port)});
+    EXPECT_EQ(r.code, 1);
+    const QString where = QString("Verbindung zu TWS/IB Gateway fehlgeschlagen (127.0.0.1:%1): Verbindung abgelehnt").arg(port);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(where)) << r.err.toStdString();
+    const QJsonObject doc = QJsonDocument::fromJson(r.out).object();
+    EXPECT_TRUE(doc.value("options").toArray().isEmpty());
+    const QJsonArray skipped = doc.value("summary").toObject().value("skipped").toArray();
+    ASSERT_EQ(skipped.size(), 2);
+    EXPECT_EQ(skipped[0].toObject().value("ticker").toString(), "KO");
+    EXPECT_EQ(skipped[1].toObject().value("reason").toString(), "Verbindung fehlgeschlagen");
+    EXPECT_TRUE(doc.value("error").toString().startsWith("Verbindung zu TWS/IB Gateway fehlgeschlagen"));
+}
+
+// Real seconds: the command line has no time scale, as a user runs it.
+TEST(CliScan, ScansTheSimulatorAndPrintsOptionsAndSummary) {
+    SimProcess sim(1.0, R"({"account": "DU5550002", "tickers": {"T": {"spot": 21.6, "volatility": 0.3}}})");
+    ASSERT_NE(sim.port(), 0);
+    const CliResult r = cli({"scan", "--tickers", "T,NOPE", "--port", QString::number(sim.port()), "--max-days", "21",
+                             "--min-return", "0.05"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject doc = QJsonDocument::fromJson(r.out).object();
+    const QJsonArray options = doc.value("options").toArray();
+    ASSERT_FALSE(options.isEmpty()) << r.out.toStdString();
+    int pareto = 0;
+    for (const auto& v : options) {
+        const QJsonObject o = v.toObject();
+        EXPECT_EQ(o.value("ticker").toString(), "T");
+        EXPECT_EQ(o.value("option_type").toString(), "put");
+        EXPECT_LE(o.value("dte").toInt(), 21);
+        EXPECT_GE(o.value("annualized_return").toDouble(), 0.05);
+        pareto += o.value("is_pareto").toBool();
+    }
+    EXPECT_GT(pareto, 0);
+    const QJsonObject summary = doc.value("summary").toObject();
+    EXPECT_EQ(summary.value("loaded").toArray(), QJsonArray{"T"});
+    EXPECT_EQ(summary.value("n_after_filter").toInt(), options.size());
+    EXPECT_EQ(summary.value("skipped").toArray().at(0).toObject().value("reason").toString(),
+              "nicht gefunden oder nicht handelbar");
+    EXPECT_FALSE(doc.contains("error"));
+
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.contains("[  5%] Verbinde zu Interactive Brokers...")) << r.err.toStdString();
+    EXPECT_TRUE(err.contains("[IB-Scan] Qualifiziert: "));
+    EXPECT_TRUE(err.contains(QString("[ 90%] %1 Optionen geladen").arg(options.size())));
+    EXPECT_FALSE(r.out.contains("DU5550002") || r.err.contains("DU5550002")) << "account ids are never shown";
+}

@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "core/ib_scanner.h"
+#include "fake_ib_client.h"
+
+using namespace velmora;
+using namespace std::chrono;
+using velmora::test::FakeIbClient;
+using velmora::test::FakeStock;
+
+namespace {
+
+const Date TODAY{year{2025}, month{1}, day{1}};
+const std::string IN_14_DAYS = "20250115";
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+tws::OptionChain chain(const std::string& exchange, std::vector<std::string> expirations, std::vector<double> strikes) {
+    tws::OptionChain c;
+    c.exchange = exchange;
+    c.expirations = std::move(expirations);
+    c.strikes = std::move(strikes);
+    return c;
+}
+
+FakeStock stock(double price, std::vector<double> strikes, std::vector<std::string> expirations = {IN_14_DAYS}) {
+    FakeStock s;
+    s.prices = {price};
+    s.chains = {chain("SMART", std::move(expirations), std::move(strikes))};
+    return s;
+}
+
+tws::Quote quote(double bid, double ask, double delta = -0.25) {
+    tws::Quote q;
+    q.bid = bid;
+    q.ask = ask;
+    q.bid_size = 10;
+    q.ask_size = 10;
+    tws::OptionComputation model;
+    model.delta = delta;
+    model.implied_vol = 0.3;
+    q.model_computation = model;
+    return q;
+}
+
+// Every option: bid 1.00 / ask 1.05, open interest 500 one second after subscribing.
+void default_market_data(FakeIbClient& c) {
+    c.snapshot = [](const tws::Contract&) { return quote(1.00, 1.05); };
+    c.open_interest = [](const tws::Contract&, double elapsed) -> std::optional<double> {
+        return elapsed >= 1.0 ? std::optional<double>(500) : std::nullopt;
+    };
+}
+
+struct ScanRun {
+    ScanResult result;
+    ScanSummary summary;
+    std::vector<std::pair<std::string, int>> progress;
+    std::string log;
+};
+
+ScanRun run(FakeIbClient& client, ScanParameters p) {
+    if (!p.client_id) p.client_id = 7;
+    ScanRun r;
+    std::ostringstream log;
+    r.result = scan_ib(p, client, TODAY, log, [&](const std::string& t, int pct) { r.progress.emplace_back(t, pct); },
+                       &r.summary);
+    r.log = log.str();
+    return r;
+}
+
+ScanParameters params(std::vector<std::string> tickers) {
+    ScanParameters p;
+    p.tickers = std::move(tickers);
+    return p;
+}
+
+std::vector<double> strikes_of(const ScanRun& r) {
+    std::vector<double> out;
+    for (const auto& pos : r.result.portfolio->positions) out.push_back(pos->option->strike);
+    return out;
+}
+
+std::vector<std::string> opened_options(const FakeIbClient& c) {
+    std::vector<std::string> out;
+    for (const auto& s : c.streams_opened)
+        if (s.find(' ') != std::string::npos) out.push_back(s);
+    return out;
+}
+
+}  // namespace
+
+TEST(ScanIb, SuccessfulScanReportsProgressFillsSummaryAndLogs) {
+    FakeIbClient c;
+    default_market_data(c);
+    c.stocks["KO"] = stock(50.0, {30.0, 45.0, 50.0, 55.0});
+    c.stocks["T"] = stock(20.0, {14.0, 15.0, 20.0});
+    c.stocks["NP"] = stock(0.0, {10.0});
+    c.stocks["NP"].prices = {std::nullopt, NaN};
+    c.snapshot = [](const tws::Contract& k) { return k.strike == 14.0 ? quote(0.05, 0.10) : quote(1.00, 1.05); };
+
+    const ScanRun r = run(c, params({"KO", "XX", "T", "NP"}));
+
+    ASSERT_FALSE(r.result.error) << *r.result.error;
+    const std::vector<std::pair<std::string, int>> expected_progress = {
+        {"Verbinde zu Interactive Brokers...", 5},
+        {"Verbindung hergestellt", 10},
+        {"Lade Daten für KO (1/4)...", 10},
+        {"Lade Daten für XX (2/4)...", 22},
+        {"Ticker XX nicht gefunden oder nicht handelbar – überspringe", 22},
+        {"Lade Daten für T (3/4)...", 35},
+        {"Lade Daten für NP (4/4)...", 47},
+        {"Keine Live-Marktdaten für NP – überspringe", 47},
+        {"5 Optionen gefunden, lade Marktdaten...", 60},
+        {"Verarbeite Marktdaten...", 75},
+        {"Lade Open Interest...", 72},
+        {"Verarbeite Marktdaten...", 75},
+        {"4 Optionen geladen", 90},
+    };
+    EXPECT_EQ(r.progress, expected_progress);
+
+    // Nearest strike first, in scan order; the 0.05 bid was filtered out.
+    EXPECT_EQ(strikes_of(r), (std::vector<double>{50.0, 45.0, 20.0, 15.0}));
+    for (const auto& pos : r.result.portfolio->positions) {
+        EXPECT_EQ(pos->contracts, 1);
+        EXPECT_FALSE(pos->is_pareto);
+        const Option& o = *pos->option;
+        EXPECT_EQ(o.option_type, "put");
+        EXPECT_EQ(o.premium, 1.00);
+        EXPECT_EQ(o.dte, 14);
+        EXPECT_EQ(o.open_interest, 500);
+        EXPECT_EQ(o.delta_source, "Markt");
+        EXPECT_EQ(o.data_source, "Live");
+    }
+    EXPECT_EQ(r.result.portfolio->positions[0]->option->spot_price, 50.0);
+
+    const ScanSummary& s = r.summary;
+    EXPECT_EQ(s.loaded, (std::vector<std::string>{"KO", "T"}));
+    EXPECT_EQ(s.skipped, (std::vector<SkippedTicker>{{"XX", "nicht gefunden oder nicht handelbar"},
+                                                     {"NP", "keine Live-Marktdaten"}}));
+    EXPECT_EQ(s.n_qualified, 5);
+    EXPECT_EQ(s.n_with_market_data, 5);
+    EXPECT_EQ(s.n_after_filter, 4);
+    EXPECT_EQ(s.filter_reasons, (FilterReasons{{"Bid < min. Prämie", 1}}));
+
+    EXPECT_EQ(r.log,
+              "[IB-Scan] 5 Kontrakte qualifiziert, lade Marktdaten...\n"
+              "[IB-Scan] Marktdaten für 5 Kontrakte empfangen\n"
+              "[IB-Scan] Qualifiziert: 5 | Mit Marktdaten: 5 | Nach Filter: 4\n"
+              "[IB-Scan] Ausschlussgründe: Bid < min. Prämie: 1\n"
+              "[IB-Scan]   — Bid < min. Prämie (Beispiele, Vorgabe in Klammern):\n"
+              "[IB-Scan]     T Strike 14.0 Exp 2025-01-15: Bid=0.050, Vorgabe min_premium=0.2\n");
+    EXPECT_TRUE(c.disconnected);
+    EXPECT_EQ(c.open_lines(), 0) << "every stream is cancelled before the disconnect";
+    EXPECT_EQ(c.client_id, 7);
+}
+
+TEST(ScanIb, StockPriceIsReadAfterOneSecondAndOnceMoreAfterTwo) {
+    const struct {
+        const char* name;
+        std::vector<std::optional<double>> readings;
+        std::optional<double> used;
+    } cases[] = {
+        {"valid at once", {48.0, 99.0}, 48.0},
+        {"absent, then valid", {std::nullopt, 42.0}, 42.0},
+        {"zero twice", {0.0, 0.0}, std::nullopt},
+        {"NaN twice", {NaN, NaN}, std::nullopt},
+        {"negative, then absent", {-1.0, std::nullopt}, std::nullopt},
+        {"valid only on a third reading", {std::nullopt, std::nullopt, 40.0}, std::nullopt},
+    };
+    for (const auto& k : cases) {
+        FakeIbClient c;
+        default_market_data(c);
+        c.stocks["KO"] = stock(0.0, {40.0});
+        c.stocks["KO"].prices = k.readings;
+        const ScanRun r = run(c, params({"KO"}));
+        if (k.used) {
+            ASSERT_FALSE(r.result.error) << k.name;
+            EXPECT_EQ(r.result.portfolio->positions.at(0)->option->spot_price, k.used) << k.name;
+        } else {
+            EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"KO", "keine Live-Marktdaten"}})) << k.name;
+            EXPECT_EQ(r.result.error, "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.");
+            EXPECT_EQ(c.waits, (std::vector<double>{1.0, 1.0})) << k.name;
+        }
+        EXPECT_GE(c.cancels, 1) << k.name << ": the stock stream is cancelled once read";
+    }
+}
+
+TEST(ScanIb, TheFirstSmartChainIsUsedAndNoneSkipsTheTicker) {
+    FakeIbClient c;
+    default_market_data(c);
+    c.stocks["KO"] = stock(50.0, {45.0});
+    c.stocks["KO"].chains = {chain("CBOE", {IN_14_DAYS}, {40.0}), chain("SMART", {IN_14_DAYS}, {45.0}),
+                             chain("SMART", {IN_14_DAYS}, {50.0})};
+    c.stocks["T"] = stock(20.0, {});
+    c.stocks["T"].chains = {chain("CBOE", {IN_14_DAYS}, {18.0})};
+    const ScanRun r = run(c, params({"KO", "T"}));
+    EXPECT_EQ(strikes_of(r), (std::vector<double>{45.0}));
+    EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"T", "keine Optionskette"}}));
+    EXPECT_NE(std::find(r.progress.begin(), r.progress.end(),
+                        std::pair<std::string, int>{"Keine Optionskette für T – überspringe", 35}),
+              r.progress.end());
+}
+
+TEST(ScanIb, ExpiryWindowIncludesBothEnds) {
+    FakeIbClient c;
+    default_market_data(c);
+    // 13, 14, 50 and 51 days after 2025-01-01.
+    c.stocks["KO"] = stock(50.0, {45.0}, {"20250114", "20250115", "20250220", "20250221"});
+    const ScanRun r = run(c, params({"KO"}));
+    std::vector<std::string> expiries;
+    for (const auto& pos : r.result.portfolio->positions) expiries.push_back(format_date(pos->option->expiry));
+    EXPECT_EQ(expiries, (std::vector<std::string>{"2025-01-15", "2025-02-20"}));
+}
+
+TEST(ScanIb, StrikeWindowBoundsAndCap) {
+    std::vector<double> fine;  // 70.0 to 100.0 in steps of 0.2: 151 strikes
+    for (int i = 0; i <= 150; ++i) fine.push_back(70.0 + i / 5.0);
+    const struct {
+        const char* name;
+        double price;
+        std::vector<double> chain;
+        double min_strike, max_strike, upper;
+        int max_per_exp;
+        std::size_t expected_count;
+        std::vector<double> expected_first;
+    } cases[] = {
+        {"S=50 takes 35.0 to 50.0", 50.0, {30.0, 34.99, 35.0, 42.5, 50.0, 50.01, 60.0}, 10.0, 300.0, 1.0, 100, 3, {50.0, 42.5, 35.0}},
+        {"min_strike bounds too", 50.0, {35.0, 42.5, 50.0}, 40.0, 300.0, 1.0, 100, 2, {50.0, 42.5}},
+        {"max_strike bounds too", 50.0, {35.0, 42.5, 50.0}, 10.0, 45.0, 1.0, 100, 2, {42.5, 35.0}},
+        {"equal distance keeps chain order", 50.0, {50.5, 49.5, 45.0}, 10.0, 300.0, 1.1, 100, 3, {50.5, 49.5, 45.0}},
+        {"151 in window: the 100 nearest", 100.0, fine, 10.0, 300.0, 1.0, 100, 100, {100.0, 99.8}},
+        {"200 per expiry still gives 100", 100.0, fine, 10.0, 300.0, 1.0, 200, 100, {100.0}},
+        {"5 per expiry", 100.0, fine, 10.0, 300.0, 1.0, 5, 5, {100.0, 99.8, 99.6}},
+    };
+    for (const auto& k : cases) {
+        FakeIbClient c;
+        default_market_data(c);
+        c.stocks["KO"] = stock(k.price, k.chain);
+        ScanParameters p = params({"KO"});
+        p.min_strike = k.min_strike;
+        p.max_strike = k.max_strike;
+        p.max_strikes_per_exp = k.max_per_exp;
+        p.upper_moneyness = k.upper;
+        p.max_contracts = 1000;
+        const ScanRun r = run(c, p);
+        EXPECT_EQ(r.summary.n_qualified, static_cast<int>(k.expected_count)) << k.name;
+        const auto opened = opened_options(c);
+        ASSERT_GE(opened.size(), k.expected_first.size()) << k.name;
+        for (std::size_t i = 0; i < k.expected_first.size(); ++i)
+            EXPECT_NEAR(r.result.portfolio->positions.at(i)->option->strike, k.expected_first[i], 1e-9) << k.name;
+    }
+    // The smallest strike of the 100 nearest to 100 with a 0.2 step is 80.2.
+    FakeIbClient c;
+    default_market_data(c);
+    c.stocks["KO"] = stock(100.0, fine);
+    const ScanRun r = run(c, params({"KO"}));
+    const auto s = strikes_of(r);
+    EXPECT_NEAR(*std::min_element(s.begin(), s.end()), 80.2, 1e-9);
+}
+
+TEST(ScanIb, FailedBatchQualificationFallsBackToSingleContracts) {
+    FakeIbClient c;
+    default_market_data(c);
+    std::vector<double> strikes;
+    for (int i = 0; i < 25; ++i) strikes.push_back(38.0 + i * 0.5);  // all within 0.7-1.0 of 50
+    c.stocks["KO"] = stock(50.0, strikes);
+    c.batch_fails = [](const std::vector<tws::Contract>&) { return true; };
+    c.single_fails = [](const tws::Contract& k) { return k.strike == 49.0; };
+    const ScanRun r = run(c, params({"KO"}));
+
+    std::vector<std::size_t> expected = {1, 10};
+    expected.insert(expected.end(), 10, 1);
+    expected.push_back(10);
+    expected.insert(expected.end(), 10, 1);
+    expected.push_back(5);
+    expected.insert(expected.end(), 5, 1);
+    EXPECT_EQ(c.qualify_batch_sizes, expected);
+    EXPECT_EQ(r.summary.n_qualified, 24) << "only the failing single is dropped";
+
+    // Contracts TWS does not know simply stay unqualified, without a report.
+    FakeIbClient d;
+    default_market_data(d);
+    d.stocks["KO"] = stock(50.0, {40.0, 45.0, 50.0});
+    d.stocks["KO"].listed = {{IN_14_DAYS, 45.0}};
+    const ScanRun q = run(d, params({"KO"}));
+    EXPECT_EQ(strikes_of(q), (std::vector<double>{45.0}));
+    EXPECT_EQ(q.progress.size(), 8u) << "no report for the dropped contracts";
+}
+
+TEST(ScanIb, OnlyTheFirstMaxContractsGetMarketData) {
+    FakeIbClient c;
+    default_market_data(c);
+    std::vector<double> strikes;
+    for (int i = 0; i < 100; ++i) strikes.push_back(100.0 - i * 0.25);
+    std::vector<std::string> expiries = {"20250115", "20250122", "20250129", "20250205", "20250212", "20250219"};
+    c.stocks["KO"] = stock(100.0, strikes, expiries);
+    ScanParameters p = params({"KO"});
+    p.min_return = 0.0;
+    const ScanRun r = run(c, p);
+
+    EXPECT_EQ(r.summary.n_qualified, 600);
+    EXPECT_EQ(r.summary.n_with_market_data, 500);
+    EXPECT_EQ(c.snapshot_request_sizes, (std::vector<std::size_t>{500}));
+    EXPECT_EQ(opened_options(c).size(), 500u);
+    EXPECT_EQ(r.result.portfolio->positions.size(), 500u);
+    for (const auto& pos : r.result.portfolio->positions)
+        EXPECT_NE(format_date(pos->option->expiry), "2025-02-19") << "the sixth expiry lies beyond the cap";
+    EXPECT_NE(r.log.find("[IB-Scan] 600 Kontrakte qualifiziert"), std::string::npos);
+    EXPECT_NE(r.log.find("[IB-Scan] Marktdaten für 500 Kontrakte empfangen"), std::string::npos);
+}
+
+TEST(ScanIb, OpenInterestPollingLastsFromThreeAndAHalfToTwelveSeconds) {
+    const struct {
+        const char* name;
+        std::function<std::optional<double>(const tws::Contract&, double)> oi;
+        int expected_polls;
+    } cases[] = {
+        {"never arrives", [](const tws::Contract&, double) { return std::optional<double>(); }, 24},
+        {"arrives at once", [](const tws::Contract&, double) { return std::optional<double>(0.0); }, 7},
+        {"only a third arrives", [](const tws::Contract& k, double) {
+             return k.strike <= 38.0 ? std::optional<double>(300.0) : std::nullopt; }, 24},
+        {"arrives after 5 s", [](const tws::Contract&, double t) {
+             return t >= 5.0 ? std::optional<double>(300.0) : std::nullopt; }, 10},
+    };
+    for (const auto& k : cases) {
+        FakeIbClient c;
+        default_market_data(c);
+        c.open_interest = k.oi;
+        c.stocks["KO"] = stock(50.0, {36.0, 38.0, 40.0, 42.0, 44.0, 46.0, 48.0, 50.0, 49.0});
+        run(c, params({"KO"}));
+        // Waits: 1 s for the stock, 3 s after the snapshots, 0.4 s after the chunk, then the polls.
+        ASSERT_GE(c.waits.size(), 3u) << k.name;
+        EXPECT_EQ(c.waits[2], 0.4) << k.name;
+        const auto polls = std::count(c.waits.begin() + 3, c.waits.end(), 0.5);
+        EXPECT_EQ(polls, k.expected_polls) << k.name;
+        EXPECT_EQ(static_cast<std::size_t>(polls) + 3, c.waits.size()) << k.name;
+    }
+}
+
+TEST(ScanIb, OpenInterestSubscriptionsStayWithinTheLineBudget) {
+    FakeIbClient c;
+    default_market_data(c);
+    c.line_budget = 95;
+    std::vector<double> strikes;
+    for (int i = 0; i < 100; ++i) strikes.push_back(100.0 - i * 0.25);
+    c.stocks["KO"] = stock(100.0, strikes, {"20250115", "20250122"});
+    const ScanRun r = run(c, params({"KO"}));
+
+    EXPECT_LE(c.max_open_lines, 95);
+    EXPECT_EQ(opened_options(c).size(), 200u);
+    EXPECT_EQ(r.result.portfolio->positions.size(), 200u) << "no option loses its open interest";
+    for (const auto& pos : r.result.portfolio->positions) EXPECT_EQ(pos->option->open_interest, 500);
+    // Windows of 95, 95 and 10, each opened in chunks of 40 with a pause after each chunk.
+    EXPECT_EQ(std::count(c.waits.begin(), c.waits.end(), 0.4), 3 + 3 + 1);
+}
+
+TEST(ScanIb, ConnectionFailureNamesHostAndPortAndSkipsEveryTicker) {
+    FakeIbClient c;
+    c.connect_error = "Verbindung abgelehnt";
+    ScanParameters p = params({"KO", "T"});
+    p.host = "10.1.2.3";
+    p.port = 4002;
+    const ScanRun r = run(c, p);
+    EXPECT_EQ(r.result.error, "Verbindung zu TWS/IB Gateway fehlgeschlagen (10.1.2.3:4002): Verbindung abgelehnt");
+    EXPECT_TRUE(r.result.portfolio->positions.empty());
+    ScanSummary expected;
+    expected.loaded = std::vector<std::string>{};
+    expected.skipped = std::vector<SkippedTicker>{{"KO", "Verbindung fehlgeschlagen"}, {"T", "Verbindung fehlgeschlagen"}};
+    EXPECT_EQ(r.summary, expected);
+    EXPECT_TRUE(r.summary.has_any_member());
+    EXPECT_FALSE(ScanSummary{}.has_any_member());
+    EXPECT_EQ(r.progress.size(), 1u);
+}
+
+TEST(ScanIb, FailureMidScanReturnsItsTextAndTheTickersLoadedSoFar) {
+    FakeIbClient c;
+    default_market_data(c);
+    c.stocks["KO"] = stock(50.0, {45.0});
+    c.stocks["T"] = stock(20.0, {18.0});
+    c.chain_failure["T"] = [] { throw IbConnectionError("TWS hat die Verbindung während des Scans geschlossen"); };
+    // Every KO option would fail the filters; on failure KO still counts as loaded.
+    c.snapshot = [](const tws::Contract&) { return quote(0.01, 0.02); };
+    const ScanRun r = run(c, params({"KO", "ZZ", "T"}));
+
+    EXPECT_EQ(r.result.error, "TWS hat die Verbindung während des Scans geschlossen");
+    EXPECT_TRUE(r.result.portfolio->positions.empty());
+    EXPECT_TRUE(c.disconnected);
+    ScanSummary expected;
+    expected.loaded = std::vector<std::string>{"KO"};
+    expected.skipped = std::vector<SkippedTicker>{{"ZZ", "nicht gefunden oder nicht handelbar"}};
+    EXPECT_EQ(r.summary, expected);
+
+    // The same market without the failure: KO's options all fail the filters, so it is not loaded.
+    c.chain_failure.clear();
+    c.disconnected = false;
+    const ScanRun ok = run(c, params({"KO", "ZZ"}));
+    ASSERT_FALSE(ok.result.error);
+    EXPECT_EQ(ok.summary.loaded, std::vector<std::string>{});
+}
+
+TEST(ScanIb, ExpiryThatIsNotADateEndsTheScan) {
+    FakeIbClient c;
+    default_market_data(c);
+    c.stocks["KO"] = stock(50.0, {45.0}, {"20250115", "2025Q1"});
+    const ScanRun r = run(c, params({"KO"}));
+    EXPECT_EQ(r.result.error, "Ungültiges Verfallsdatum '2025Q1' in der Optionskette von KO");
+    EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"KO"});
+    EXPECT_TRUE(c.disconnected);
+}
+
+TEST(ScanIb, NothingQualifiedGivesTheNoOptionsError) {
+    FakeIbClient c;
+    const ScanRun r = run(c, params({}));
+    EXPECT_EQ(r.result.error, "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.");
+    EXPECT_EQ(r.log, "[IB-Scan] Qualifiziert: 0 (keine Kontrakte von IB bestätigt)\n");
+    ScanSummary expected;
+    expected.loaded = std::vector<std::string>{};
+    expected.skipped = std::vector<SkippedTicker>{};
+    expected.n_qualified = 0;
+    expected.n_with_market_data = 0;
+    expected.n_after_filter = 0;
+    expected.filter_reasons = FilterReasons{};
+    EXPECT_EQ(r.summary, expected);
+    EXPECT_TRUE(c.disconnected);
+}
+
+TEST(ScanIb, ClientIdIsRandomFromOneTo9999UnlessGiven) {
+    std::set<int> seen;
+    for (int i = 0; i < 30; ++i) {
+        FakeIbClient c;
+        ScanParameters p = params({});
+        std::ostringstream log;
+        scan_ib(p, c, TODAY, log);
+        EXPECT_GE(c.client_id, 1);
+        EXPECT_LE(c.client_id, 9999);
+        seen.insert(c.client_id);
+    }
+    EXPECT_GT(seen.size(), 1u) << "a new id for every scan";
+}

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <set>
+#include <sstream>
+
+#include "core/ib_scanner.h"
+#include "core/tws/tws_client.h"
+#include "sim_process.h"
+
+using namespace velmora;
+using velmora::test::SimProcess;
+
+namespace {
+
+// Forwards to the real client and keeps the quotes the scan asked for.
+class RecordingClient : public IbClient {
+public:
+    explicit RecordingClient(IbClient& inner) : inner_(inner) {}
+    std::vector<QuotePtr> snapshots;
+    std::vector<QuotePtr> open_interest_streams;
+
+    void connect(const std::string& h, int p, int id) override { inner_.connect(h, p, id); }
+    void qualify(std::vector<tws::Contract>& c) override { inner_.qualify(c); }
+    QuoteStream req_mkt_data(const tws::Contract& c, const std::string& g) override {
+        QuoteStream s = inner_.req_mkt_data(c, g);
+        if (g == tws::GENERIC_TICKS_OPEN_INTEREST) open_interest_streams.push_back(s.quote);
+        return s;
+    }
+    std::vector<QuotePtr> snapshot_quotes(const std::vector<tws::Contract>& c) override {
+        auto q = inner_.snapshot_quotes(c);
+        snapshots.insert(snapshots.end(), q.begin(), q.end());
+        return q;
+    }
+    void cancel_mkt_data(const QuoteStream& s) override { inner_.cancel_mkt_data(s); }
+    std::vector<tws::OptionChain> req_sec_def_opt_params(const std::string& a, const std::string& b,
+                                                         const std::string& c, long long d) override {
+        return inner_.req_sec_def_opt_params(a, b, c, d);
+    }
+    void wait(double s) override { inner_.wait(s); }
+    int free_market_data_lines() const override { return inner_.free_market_data_lines(); }
+    void disconnect() noexcept override { inner_.disconnect(); }
+
+private:
+    IbClient& inner_;
+};
+
+struct E2E {
+    ScanResult result;
+    ScanSummary summary;
+    std::string log;
+    std::string sim_log;
+    std::map<int, int> errors;
+};
+
+E2E scan_against(SimProcess& sim, ScanParameters p, double scale) {
+    tws::TwsClientOptions options;
+    options.clock_scale = scale;
+    tws::TwsClient client(options);
+    RecordingClient recording(client);
+    p.port = sim.port();
+    E2E out;
+    std::ostringstream log;
+    out.result = scan_ib(p, recording, today_local(), log, {}, &out.summary);
+    out.log = log.str();
+    out.errors = client.error_counts();
+    out.sim_log = sim.stop_after_sessions(1);
+    return out;
+}
+
+std::set<int> message_ids_sent(const std::string& sim_log) {
+    std::set<int> ids;
+    const QRegularExpression re("ids ([0-9x,]+)\\)");
+    auto it = re.globalMatch(QString::fromStdString(sim_log));
+    while (it.hasNext())
+        for (const QString& item : it.next().captured(1).split(','))
+            ids.insert(item.section('x', 0, 0).toInt());
+    return ids;
+}
+
+}  // namespace
+
+TEST(ScanEndToEnd, LiveScanThroughTheSocketClient) {
+    constexpr double SCALE = 0.1;
+    SimProcess sim(SCALE, R"({"account": "DU5550001", "tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
+                                                                   "T": {"spot": 21.6, "volatility": 0.3}}})");
+    ASSERT_NE(sim.port(), 0) << "velmora-tws-sim did not start";
+    ScanParameters p;
+    p.tickers = {"KO", "T", "ZZZZ"};
+    p.client_id = 11;
+    const E2E r = scan_against(sim, p, SCALE);
+
+    ASSERT_FALSE(r.result.error) << *r.result.error;
+    ASSERT_FALSE(r.result.portfolio->positions.empty());
+    for (const auto& pos : r.result.portfolio->positions) {
+        const Option& o = *pos->option;
+        EXPECT_TRUE(o.ticker == "KO" || o.ticker == "T");
+        EXPECT_EQ(o.delta_source, "Markt");
+        EXPECT_EQ(o.data_source, "Live");
+        ASSERT_TRUE(o.bid && o.ask && o.open_interest && o.implied_volatility && o.dte);
+        EXPECT_GE(*o.dte, 14);
+        EXPECT_LE(*o.dte, 50);
+        EXPECT_GE(*o.open_interest, 100);
+        EXPECT_LE(*o.ask - *o.bid, 0.1 + 1e-12);
+        EXPECT_GE(o.premium, 0.2);
+        EXPECT_LE(o.strike, *o.spot_price);
+    }
+    EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"ZZZZ", "nicht gefunden oder nicht handelbar"}}));
+    EXPECT_EQ(r.summary.loaded, (std::vector<std::string>{"KO", "T"}));
+    EXPECT_GT(*r.summary.n_qualified, 0);
+    EXPECT_EQ(r.summary.n_with_market_data, r.summary.n_qualified);
+    EXPECT_EQ(r.summary.n_after_filter, static_cast<int>(r.result.portfolio->positions.size()));
+    EXPECT_NE(r.log.find("[IB-Scan] Qualifiziert: " + std::to_string(*r.summary.n_qualified) + " | Mit Marktdaten"),
+              std::string::npos)
+        << r.log;
+
+    const std::set<int> sent = message_ids_sent(r.sim_log);
+    EXPECT_FALSE(sent.empty()) << r.sim_log;
+    for (int id : sent) EXPECT_TRUE(id == 1 || id == 2 || id == 9 || id == 71 || id == 78) << id;
+    EXPECT_EQ(r.log.find("DU5550001"), std::string::npos) << "account ids are never shown";
+}
+
+// 500 contracts get quotes and open interest without TWS ever refusing a message (error 100)
+// or a market-data line (error 101).
+TEST(ScanEndToEnd, FiveHundredContractsStayWithinTheLimits) {
+    constexpr double SCALE = 0.25;
+    SimProcess sim(SCALE, R"({"tickers": {"AAA": {"spot": 24.0, "volatility": 0.35},
+                                          "BBB": {"spot": 22.0, "volatility": 0.30}}})");
+    ASSERT_NE(sim.port(), 0);
+    ScanParameters p;
+    p.tickers = {"AAA", "BBB"};
+    p.client_id = 12;
+    p.min_days = 0;
+    p.max_days = 400;
+    p.lower_moneyness = 0.5;
+    p.min_strike = 1.0;
+    p.min_open_interest = 0;
+    p.min_return = 0.0;
+    p.min_premium = 0.0;
+    p.max_bid_ask_spread = 10.0;
+
+    tws::TwsClientOptions options;
+    options.clock_scale = SCALE;
+    tws::TwsClient client(options);
+    RecordingClient recording(client);
+    p.port = sim.port();
+    std::ostringstream log;
+    ScanSummary summary;
+    const ScanResult result = scan_ib(p, recording, today_local(), log, {}, &summary);
+    const auto errors = client.error_counts();
+    const std::string sim_log = sim.stop_after_sessions(1);
+
+    ASSERT_FALSE(result.error) << *result.error;
+    EXPECT_GE(*summary.n_qualified, 500);
+    EXPECT_EQ(summary.n_with_market_data, 500);
+    ASSERT_EQ(recording.snapshots.size(), 500u);
+    ASSERT_EQ(recording.open_interest_streams.size(), 500u);
+    for (std::size_t i = 0; i < 500; ++i) {
+        const tws::Quote& q = *recording.snapshots[i];
+        EXPECT_FALSE(q.error_code) << i;
+        EXPECT_TRUE(q.ask && *q.ask > 0.0) << i << ": no quote";
+        EXPECT_TRUE(q.model_computation) << i;
+        EXPECT_TRUE(recording.open_interest_streams[i]->put_open_interest) << i << ": no open interest";
+    }
+    EXPECT_EQ(errors.count(100), 0u);
+    EXPECT_EQ(errors.count(101), 0u);
+    EXPECT_NE(sim_log.find("0 over the rate limit (error 100), 0 refused lines (error 101)"), std::string::npos)
+        << sim_log;
+    EXPECT_EQ(client.timed_out_snapshots(), 0);
+}
+
+TEST(ScanEndToEnd, FailuresOfTheMarketEndTheScanWithTheirTexts) {
+    constexpr double SCALE = 0.1;
+    const struct {
+        const char* fault;
+        const char* fragment;
+    } cases[] = {
+        {"close_connection", "TWS hat die Verbindung mitten in einer Nachricht geschlossen"},
+        {"connectivity_lost", "TWS-Fehler 1100"},
+        {"malformed_message", "Fehlerhafte Nachricht von TWS"},
+    };
+    for (const auto& k : cases) {
+        const QByteArray market = QByteArray(R"({"tickers": {
+            "KO": {"spot": 61.8, "volatility": 0.2},
+            "NOPE": {"spot": 10, "fail": "unknown"},
+            "NOMD": {"spot": 10, "fail": "no_market_data"},
+            "NOCH": {"spot": 10, "fail": "no_chain"},
+            "FAIL": {"spot": 10, "fail": ")") + k.fault + R"("}}})";
+        SimProcess sim(SCALE, market);
+        ASSERT_NE(sim.port(), 0);
+        ScanParameters p;
+        p.tickers = {"KO", "NOPE", "NOMD", "NOCH", "FAIL", "KO"};
+        const E2E r = scan_against(sim, p, SCALE);
+        ASSERT_TRUE(r.result.error) << k.fault;
+        EXPECT_NE(r.result.error->find(k.fragment), std::string::npos) << k.fault << ": " << *r.result.error;
+        EXPECT_TRUE(r.result.portfolio->positions.empty());
+        EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"KO"}) << k.fault;
+        EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"NOPE", "nicht gefunden oder nicht handelbar"},
+                                                                 {"NOMD", "keine Live-Marktdaten"},
+                                                                 {"NOCH", "keine Optionskette"}}))
+            << k.fault;
+        EXPECT_FALSE(r.summary.n_qualified) << k.fault;
+    }
+}
+
+TEST(ScanEndToEnd, OlderServerVersionsAndOptionsWithoutData) {
+    constexpr double SCALE = 0.1;
+    for (int sv : {157, 163, 175}) {
+        const QByteArray market = QByteArray(R"({"server_version": )") + QByteArray::number(sv) + R"(, "tickers": {
+            "T": {"spot": 21.6, "volatility": 0.3}, "DARK": {"spot": 30, "fail": "no_option_data"}}})";
+        SimProcess sim(SCALE, market);
+        ASSERT_NE(sim.port(), 0);
+        ScanParameters p;
+        p.tickers = {"T", "DARK"};
+        const E2E r = scan_against(sim, p, SCALE);
+        ASSERT_FALSE(r.result.error) << sv << ": " << *r.result.error;
+        EXPECT_FALSE(r.result.portfolio->positions.empty()) << sv;
+        EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"T"}) << sv;
+        // DARK's options qualified but had no market data: dropped by the filters, not a failure.
+        EXPECT_GT(r.summary.filter_reasons->at("kein Bid"), 0) << sv;
+        EXPECT_GT(r.errors.count(354), 0u) << sv;
+    }
+}
+
+TEST(ScanEndToEnd, ClientIdInUseIsReportedAsAConnectionFailure) {
+    SimProcess sim(0.1);
+    ASSERT_NE(sim.port(), 0);
+    tws::TwsClientOptions options;
+    options.clock_scale = 0.1;
+    tws::TwsClient first(options);
+    first.connect("127.0.0.1", sim.port(), 77);
+
+    ScanParameters p;
+    p.tickers = {"KO"};
+    p.client_id = 77;
+    p.port = sim.port();
+    tws::TwsClient second(options);
+    std::ostringstream log;
+    ScanSummary summary;
+    const ScanResult r = scan_ib(p, second, today_local(), log, {}, &summary);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->rfind("Verbindung zu TWS/IB Gateway fehlgeschlagen (127.0.0.1:" + std::to_string(sim.port()) +
+                                 "): Die Client-ID 77 wird bereits verwendet (TWS-Fehler 326)",
+                             0),
+              0u)
+        << *r.error;
+    EXPECT_EQ(summary.skipped, (std::vector<SkippedTicker>{{"KO", "Verbindung fehlgeschlagen"}}));
+    first.disconnect();
+}

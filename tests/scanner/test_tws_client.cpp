@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+
+#include "core/tws/tws_client.h"
+#include "tws_peer.h"
+
+using namespace velmora;
+using namespace velmora::tws;
+using velmora::test::Fields;
+using velmora::test::PeerIo;
+using velmora::test::TwsPeer;
+
+namespace {
+
+constexpr const char* HOST = "127.0.0.1";
+
+TwsClientOptions quick() {
+    TwsClientOptions o;
+    o.handshake_timeout = 2.0;
+    o.request_timeout = 2.0;
+    o.snapshot_timeout = 2.0;
+    o.messages_per_second = 1000.0;
+    return o;
+}
+
+std::string connect_error(int port, TwsClientOptions options = quick()) {
+    TwsClient client(options);
+    try {
+        client.connect(HOST, port, 5);
+    } catch (const IbConnectionError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// Runs `call` on a connected client and returns the IbConnectionError text it ended with.
+std::string failure_of(const std::function<void(PeerIo&)>& after_handshake,
+                       const std::function<void(TwsClient&)>& call) {
+    TwsPeer peer([&](PeerIo& io) {
+        if (io.handshake() < 0) return;
+        after_handshake(io);
+    });
+    TwsClient client(quick());
+    client.connect(HOST, peer.port(), 5);
+    try {
+        call(client);
+    } catch (const IbConnectionError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+Contract stock(const std::string& symbol) {
+    Contract c;
+    c.symbol = symbol;
+    c.sec_type = "STK";
+    c.exchange = "SMART";
+    c.currency = "USD";
+    return c;
+}
+
+Fields contract_data(const std::string& req, const std::string& symbol, const std::string& con_id) {
+    return {"10", req, symbol, "STK", "", "0", "", "SMART", "USD", symbol, "NMS", "NMS", con_id, "0.01", "",
+            "LMT", "SMART", "1", "0", symbol + " INC", "NYSE", "", "", "", "", "US/Eastern", "", "", "", "", "0",
+            "1", "", "", "", "", "COMMON", "0.0001", "0.0001", "100"};
+}
+
+int free_port() {
+    TwsPeer probe([](PeerIo&) {});
+    const int port = probe.port();
+    // Let the probe's thread end by connecting and leaving at once.
+    TcpSocket s;
+    s.connect(HOST, port, std::chrono::seconds(1));
+    s.close();
+    return port;
+}
+
+}  // namespace
+
+TEST(TwsClientConnect, FailuresSayWhatWentWrong) {
+    EXPECT_NE(connect_error(free_port()).find("Verbindung abgelehnt"), std::string::npos);
+
+    TwsClientOptions short_wait = quick();
+    short_wait.handshake_timeout = 0.3;
+    {
+        TwsPeer silent([](PeerIo& io) {
+            io.read_hello();
+            io.read_message();  // blocks until the client gives up
+        });
+        EXPECT_NE(connect_error(silent.port(), short_wait).find("nicht innerhalb von 0.3 s bestätigt"), std::string::npos);
+    }
+    {
+        TwsPeer closes([](PeerIo& io) { io.handshake(178, false); });
+        const std::string text = connect_error(closes.port());
+        EXPECT_NE(text.find("vor der Anmeldung geschlossen"), std::string::npos) << text;
+        EXPECT_NE(text.find("Client-ID 5 wird bereits verwendet"), std::string::npos) << text;
+    }
+    {
+        TwsPeer in_use([](PeerIo& io) {
+            io.handshake(178, false);
+            io.send({"4", "2", "-1", "326", "Unable to connect as the client id is already in use.", ""});
+        });
+        EXPECT_NE(connect_error(in_use.port()).find("Client-ID 5 wird bereits verwendet (TWS-Fehler 326)"),
+                  std::string::npos);
+    }
+    {
+        TwsPeer old([](PeerIo& io) {
+            io.read_hello();
+            io.send({"151", "20250425 15:23:54 EST"});
+            io.read_message();
+        });
+        EXPECT_NE(connect_error(old.port()).find("Serverversion 151"), std::string::npos);
+    }
+}
+
+TEST(TwsClientConnect, ReadyAfterAccountsAndNextId) {
+    int seen_client_id = 0;
+    auto peer = std::make_unique<TwsPeer>([&](PeerIo& io) {
+        seen_client_id = io.handshake(173);
+        io.read_message();
+    });
+    TwsClient client(quick());
+    client.connect(HOST, peer->port(), 4321);
+    EXPECT_EQ(client.server_version(), 173);
+    EXPECT_EQ(client.free_market_data_lines(), DEFAULT_LINE_BUDGET);
+    client.disconnect();
+    EXPECT_THROW(client.wait(0.01), IbConnectionError);
+    peer.reset();
+    EXPECT_EQ(seen_client_id, 4321);
+}
+
+TEST(TwsClientSession, BrokenDataAndLostConnectionsEndTheScanWithAText) {
+    const auto chain_request = [](TwsClient& c) { c.req_sec_def_opt_params("KO", "", "STK", 1); };
+    const struct {
+        const char* name;
+        std::function<void(PeerIo&)> peer;
+        const char* fragment;
+    } cases[] = {
+        {"malformed field",
+         [](PeerIo& io) {
+             io.read_message();
+             io.send({"1", "6", "not-a-number", "1", "1.0", "1", "0"});
+             io.read_message();
+         },
+         "Fehlerhafte Nachricht von TWS (Nachricht 1: Feld 3"},
+        {"truncated message",
+         [](PeerIo& io) {
+             io.read_message();
+             io.send({"1", "6"});
+             io.read_message();
+         },
+         "Nachricht zu kurz"},
+        {"oversized length", [](PeerIo& io) {
+             io.read_message();
+             io.send_raw(std::string("\x7f\xff\xff\xff", 4));
+             io.read_message();
+         },
+         "ungültige Nachrichtenlänge"},
+        {"closed mid-message", [](PeerIo& io) {
+             io.read_message();
+             io.send_raw(std::string("\0\0\0\x20" "75\0", 7));
+         },
+         "mitten in einer Nachricht"},
+        {"closed between messages", [](PeerIo& io) { io.read_message(); }, "während des Scans geschlossen"},
+        {"half a message, then silence", [](PeerIo& io) {
+             io.read_message();
+             io.send_raw(std::string("\0\0\0\x20" "75\0", 7));
+             io.read_message();  // until the client gives up
+         },
+         "nicht vollständig gesendet"},
+        {"connectivity lost",
+         [](PeerIo& io) {
+             io.read_message();
+             io.send({"4", "2", "-1", "1100", "Connectivity between IB and Trader Workstation has been lost.", ""});
+             io.read_message();
+         },
+         "TWS-Fehler 1100"},
+    };
+    for (const auto& k : cases) {
+        const std::string text = failure_of(k.peer, chain_request);
+        EXPECT_NE(text.find(k.fragment), std::string::npos) << k.name << ": " << text;
+    }
+}
+
+TEST(TwsClientSession, NoticesAdvisoriesAndUnknownMessagesDoNotEndARequest) {
+    TwsPeer peer([](PeerIo& io) {
+        io.handshake();
+        const auto req = io.read_message();
+        const std::string id = req->at(1);
+        io.send({"4", "2", "-1", "2158", "Sec-def data farm connection is OK:secdefil", ""});
+        io.send({"4", "2", id, "10167", "Displaying delayed market data", ""});
+        io.send({"99", "1", "open order or bulletin", "x"});
+        io.send({"75", id, "CBOE", "1", "KO", "100", "1", "20250117", "2", "45", "50"});
+        io.send({"75", id, "SMART", "1", "KO", "100", "1", "20250117", "1", "45"});
+        io.send({"76", id});
+        io.read_message();
+    });
+    TwsClient client(quick());
+    client.connect(HOST, peer.port(), 5);
+    const auto chains = client.req_sec_def_opt_params("KO", "", "STK", 1);
+    ASSERT_EQ(chains.size(), 2u);
+    EXPECT_EQ(chains[1].exchange, "SMART");
+    EXPECT_EQ(chains[0].strikes, (std::vector<double>{45.0, 50.0}));
+    EXPECT_EQ(client.error_counts().at(10167), 1);
+}
+
+TEST(TwsClientSession, QualificationOutcomes) {
+    TwsPeer peer([](PeerIo& io) {
+        io.handshake();
+        while (auto m = io.read_message()) {
+            if (m->at(0) != "9") continue;
+            const std::string& id = m->at(2);
+            const std::string& symbol = m->at(4);
+            if (symbol == "KO") {
+                io.send(contract_data(id, "KO", "8894"));
+                io.send({"52", "1", id});
+            } else if (symbol == "AMB") {  // ambiguous: two answers
+                io.send(contract_data(id, "AMB", "1"));
+                io.send(contract_data(id, "AMB", "2"));
+                io.send({"52", "1", id});
+            } else if (symbol == "BAD") {
+                io.send({"4", "2", id, "321", "Error validating request", ""});
+            } else {
+                io.send({"4", "2", id, "200", "No security definition has been found for the request", ""});
+            }
+        }
+    });
+    TwsClient client(quick());
+    client.connect(HOST, peer.port(), 5);
+
+    std::vector<Contract> batch = {stock("KO"), stock("XX"), stock("AMB")};
+    client.qualify(batch);
+    EXPECT_EQ(batch[0].con_id, 8894);
+    EXPECT_EQ(batch[0].primary_exchange, "NYSE");
+    EXPECT_EQ(batch[0].exchange, "SMART");
+    EXPECT_EQ(batch[1].con_id, 0) << "unknown";
+    EXPECT_EQ(batch[2].con_id, 0) << "ambiguous";
+
+    std::vector<Contract> failing = {stock("KO"), stock("BAD")};
+    try {
+        client.qualify(failing);
+        ADD_FAILURE() << "a refused request fails the batch";
+    } catch (const IbConnectionError&) {
+        ADD_FAILURE() << "the connection is still fine";
+    } catch (const IbError& e) {
+        EXPECT_NE(std::string(e.what()).find("TWS-Fehler 321"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(failing[0].con_id, 8894) << "the answered contract is still completed";
+
+    std::vector<Contract> not_ascii = {stock("K\xC3\x96")};
+    EXPECT_THROW(client.qualify(not_ascii), IbError);
+    client.disconnect();
+}
+
+TEST(TwsClientSession, SnapshotsQueueWithinTheLineBudget) {
+    int most_outstanding = 0;
+    std::set<std::string> cancelled;
+    auto peer = std::make_unique<TwsPeer>([&](PeerIo& io) {
+        io.handshake();
+        std::vector<std::string> outstanding;
+        while (auto m = io.read_message()) {
+            if (m->at(0) == "2") cancelled.insert(m->at(2));
+            if (m->at(0) != "1") continue;
+            const std::string id = m->at(2);
+            if (m->at(4) == "REFUSED") {
+                io.send({"4", "2", id, "101", "Max number of tickers has been reached", ""});
+                continue;
+            }
+            if (m->at(4) == "SILENT") continue;  // never ends
+            outstanding.push_back(id);
+            most_outstanding = std::max(most_outstanding, static_cast<int>(outstanding.size()));
+            io.send({"1", "6", id, "1", "1.25", "10", "0"});
+            // End the oldest once the budget is full, as TWS would after its delay.
+            if (outstanding.size() == 3) {
+                io.send({"57", "1", outstanding.front()});
+                outstanding.erase(outstanding.begin());
+            }
+            if (m->at(4) == "LAST") {
+                for (const auto& o : outstanding) io.send({"57", "1", o});
+                outstanding.clear();
+            }
+        }
+    });
+    TwsClientOptions o = quick();
+    o.line_budget = 3;
+    o.snapshot_timeout = 0.5;
+    TwsClient client(o);
+    client.connect(HOST, peer->port(), 5);
+
+    std::vector<Contract> contracts;
+    for (int i = 0; i < 8; ++i) contracts.push_back(stock("S" + std::to_string(i)));
+    contracts[3] = stock("REFUSED");
+    contracts.push_back(stock("LAST"));
+    const auto quotes = client.snapshot_quotes(contracts);
+    ASSERT_EQ(quotes.size(), contracts.size());
+    for (std::size_t i = 0; i < quotes.size(); ++i) {
+        EXPECT_TRUE(quotes[i]->ended) << i;
+        if (i == 3) {
+            EXPECT_EQ(quotes[i]->error_code, 101) << "no data, but no failure";
+            EXPECT_FALSE(quotes[i]->bid);
+        } else {
+            EXPECT_EQ(quotes[i]->bid, 1.25) << i;
+        }
+    }
+    EXPECT_EQ(client.free_market_data_lines(), 3) << "every line is given back";
+    EXPECT_EQ(client.timed_out_snapshots(), 0);
+
+    // A snapshot that never ends is given up after the time limit, cancelled, and its ticks kept.
+    const auto late = client.snapshot_quotes({stock("SILENT")});
+    EXPECT_TRUE(late.at(0)->ended);
+    EXPECT_EQ(client.timed_out_snapshots(), 1);
+    client.disconnect();
+    peer.reset();  // the peer's records are read once its thread has ended
+    EXPECT_LE(most_outstanding, 3);
+    EXPECT_EQ(cancelled.size(), 1u);
+}
+
+TEST(TwsClientSession, OutgoingMessagesArePaced) {
+    TwsPeer peer([](PeerIo& io) {
+        io.handshake();
+        while (auto m = io.read_message())
+            if (m->at(0) == "9") io.send({"4", "2", m->at(2), "200", "No security definition", ""});
+    });
+    TwsClientOptions o = quick();
+    o.messages_per_second = MAX_MESSAGES_PER_SECOND;
+    o.clock_scale = 0.2;  // 45 per clock second = 225 per real second
+    TwsClient client(o);
+    client.connect(HOST, peer.port(), 5);
+    std::vector<Contract> contracts(46, stock("XX"));
+    const auto start = std::chrono::steady_clock::now();
+    client.qualify(contracts);
+    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // 46 requests leave at least 1/45 clock seconds apart: 45 gaps of 1/45 s = 1 s, i.e. 0.2 s real.
+    EXPECT_GE(real, 0.2 * 0.999);
+    client.disconnect();
+}
