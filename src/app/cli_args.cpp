@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-#include <cerrno>
+#include "core/number_format.h"
+
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <iterator>
 
@@ -18,11 +18,14 @@ std::string normalise_name(std::string name) {
 }
 
 double parse_number(const std::string& name, const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(begin, &end);
-    if (text.empty() || end != begin + text.size() || errno == ERANGE || !std::isfinite(v))
+    // from_chars reads "." as the decimal point whatever the process locale (Qt adopts the
+    // user's, where strtod would want a comma).
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    double v = 0.0;
+    const auto [ptr, ec] = std::from_chars(begin, end, v);
+    if (begin == end || ec != std::errc{} || ptr != end || !std::isfinite(v))
         throw UsageError("--" + name + ": '" + text + "' is not a number");
     return v;
 }
@@ -68,10 +71,8 @@ double Args::number(const std::string& name, double fallback, double min, double
     if (!t) return fallback;
     const double v = parse_number(normalise_name(name), *t);
     if (v < min || v > max) {
-        char buf[256];
-        std::snprintf(buf, sizeof buf, "--%s: %s is outside the allowed range %g to %g",
-                      normalise_name(name).c_str(), t->c_str(), min, max);
-        throw UsageError(buf);
+        throw UsageError("--" + normalise_name(name) + ": " + *t + " is outside the allowed range " +
+                         format_short(min) + " to " + format_short(max));
     }
     return v;
 }

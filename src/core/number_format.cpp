@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace velmora {
 
@@ -14,19 +12,22 @@ constexpr double PLAIN_FORM_HIGH = 1e16;
 
 double round_half_even(double value, int places) {
     if (!std::isfinite(value)) return value;
-    // glibc's printf rounds the exact binary value (ties to even), which is what we want;
+    // to_chars rounds the exact binary value (ties to even), whatever the process locale;
     // scaling by 10^places first would round twice.
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", places, value);
-    double r = std::strtod(buf, nullptr);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places);
+    if (ec != std::errc{}) return value;
+    double r = value;
+    std::from_chars(buf, end, r);
     return r == 0.0 ? 0.0 * value : r;
 }
 
 std::string format_fixed(double value, int places, bool thousands) {
     if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", places, value);
-    std::string s(buf);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places);
+    if (ec != std::errc{}) return format_short(value);
+    std::string s(buf, end);
     if (!thousands) return s;
     std::size_t start = (s[0] == '-') ? 1 : 0;
     std::size_t dot = s.find('.');

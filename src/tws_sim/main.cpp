@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -34,9 +35,9 @@ const char* USAGE =
     "Without --market it lists AAPL, MSFT, INTC, KO, T, MO, JNJ, PFE, XOM, VZ, PG and WMT.\n";
 
 bool parse_number(const char* text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end && *end == '\0' && end != text;
+    const char* end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, out);  // "." whatever the locale
+    return ec == std::errc{} && ptr == end && ptr != text;
 }
 
 }  // namespace

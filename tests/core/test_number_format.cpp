@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstdio>
+
 #include "core/number_format.h"
 
 using namespace velmora;
@@ -36,4 +43,24 @@ TEST(NumberFormat, FixedAndShortForms) {
     EXPECT_EQ(format_short(1e-5), "1e-05");
     EXPECT_EQ(format_short(1e16), "1e+16");
     EXPECT_EQ(format_short(0.0), "0.0");
+}
+
+// Qt adopts the user's locale at start-up; a German one must not turn "." into ",".
+TEST(NumberFormat, IgnoresTheProcessLocale) {
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/de_DE.UTF-8";
+    if (QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", target}) < 0 || !QFileInfo::exists(target))
+        GTEST_SKIP() << "localedef cannot build a German locale here";
+    qputenv("LOCPATH", dir.path().toUtf8());
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "German locale not loadable";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5");  // the C library does switch ...
+    EXPECT_EQ(format_fixed(1234.5, 1, true), "1,234.5");  // ... our formatting does not
+    EXPECT_EQ(format_fixed(0.125, 2), "0.12");
+    EXPECT_EQ(round_half_even(2.675, 2), 2.67);
+    EXPECT_EQ(round_half_even(0.15, 1), 0.1);
+    EXPECT_EQ(format_short(152.5), "152.5");
+    std::setlocale(LC_ALL, "C");
+    qunsetenv("LOCPATH");
 }
