@@ -46,7 +46,10 @@ const std::vector<Command>& commands() {
          "         [--max-invest D] [--pop-size N] [--n-gen N] [--seed N] [--weights R,P,D]",
          run_optimize},
         {"quick", "quick optimization for one capital figure, with the best three portfolios (JSON)",
-         "velmora-cli quick --test --capital C [--weights R,P,D]", run_quick},
+         "velmora-cli quick (--test | --tickers KO,T [--host H] [--port P] [--client-id N]) --capital C\n"
+         "         [--weights R,P,D]\n"
+         "  A live run (--tickers) scans TWS with the default filters, progress on standard error.",
+         run_quick},
         {"scan", "load put options live from TWS / IB Gateway (read-only) and filter them",
          "velmora-cli scan --tickers KO,T [--host 127.0.0.1] [--port 7496] [--client-id N (0 = automatic)]\n"
          "         [--min-days 14] [--max-days 50] [--lower-moneyness 0.7] [--upper-moneyness 1.0]\n"

@@ -3,9 +3,11 @@
 #include "app/cli_args.h"
 #include "app/cli_commands.h"
 #include "app/cli_portfolio_output.h"
+#include "app/cli_scan.h"
 #include "core/data_provider.h"
 #include "core/portfolio_json.h"
 #include "core/quick_optimization.h"
+#include "core/tws/tws_client.h"
 
 namespace velmora::cli {
 
@@ -31,19 +33,36 @@ void write_place(JsonWriter& out, std::size_t place, const QuickPlace& p) {
 
 int run_quick(const CommandArgs& argv) {
     Args args(argv, {"test"});
-    args.reject_unknown({"test", "tickers", "capital", "weights"});
-    if (args.has("tickers"))
-        throw UsageError("live quick optimization (--tickers) needs the option scanner, which this build does not "
-                         "include yet; use --test for the synthetic options");
-    if (!args.flag("test")) throw UsageError("--test is required (live quick optimization needs the scanner)");
+    std::set<std::string> known = {"test", "capital", "weights"};
+    known.insert(scan_connection_options().begin(), scan_connection_options().end());
+    args.reject_unknown(known);
+    const bool test = args.flag("test");
+    if (test == args.has("tickers")) throw UsageError("give either --test or --tickers");
+    if (test && (args.has("host") || args.has("port") || args.has("client_id")))
+        throw UsageError("--host, --port and --client-id belong to a live run (--tickers)");
     if (!args.has("capital")) throw UsageError("--capital is required");
     const double capital = args.number("capital", 0.0, 0.0, MAX_QUICK_CAPITAL);
     if (!(capital > 0.0)) throw UsageError("--capital must be greater than 0");
     const TopsisWeights weights = weights_option(args);
 
     Portfolio options;
-    for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
-    const QuickOptimizationResult result = run_quick_optimization(options, capital, weights);
+    std::optional<ScanSummary> summary;
+    std::optional<std::string> scan_error;
+    if (test) {
+        for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
+    } else {
+        // The quick optimization scans with every threshold at its default; only the tickers
+        // and the connection come from the user.
+        const ScanParameters params = read_scan_parameters(args);
+        summary.emplace();
+        tws::TwsClient client;
+        const ScanResult scan = scan_ib(params, client, today_local(), std::cerr, stderr_progress(), &*summary);
+        if (scan.error) scan_error = scan.error;
+        else options = *scan.portfolio;
+    }
+    const QuickOptimizationResult result =
+        scan_error ? QuickOptimizationResult{} : run_quick_optimization(options, capital, weights);
+    const std::optional<std::string> error = scan_error ? scan_error : result.error;
 
     JsonWriter out;
     out.begin_object();
@@ -51,14 +70,19 @@ int run_quick(const CommandArgs& argv) {
     out.key("settings");
     write_settings(out, quick_optimization_settings(capital));
     write_weights_member(out, weights);
-    out.member("error", result.error);
+    if (summary) {
+        out.key("scan_summary");
+        write_scan_summary(out, *summary);
+    }
+    out.member("error", error);
     write_portfolio_members(out, result.portfolios, result.recommendation);
     out.key("best").begin_array();
     for (std::size_t i = 0; i < result.best.size(); ++i) write_place(out, i + 1, result.best[i]);
     out.end_array();
     out.end_object();
     std::cout << out.str() << "\n";
-    return result.error ? 1 : 0;
+    if (error) std::cerr << "velmora-cli quick: " << *error << "\n";
+    return error ? 1 : 0;
 }
 
 }  // namespace velmora::cli

@@ -126,8 +126,9 @@ TEST(CliOptimizeUsage, BadInvocationsExitWithTwoAndSayWhy) {
         QStringList args;
         const char* fragment;
     } cases[] = {
-        {{"quick", "--tickers", "KO,T", "--capital", "10000"}, "needs the option scanner"},
-        {{"quick", "--capital", "10000"}, "--test is required"},
+        {{"quick", "--test", "--tickers", "KO,T", "--capital", "10000"}, "either --test or --tickers"},
+        {{"quick", "--capital", "10000"}, "either --test or --tickers"},
+        {{"quick", "--test", "--capital", "10000", "--port", "7497"}, "belong to a live run"},
         {{"quick", "--test"}, "--capital is required"},
         {{"quick", "--test", "--capital", "0"}, "greater than 0"},
         {{"quick", "--test", "--capital", "lots"}, "not a number"},

@@ -100,3 +100,37 @@ TEST(CliScan, ScansTheSimulatorAndPrintsOptionsAndSummary) {
     EXPECT_TRUE(err.contains(QString("[ 90%] %1 Optionen geladen").arg(options.size())));
     EXPECT_FALSE(r.out.contains("DU5550002") || r.err.contains("DU5550002")) << "account ids are never shown";
 }
+
+// The quick optimization over a live scan: the scan's options feed the optimizer and its
+// summary comes along; every position of every portfolio is one of the scanned tickers.
+TEST(CliQuick, LiveRunScansThenOptimizes) {
+    SimProcess sim(1.0);
+    ASSERT_NE(sim.port(), 0);
+    const CliResult r = cli({"quick", "--tickers", "KO,T", "--capital", "20000", "--port", QString::number(sim.port())});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("[IB-Scan]"));
+    const QJsonObject doc = QJsonDocument::fromJson(r.out).object();
+    EXPECT_TRUE(doc.value("error").isNull());
+    const QJsonArray loaded = doc.value("scan_summary").toObject().value("loaded").toArray();
+    EXPECT_EQ(loaded.size(), 2);
+    const QJsonArray portfolios = doc.value("portfolios").toArray();
+    ASSERT_FALSE(portfolios.isEmpty());
+    for (const auto& p : portfolios) {
+        EXPECT_LE(p.toObject().value("total_capital").toDouble(), 20000.0 + 100.0);
+        for (const auto& pos : p.toObject().value("positions").toArray()) {
+            const QString t = pos.toObject().value("ticker").toString();
+            EXPECT_TRUE(t == "KO" || t == "T") << t.toStdString();
+        }
+    }
+    EXPECT_FALSE(doc.value("recommendation").isNull());
+    EXPECT_FALSE(doc.value("best").toArray().isEmpty());
+}
+
+TEST(CliQuick, FailedLiveScanExitsWithOneAndTheScanText) {
+    const int port = closed_port();
+    const CliResult r = cli({"quick", "--tickers", "KO", "--capital", "20000", "--port", QString::number(port)});
+    EXPECT_EQ(r.code, 1);
+    const QJsonObject doc = QJsonDocument::fromJson(r.out).object();
+    EXPECT_TRUE(doc.value("error").toString().startsWith("Verbindung zu TWS/IB Gateway fehlgeschlagen"));
+    EXPECT_TRUE(doc.value("portfolios").toArray().isEmpty());
+}
