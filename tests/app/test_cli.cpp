@@ -6,23 +6,10 @@
 #include <QProcess>
 
 #include "test_support.h"
+#include "cli_runner.h"
 
-namespace {
-
-struct CliResult {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliResult cli(const QStringList& args) {
-    QProcess p;
-    p.start(VELMORA_CLI_PATH, args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-}  // namespace
+using velmora::test::cli;
+using velmora::test::CliResult;
 
 TEST(CliTestdata, JsonListsHundredOptionsWithParetoMarks) {
     const CliResult r = cli({"testdata"});

@@ -8,23 +8,12 @@
 
 #include "core/date.h"
 #include "option_ev/metrics.h"
+#include "cli_runner.h"
+
+using velmora::test::cli;
+using velmora::test::CliResult;
 
 namespace {
-
-struct CliResult {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliResult cli(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(VELMORA_CLI_PATH, args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
 
 QByteArray option_json(const QString& expiry) {
     return QString(R"({"ticker":"KO","strike":55.0,"expiry":"%1","option_type":"put","premium":0.85,)"

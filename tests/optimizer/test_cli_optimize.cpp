@@ -8,24 +8,12 @@
 #include <QTemporaryDir>
 
 #include "test_support.h"
+#include "cli_runner.h"
+
+using velmora::test::cli;
+using velmora::test::CliResult;
 
 namespace {
-
-struct CliResult {
-    int code;
-    QByteArray out;
-    QByteArray err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-CliResult cli(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(VELMORA_CLI_PATH, args);
-    if (!input.isEmpty()) p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
 
 const char* const PORTFOLIO_FIELDS[] = {"name",          "pareto_rank",    "is_pareto",         "total_premium",
                                         "total_capital", "avg_delta",      "total_delta",       "num_contracts",

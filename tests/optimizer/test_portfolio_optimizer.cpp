@@ -137,34 +137,23 @@ TEST(PortfolioOptimizer, DiagnosisNamesEveryImpossibleSetting) {
     for (const auto& c : cases) EXPECT_EQ(_diagnose_empty_result(two, c.settings), c.text);
 }
 
-TEST(PortfolioOptimizer, EmptyResultSetGivesTheDiagnosis) {
-    OptimizationSettings s;
-    s.min_capital = 60000;
-    s.min_contracts = 1;  // every candidate with contracts is regular and violates a capital limit
-    s.pop_size = 30;
-    s.n_gen = 10;
-    const auto r = optimize_portfolio(test_set(), s);
-    EXPECT_TRUE(r.portfolios.empty());
-    ASSERT_TRUE(r.error.has_value());
-    EXPECT_EQ(r.error->rfind("NSGA-II fand keine Lösungen. Mögliche Probleme: min_capital (60000.0) > margin (50000.0)", 0),
-              0u)
-        << *r.error;
-}
-
-TEST(PortfolioOptimizer, RunWhoseSolutionsAreAllDroppedReportsTheDiagnosis) {
-    // With min_contracts 2 the too-few-positions candidates count as feasible, survive the run
-    // and are dropped afterwards; the caller must still learn why nothing came back.
-    OptimizationSettings s;
-    s.min_capital = 60000;
-    s.min_contracts = 2;
-    s.pop_size = 30;
-    s.n_gen = 10;
-    const auto r = optimize_portfolio(test_set(), s);
-    EXPECT_TRUE(r.portfolios.empty());
-    ASSERT_TRUE(r.error.has_value());
-    EXPECT_EQ(r.error->rfind("NSGA-II fand keine Lösungen. Mögliche Probleme: min_capital (60000.0) > margin (50000.0)", 0),
-              0u)
-        << *r.error;
+TEST(PortfolioOptimizer, NothingFeasibleGivesTheDiagnosis) {
+    // min_contracts 1: every candidate with contracts violates a capital limit, so the result set
+    // is empty. min_contracts 2: the too-few-positions candidates count as feasible, survive the
+    // run and are dropped afterwards; the caller must still learn why nothing came back.
+    for (const int min_contracts : {1, 2}) {
+        OptimizationSettings s;
+        s.min_capital = 60000;
+        s.min_contracts = min_contracts;
+        s.pop_size = 30;
+        s.n_gen = 10;
+        const auto r = optimize_portfolio(test_set(), s);
+        EXPECT_TRUE(r.portfolios.empty()) << min_contracts;
+        ASSERT_TRUE(r.error.has_value()) << min_contracts;
+        EXPECT_EQ(r.error->rfind("NSGA-II fand keine Lösungen. Mögliche Probleme: min_capital (60000.0) > margin (50000.0)", 0),
+                  0u)
+            << min_contracts << ": " << *r.error;
+    }
 }
 
 TEST(PortfolioOptimizer, PortfolioFiguresOfOneSolution) {

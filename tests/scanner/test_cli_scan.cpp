@@ -6,23 +6,13 @@
 #include <QProcess>
 
 #include "sim_process.h"
+#include "cli_runner.h"
 
+using velmora::test::cli;
+using velmora::test::CliResult;
 using velmora::test::SimProcess;
 
 namespace {
-
-struct CliResult {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliResult cli(const QStringList& args) {
-    QProcess p;
-    p.start(VELMORA_CLI_PATH, args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
 
 int closed_port() {
     SimProcess sim(1.0);
