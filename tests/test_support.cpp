@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "core/resources.h"
+#include "core/support/resources.h"
 
 namespace velmora::test {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench_options.h"
-#include "core/portfolio_optimizer.h"
-#include "core/quick_optimization.h"
+#include "core/portfolio/portfolio_optimizer.h"
+#include "core/portfolio/quick_optimization.h"
 #include "timing.h"
 #ifdef VELMORA_BENCH_PAGMO
 #include "bench_pagmo.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/data_provider.h"
-#include "core/date.h"
-#include "core/random.h"
+#include "core/model/data_provider.h"
+#include "core/model/date.h"
+#include "core/support/random.h"
 
 namespace velmora::bench {
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "core/models.h"
+#include "core/model/models.h"
 
 namespace velmora::bench {
 

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "core/feasible_sampling.h"
-#include "core/nsga2.h"
-#include "core/portfolio_optimizer.h"
-#include "core/portfolio_problem.h"
+#include "core/portfolio/feasible_sampling.h"
+#include "core/nsga2/nsga2.h"
+#include "core/portfolio/portfolio_optimizer.h"
+#include "core/portfolio/portfolio_problem.h"
 #include "timing.h"
 
 namespace velmora::bench {

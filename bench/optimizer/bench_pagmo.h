@@ -3,8 +3,8 @@
 // population size and number of generations. pagmo's nsga2 knows no constraints, so there the
 // violation is added to both objectives as a penalty.
 
-#include "core/models.h"
-#include "core/optimization_settings.h"
+#include "core/model/models.h"
+#include "core/portfolio/optimization_settings.h"
 
 namespace velmora::bench {
 

@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/ib_filters.h"
-#include "core/tws/decoder.h"
-#include "core/tws/fields.h"
+#include "core/scanner/ib_filters.h"
+#include "core/scanner/tws/decoder.h"
+#include "core/scanner/tws/fields.h"
 
 using namespace velmora;
 

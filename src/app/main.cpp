@@ -10,9 +10,9 @@
 
 
 #include "app/startup.h"
-#include "core/error_log.h"
-#include "core/i18n.h"
-#include "core/resources.h"
+#include "core/support/error_log.h"
+#include "core/support/i18n.h"
+#include "core/support/resources.h"
 #include "ui/main_window.h"
 #include "ui/velmora_application.h"
 

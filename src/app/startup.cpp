@@ -15,7 +15,7 @@
 
 #include <cstdio>
 
-#include "core/resources.h"
+#include "core/support/resources.h"
 #include "ui/style_sheet.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/number_format.h"
+#include "core/support/number_format.h"
 #include "option_ev/path_walk.h"
 
 namespace velmora::ev {

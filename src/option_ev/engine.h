@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/model/date.h"
 #include "option_ev/models.h"
 #include "option_ev/pricers.h"
 #include "option_ev/rules.h"
 
 namespace velmora::ev {
 
-inline constexpr double DAYS_PER_YEAR = 365.0;
+using velmora::DAYS_PER_YEAR;
 inline constexpr double CONTRACT_MULTIPLIER = 100.0;
 
 struct SimulationConfig {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <exception>
 
-#include "core/i18n.h"
+#include "core/support/i18n.h"
 
 namespace velmora::ev {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/date.h"
-#include "core/models.h"
+#include "core/model/date.h"
+#include "core/model/models.h"
 #include "option_ev/engine.h"
 #include "option_ev/ev_params.h"
 #include "option_ev/metrics.h"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/number_format.h"
+#include "core/support/number_format.h"
 
 namespace velmora::ev {
 

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "core/date.h"
+#include "core/model/date.h"
 #include "tws_sim/sim_server.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <functional>
 
-#include "core/ib_valuation.h"
-#include "core/number_format.h"
+#include "core/scanner/ib_valuation.h"
+#include "core/support/number_format.h"
 
 namespace velmora::sim {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/date.h"
+#include "core/model/date.h"
 
 namespace velmora::sim {
 

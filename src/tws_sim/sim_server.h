@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tws/clock.h"
+#include "core/scanner/tws/clock.h"
 #include "tws_sim/sim_market.h"
 #include "tws_sim/sim_session.h"
 

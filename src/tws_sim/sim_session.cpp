@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/number_format.h"
-#include "core/tws/encoder.h"
-#include "core/tws/messages.h"
+#include "core/support/number_format.h"
+#include "core/scanner/tws/encoder.h"
+#include "core/scanner/tws/messages.h"
 
 namespace velmora::sim {
 

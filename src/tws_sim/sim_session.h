@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/tws/clock.h"
-#include "core/tws/contract.h"
-#include "core/tws/fields.h"
-#include "core/tws/wire.h"
+#include "core/scanner/tws/clock.h"
+#include "core/scanner/tws/contract.h"
+#include "core/scanner/tws/fields.h"
+#include "core/scanner/tws/wire.h"
 #include "tws_sim/sim_market.h"
 
 namespace velmora::sim {

@@ -17,9 +17,9 @@
 #include <exception>
 #include <iostream>
 
-#include "core/error_log.h"
-#include "core/i18n.h"
-#include "core/version.h"
+#include "core/support/error_log.h"
+#include "core/support/i18n.h"
+#include "core/model/version.h"
 
 namespace velmora {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/models.h"
+#include "core/model/models.h"
 
 class QAction;
 class QActionGroup;

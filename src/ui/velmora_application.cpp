@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "core/error_log.h"
+#include "core/support/error_log.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "core/data_provider.h"
+#include "core/model/data_provider.h"
 
 using namespace velmora;
 using namespace std::chrono;

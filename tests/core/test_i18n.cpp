@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "core/i18n.h"
+#include "core/support/i18n.h"
 #include "test_support.h"
 
 using namespace velmora;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/models.h"
+#include "core/model/models.h"
 
 using namespace velmora;
 using namespace std::chrono;

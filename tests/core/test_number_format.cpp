@@ -7,7 +7,7 @@
 #include <clocale>
 #include <cstdio>
 
-#include "core/number_format.h"
+#include "core/support/number_format.h"
 
 using namespace velmora;
 

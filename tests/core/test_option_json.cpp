@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/data_provider.h"
-#include "core/json_writer.h"
-#include "core/option_json.h"
+#include "core/model/data_provider.h"
+#include "core/io/json_writer.h"
+#include "core/io/option_json.h"
 
 using namespace velmora;
 

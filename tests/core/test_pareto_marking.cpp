@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/optimizer.h"
+#include "core/model/optimizer.h"
 
 using namespace velmora;
 using namespace std::chrono;

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "core/date.h"
+#include "core/model/date.h"
 #include "option_ev/metrics.h"
 #include "cli_runner.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/number_format.h"
+#include "core/support/number_format.h"
 #include "option_ev/engine.h"
 
 using namespace velmora::ev;

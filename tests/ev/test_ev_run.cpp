@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/models.h"
+#include "core/model/models.h"
 #include "option_ev/ev_run.h"
 
 using namespace velmora;

@@ -4,8 +4,8 @@
 #include <numeric>
 #include <set>
 
-#include "core/data_provider.h"
-#include "core/feasible_sampling.h"
+#include "core/model/data_provider.h"
+#include "core/portfolio/feasible_sampling.h"
 #include "optimizer_fixtures.h"
 
 using namespace velmora;

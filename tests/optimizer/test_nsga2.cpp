@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/nsga2.h"
-#include "core/random.h"
+#include "core/nsga2/nsga2.h"
+#include "core/support/random.h"
 
 using namespace velmora;
 using nsga2::Matrix;

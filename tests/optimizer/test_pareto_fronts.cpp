@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/pareto_fronts.h"
+#include "core/portfolio/pareto_fronts.h"
 #include "optimizer_fixtures.h"
 
 using namespace velmora;

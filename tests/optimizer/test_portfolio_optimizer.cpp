@@ -4,12 +4,12 @@
 #include <set>
 #include <thread>
 
-#include "core/data_provider.h"
-#include "core/pareto_fronts.h"
-#include "core/portfolio_optimizer.h"
-#include "core/portfolio_problem.h"
-#include "core/quick_optimization.h"
-#include "core/solution_portfolios.h"
+#include "core/model/data_provider.h"
+#include "core/portfolio/pareto_fronts.h"
+#include "core/portfolio/portfolio_optimizer.h"
+#include "core/portfolio/portfolio_problem.h"
+#include "core/portfolio/quick_optimization.h"
+#include "core/portfolio/solution_portfolios.h"
 #include "optimizer_fixtures.h"
 
 using namespace velmora;

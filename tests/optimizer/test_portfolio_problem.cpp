@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/portfolio_problem.h"
+#include "core/portfolio/portfolio_problem.h"
 #include "optimizer_fixtures.h"
 
 using namespace velmora;

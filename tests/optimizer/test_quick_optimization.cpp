@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/data_provider.h"
-#include "core/quick_optimization.h"
+#include "core/model/data_provider.h"
+#include "core/portfolio/quick_optimization.h"
 #include "optimizer_fixtures.h"
 
 using namespace velmora;

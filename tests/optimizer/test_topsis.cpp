@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/topsis.h"
+#include "core/portfolio/topsis.h"
 #include "optimizer_fixtures.h"
 
 using namespace velmora;

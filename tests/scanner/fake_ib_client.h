@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ib_client.h"
+#include "core/scanner/ib_client.h"
 
 namespace velmora::test {
 

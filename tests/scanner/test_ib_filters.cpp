@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "core/ib_filters.h"
+#include "core/scanner/ib_filters.h"
 
 using namespace velmora;
 using namespace std::chrono;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <sstream>
 
-#include "core/ib_scanner.h"
+#include "core/scanner/ib_scanner.h"
 #include "fake_ib_client.h"
 
 using namespace velmora;

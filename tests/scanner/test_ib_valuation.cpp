@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/ib_valuation.h"
+#include "core/scanner/ib_valuation.h"
 
 using namespace velmora;
 using namespace std::chrono;

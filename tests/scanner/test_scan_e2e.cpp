@@ -5,8 +5,8 @@
 #include <set>
 #include <sstream>
 
-#include "core/ib_scanner.h"
-#include "core/tws/tws_client.h"
+#include "core/scanner/ib_scanner.h"
+#include "core/scanner/tws/tws_client.h"
 #include "sim_process.h"
 
 using namespace velmora;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "core/tws/tws_client.h"
+#include "core/scanner/tws/tws_client.h"
 #include "tws_peer.h"
 
 using namespace velmora;

@@ -2,9 +2,9 @@
 
 #include <QDir>
 
-#include "core/tws/decoder.h"
-#include "core/tws/fields.h"
-#include "core/tws/wire.h"
+#include "core/scanner/tws/decoder.h"
+#include "core/scanner/tws/fields.h"
+#include "core/scanner/tws/wire.h"
 #include "fixture.h"
 
 using namespace velmora::tws;

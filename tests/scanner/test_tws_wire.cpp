@@ -4,10 +4,10 @@
 #include <clocale>
 #include <set>
 
-#include "core/tws/encoder.h"
-#include "core/tws/fields.h"
-#include "core/tws/messages.h"
-#include "core/tws/wire.h"
+#include "core/scanner/tws/encoder.h"
+#include "core/scanner/tws/fields.h"
+#include "core/scanner/tws/messages.h"
+#include "core/scanner/tws/wire.h"
 #include "fixture.h"
 
 using namespace velmora::tws;

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/tws/fields.h"
-#include "core/tws/wire.h"
+#include "core/scanner/tws/fields.h"
+#include "core/scanner/tws/wire.h"
 
 namespace velmora::test {
 

@@ -13,8 +13,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 
-#include "core/i18n.h"
-#include "core/resources.h"
+#include "core/support/i18n.h"
+#include "core/support/resources.h"
 #include "ui/main_window.h"
 
 using namespace velmora;

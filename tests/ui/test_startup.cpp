@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "app/startup.h"
-#include "core/resources.h"
+#include "core/support/resources.h"
 #include "test_support.h"
 #include "ui/widgets/clickable_label.h"
 

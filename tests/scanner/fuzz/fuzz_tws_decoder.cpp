@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "core/tws/decoder.h"
-#include "core/tws/quote.h"
-#include "core/tws/wire.h"
+#include "core/scanner/tws/decoder.h"
+#include "core/scanner/tws/quote.h"
+#include "core/scanner/tws/wire.h"
 
 using namespace velmora::tws;
 

@@ -1,0 +1,124 @@
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+
+#include "cli/cli_args.h"
+#include "cli/cli_commands.h"
+#include "core/model/data_provider.h"
+#include "core/support/number_format.h"
+#include "core/io/option_json.h"
+#include "option_ev/ev_run.h"
+
+namespace velmora::cli {
+
+namespace {
+
+// Seeds beyond this would not survive the trip through a double.
+constexpr long long MAX_SEED = (1LL << 53) - 1;
+
+Option option_from_file(const std::string& path) {
+    const QByteArray text = read_input(path);
+    QString error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    if (doc.isObject() && !doc.object().contains("options")) {
+        auto option = option_from_json(doc.object(), &error);
+        if (!option) throw UsageError("--option: " + error.toStdString());
+        return *option;
+    }
+    auto options = options_from_json_text(text, &error);
+    if (!options) throw UsageError("--option: " + error.toStdString());
+    if (options->size() != 1)
+        throw UsageError("--option: expected one option, the input holds " + std::to_string(options->size()) +
+                         " (for the synthetic set use --test-option N)");
+    return *options->front();
+}
+
+Option chosen_option(const Args& args, Date today) {
+    const bool synthetic = args.has("test_option");
+    const bool from_file = args.has("option");
+    if (synthetic == from_file) throw UsageError("give either --test-option N or --option FILE|-");
+    Option o;
+    if (synthetic) {
+        const auto n = args.whole("test_option", 0, 0, TEST_DATA_COUNT - 1);
+        o = *get_pareto_test_options(today).at(static_cast<std::size_t>(n));
+    } else {
+        o = option_from_file(*args.text("option"));
+    }
+    if (!(o.strike > 0.0)) throw UsageError("--option: the strike must be greater than 0");
+    return o;
+}
+
+ev::EvParams params_from(const Args& args) {
+    ev::EvParams p = ev::default_ev_params();
+    for (const auto& info : ev::EV_PARAMS) {
+        const std::string key(info.key);
+        const double fallback = *ev::ev_param_value(p, info.key);
+        double v = fallback;
+        switch (info.kind) {
+            case ev::EvParamKind::BOOLEAN: v = args.boolean(key, fallback != 0.0) ? 1.0 : 0.0; break;
+            case ev::EvParamKind::WHOLE:
+                v = static_cast<double>(args.whole(key, static_cast<long long>(fallback),
+                                                   static_cast<long long>(info.min), static_cast<long long>(info.max)));
+                break;
+            case ev::EvParamKind::DECIMAL: v = args.number(key, fallback, info.min, info.max); break;
+        }
+        ev::set_ev_param(p, info.key, v);
+    }
+    return p;
+}
+
+void write_pnl(const std::string& path, std::vector<double> pnl) {
+    const auto numbers_end = std::partition(pnl.begin(), pnl.end(), [](double v) { return !std::isnan(v); });
+    std::sort(pnl.begin(), numbers_end);
+    std::string text;
+    for (double v : pnl) text += format_short(v) + "\n";
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        throw std::runtime_error("cannot write '" + path + "': " + f.errorString().toStdString());
+}
+
+void write_summary(JsonWriter& out, const ev::SummaryMap& summary) {
+    out.begin_object();
+    for (const auto& entry : summary) {
+        out.key(entry.key);
+        if (const auto* v = std::get_if<double>(&entry.value)) {
+            out.value(*v);
+        } else if (const auto* per = std::get_if<ev::PerReason>(&entry.value)) {
+            out.begin_object();
+            for (ev::ExitReason r : ev::EXIT_REASONS) out.member(ev::to_string(r), (*per)[r]);
+            out.end_object();
+        } else {
+            out.null();
+        }
+    }
+    out.end_object();
+}
+
+}  // namespace
+
+int run_ev(const CommandArgs& argv) {
+    Args args(argv, {});
+    std::set<std::string> known = {"test_option", "option", "seed", "pnl"};
+    for (const auto& info : ev::EV_PARAMS) known.insert(std::string(info.key));
+    args.reject_unknown(known);
+
+    const Date today = today_local();
+    const Option option = chosen_option(args, today);
+    const ev::EvParams params = params_from(args);
+    const auto seed = static_cast<std::uint64_t>(args.whole("seed", ev::EV_DEFAULT_SEED, 0, MAX_SEED));
+
+    const ev::EvOutcome outcome = ev::run_expected_value(option, params, today, seed);
+    if (!outcome.ok()) throw std::runtime_error(outcome.error);
+    if (auto path = args.text("pnl")) write_pnl(*path, outcome.pnl);
+    JsonWriter out;
+    write_summary(out, outcome.summary);
+    std::cout << out.str() << "\n";
+    return 0;
+}
+
+}  // namespace velmora::cli

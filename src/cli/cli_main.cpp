@@ -1,0 +1,114 @@
+// velmora-cli: the program's core without a window, for scripting and for checking results.
+
+#include <QCoreApplication>
+
+#include <cstring>
+#include <exception>
+#include <iostream>
+
+#include "cli/cli_args.h"
+#include "cli/cli_commands.h"
+#include "core/support/i18n.h"
+#include "core/support/resources.h"
+#include "core/model/version.h"
+
+namespace velmora::cli {
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> list = {
+        {"testdata", "print the 100 synthetic test options with their Pareto marks",
+         "velmora-cli testdata [--format json|csv]", run_testdata},
+        {"ev", "simulate one short put by Monte Carlo and print its expected-value figures as JSON",
+         "velmora-cli ev (--test-option N | --option FILE|-) [options]\n"
+         "  --test-option N            the N-th synthetic test option (0 to 99)\n"
+         "  --option FILE|-            one option as JSON (the form testdata prints); - reads standard input\n"
+         "  --seed N                   seed of the simulation (default 42)\n"
+         "  --pnl FILE                 also write every path's P&L, sorted ascending, one per line\n"
+         "  --exit-mode-max-time BOOL  close after --t-max-days instead of holding to expiry (default false)\n"
+         "  --t-max-days 1..365        maximum holding time in days (default 30)\n"
+         "  --stop-enabled BOOL        stop-loss rule on (default true)\n"
+         "  --stop-type-absolute BOOL  stop at --stop-absolute instead of --stop-multiple (default false)\n"
+         "  --stop-multiple 0.5..20    stop at this multiple of the premium (default 2.5)\n"
+         "  --stop-absolute 0..1000    stop at this option price per share (default 4.0)\n"
+         "  --buyback-enabled BOOL     buyback rule on (default true)\n"
+         "  --tp-multiple 1..100       buy back at this percent of the premium (default 50)\n"
+         "  --tp-window-pct 1..100     only within this percent of the time to expiry (default 25)\n"
+         "  --fees 0..50               fee per contract in $ (default 2.0)\n"
+         "  --slippage-normal 0..10    percent added to buyback and holding-time exits (default 1.0)\n"
+         "  --slippage-stress 0..10    percent added to stop exits (default 3.0)\n"
+         "  --n-paths 2000..50000      number of simulated paths (default 10000)\n"
+         "  --nu 3..30                 degrees of freedom of the Student-t returns (default 7)\n"
+         "  --drift-pct -100..100      drift of the underlying in percent per year (default 0.0)",
+         run_ev},
+        {"optimize", "optimize portfolios of the given options and recommend one (JSON)",
+         "velmora-cli optimize (--options FILE|- | --test) [--margin D] [--min-capital D] [--fee D]\n"
+         "         [--delta-min X] [--delta-max X] [--min-contracts N] [--min-underlyings N]\n"
+         "         [--max-invest D] [--pop-size N] [--n-gen N] [--seed N] [--weights R,P,D]",
+         run_optimize},
+        {"quick", "quick optimization for one capital figure, with the best three portfolios (JSON)",
+         "velmora-cli quick (--test | --tickers KO,T [--host H] [--port P] [--client-id N]) --capital C\n"
+         "         [--weights R,P,D]\n"
+         "  A live run (--tickers) scans TWS with the default filters, progress on standard error.",
+         run_quick},
+        {"scan", "load put options live from TWS / IB Gateway (read-only) and filter them",
+         "velmora-cli scan --tickers KO,T [--host 127.0.0.1] [--port 7496] [--client-id N (0 = automatic)]\n"
+         "         [--min-days 14] [--max-days 50] [--lower-moneyness 0.7] [--upper-moneyness 1.0]\n"
+         "         [--max-strikes-per-exp 100] [--max-bid-ask-spread 0.1] [--min-return 0.1]\n"
+         "         [--min-open-interest 100] [--min-premium 0.2] [--min-strike 10] [--max-strike 300]\n"
+         "         [--max-contracts 500]\n"
+         "  Progress and the [IB-Scan] log go to standard error, JSON (options and summary) to standard\n"
+         "  output. --min-return is a fraction (0.1 = 10 %). Exit code 1 when the scan fails.",
+         run_scan},
+    };
+    return list;
+}
+
+namespace {
+
+void print_help(std::ostream& out) {
+    out << "velmora-cli " << VERSION << " - cash-secured put analysis without a window\n\n"
+        << "usage: velmora-cli <command> [options]\n\ncommands:\n";
+    for (const auto& c : commands()) {
+        out << "  " << c.name << std::string(12 - std::min<std::size_t>(11, std::strlen(c.name)), ' ')
+            << c.summary << "\n";
+    }
+    out << "\nRun 'velmora-cli <command> --help' for the options of one command.\n";
+}
+
+}  // namespace
+}  // namespace velmora::cli
+
+int main(int argc, char** argv) {
+    using namespace velmora::cli;
+    QCoreApplication::setOrganizationName("Velmora");
+    QCoreApplication::setApplicationName("Velmora");
+    QCoreApplication app(argc, argv);
+    velmora::i18n::initialize(velmora::resource_path("i18n"));
+
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
+        !std::strcmp(argv[1], "help")) {
+        print_help(std::cout);
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string name = argv[1];
+    for (const auto& c : commands()) {
+        if (name != c.name) continue;
+        CommandArgs args(argv + 2, argv + argc);
+        if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+            std::cout << "usage: " << c.usage << "\n";
+            return 0;
+        }
+        try {
+            return c.run(args);
+        } catch (const UsageError& e) {
+            std::cerr << "velmora-cli " << name << ": " << e.what() << "\nusage: " << c.usage << "\n";
+            return 2;
+        } catch (const std::exception& e) {
+            std::cerr << "velmora-cli " << name << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
+    std::cerr << "velmora-cli: unknown command '" << name << "'\n\n";
+    print_help(std::cerr);
+    return 2;
+}

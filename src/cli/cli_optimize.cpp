@@ -1,0 +1,87 @@
+#include <iostream>
+
+#include "cli/cli_args.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_portfolio_output.h"
+#include "core/model/data_provider.h"
+#include "core/io/option_json.h"
+#include "core/io/portfolio_json.h"
+#include "core/portfolio/portfolio_optimizer.h"
+
+namespace velmora::cli {
+
+namespace {
+
+// Input limits of the settings; wide enough for any sensible run, narrow enough to keep a typo
+// from starting a run that never ends.
+constexpr double MAX_DOLLARS = 1e9;
+constexpr double MAX_FEE = 1e4;
+constexpr long long MAX_CONTRACT_MINIMUM = 10000;
+constexpr long long MAX_POP_SIZE = 10000;
+constexpr long long MAX_GENERATIONS = 100000;
+constexpr long long MAX_SEED = 9007199254740992LL;  // 2^53, the largest whole number a double holds exactly
+
+Portfolio input_options(const Args& args) {
+    const bool test = args.flag("test");
+    const auto path = args.text("options");
+    if (test == path.has_value()) throw UsageError("give either --options FILE (or - for standard input) or --test");
+    std::vector<OptionPtr> options;
+    if (test) {
+        options = get_pareto_test_options();
+    } else {
+        QString error;
+        auto read = options_from_json_text(read_input(*path), &error);
+        if (!read) throw UsageError("--options " + *path + ": " + error.toStdString());
+        options = std::move(*read);
+    }
+    Portfolio p;
+    for (auto& o : options) p.positions.push_back(make_position(std::move(o), 1));
+    return p;
+}
+
+OptimizationSettings settings_options(const Args& args) {
+    const OptimizationSettings d;
+    OptimizationSettings s;
+    s.margin = args.number("margin", d.margin, 0.0, MAX_DOLLARS);
+    s.min_capital = args.number("min_capital", d.min_capital, 0.0, MAX_DOLLARS);
+    s.fee_per_contract = args.number("fee", d.fee_per_contract, 0.0, MAX_FEE);
+    s.delta_min = args.number("delta_min", d.delta_min, -1.0, 0.0);
+    s.delta_max = args.number("delta_max", d.delta_max, -1.0, 0.0);
+    s.min_contracts = static_cast<int>(args.whole("min_contracts", d.min_contracts, 1, MAX_CONTRACT_MINIMUM));
+    s.min_underlyings = static_cast<int>(args.whole("min_underlyings", d.min_underlyings, 1, MAX_CONTRACT_MINIMUM));
+    s.max_invest_per_underlying = args.number("max_invest", d.max_invest_per_underlying, 0.0, MAX_DOLLARS);
+    s.pop_size = static_cast<int>(args.whole("pop_size", d.pop_size, 1, MAX_POP_SIZE));
+    s.n_gen = static_cast<int>(args.whole("n_gen", d.n_gen, 1, MAX_GENERATIONS));
+    s.seed = static_cast<std::uint64_t>(args.whole("seed", static_cast<long long>(d.seed), 0, MAX_SEED));
+    if (!(s.margin > 0.0)) throw UsageError("--margin must be greater than 0");
+    return s;
+}
+
+}  // namespace
+
+int run_optimize(const CommandArgs& argv) {
+    Args args(argv, {"test"});
+    args.reject_unknown({"options", "test", "margin", "min_capital", "fee", "delta_min", "delta_max", "min_contracts",
+                         "min_underlyings", "max_invest", "pop_size", "n_gen", "seed", "weights"});
+    const OptimizationSettings settings = settings_options(args);
+    TopsisWeights weights = weights_option(args);
+    const Portfolio options = input_options(args);
+
+    const OptimizationResult result = optimize_portfolio(options, settings);
+    std::vector<OptimizedPortfolioPtr> front_one;
+    for (const auto& p : result.portfolios)
+        if (p->pareto_rank == 1) front_one.push_back(p);
+
+    JsonWriter out;
+    out.begin_object();
+    out.key("settings");
+    write_settings(out, settings);
+    write_weights_member(out, weights);
+    out.member("error", result.error);
+    write_portfolio_members(out, result.portfolios, recommend_portfolio(front_one, weights));
+    out.end_object();
+    std::cout << out.str() << "\n";
+    return result.error ? 1 : 0;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,47 @@
+#include "cli/cli_portfolio_output.h"
+
+#include "core/io/portfolio_json.h"
+
+namespace velmora::cli {
+
+namespace {
+constexpr std::size_t WEIGHT_COUNT = 3;
+}  // namespace
+
+TopsisWeights weights_option(const Args& args) {
+    const TopsisWeights defaults;
+    const std::vector<double> w = args.numbers(
+        "weights", {defaults.return_weight, defaults.profit_probability_weight, defaults.diversification_weight});
+    if (w.size() != WEIGHT_COUNT)
+        throw UsageError("--weights needs three numbers R,P,D (return, profit probability, diversification)");
+    for (double v : w)
+        if (v < 0.0) throw UsageError("--weights must not be negative");
+    return {w[0], w[1], w[2]};
+}
+
+void write_weights_member(JsonWriter& out, const TopsisWeights& w) {
+    out.key("weights")
+        .begin_object()
+        .member(CRITERION_RETURN, w.return_weight)
+        .member(CRITERION_PROFIT_PROBABILITY, w.profit_probability_weight)
+        .member(CRITERION_DIVERSIFICATION, w.diversification_weight)
+        .end_object();
+}
+
+void write_portfolio_members(JsonWriter& out, const std::vector<OptimizedPortfolioPtr>& portfolios,
+                             const std::optional<Recommendation>& recommendation) {
+    out.key("portfolios").begin_array();
+    for (const auto& p : portfolios) write_optimized_portfolio(out, *p);
+    out.end_array();
+    out.key("recommendation");
+    if (!recommendation) {
+        out.null();
+        return;
+    }
+    out.begin_object()
+        .member("name", recommendation->portfolio->name)
+        .member("score", recommendation->score)
+        .end_object();
+}
+
+}  // namespace velmora::cli

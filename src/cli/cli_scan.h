@@ -1,0 +1,32 @@
+#pragma once
+// Pieces of `velmora-cli scan` that other commands reuse (e.g. a quick optimization over a
+// live scan): reading the scan options, the progress printer and the summary's JSON form.
+
+#include <set>
+#include <string>
+
+#include "cli/cli_args.h"
+#include "core/scanner/ib_scanner.h"
+#include "core/io/json_writer.h"
+
+namespace velmora::cli {
+
+// Option names (normalised) of the TWS connection: tickers, host, port, client_id.
+const std::set<std::string>& scan_connection_options();
+// Option names of every threshold of the scan, named like ScanParameters' fields.
+const std::set<std::string>& scan_threshold_options();
+
+// ScanParameters from the options; thresholds not given keep their defaults. Throws UsageError
+// for a missing or empty --tickers, values out of range and inverted windows.
+ScanParameters read_scan_parameters(const Args& args);
+
+// "a, b,c" -> {"A", "B", "C"}; empty pieces dropped.
+std::vector<std::string> parse_tickers(const std::string& text);
+
+// Prints "[ 35%] text" lines on standard error.
+ProgressCallback stderr_progress();
+
+// The members of the summary that are present, in the summary's order.
+void write_scan_summary(JsonWriter& out, const ScanSummary& summary);
+
+}  // namespace velmora::cli

@@ -1,0 +1,139 @@
+#include "core/io/option_json.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+struct Reader {
+    const QJsonObject& obj;
+    QString* error;
+    bool ok = true;
+
+    void fail(const QString& msg) {
+        if (ok && error) *error = msg;
+        ok = false;
+    }
+    bool present(const char* name) const {
+        auto v = obj.value(name);
+        return !v.isUndefined() && !v.isNull();
+    }
+    double number(const char* name) {
+        auto v = obj.value(name);
+        if (!v.isDouble() || !std::isfinite(v.toDouble())) {
+            fail(QString("field '%1' must be a number").arg(name));
+            return 0.0;
+        }
+        return v.toDouble();
+    }
+    std::string text(const char* name) {
+        auto v = obj.value(name);
+        if (!v.isString()) {
+            fail(QString("field '%1' must be a text").arg(name));
+            return {};
+        }
+        return v.toString().toStdString();
+    }
+    std::optional<double> opt_number(const char* name) {
+        if (!present(name)) return std::nullopt;
+        return number(name);
+    }
+    std::optional<long long> opt_whole(const char* name) {
+        if (!present(name)) return std::nullopt;
+        const double d = number(name);
+        if (ok && (d != std::floor(d) || std::abs(d) > 9.0e15)) {
+            fail(QString("field '%1' must be a whole number").arg(name));
+            return std::nullopt;
+        }
+        return static_cast<long long>(d);
+    }
+    std::optional<std::string> opt_text(const char* name) {
+        if (!present(name)) return std::nullopt;
+        return text(name);
+    }
+};
+
+}  // namespace
+
+void write_option_members(JsonWriter& j, const Option& o) {
+    j.member("ticker", o.ticker)
+        .member("strike", o.strike)
+        .member("expiry", format_date(o.expiry))
+        .member("option_type", o.option_type)
+        .member("premium", o.premium)
+        .member("delta", o.delta)
+        .member("gamma", o.gamma)
+        .member("theta", o.theta)
+        .member("vega", o.vega)
+        .member("spot_price", o.spot_price)
+        .member("dte", o.dte)
+        .member("annualized_return", o.annualized_return)
+        .member("bid", o.bid)
+        .member("ask", o.ask)
+        .member("implied_volatility", o.implied_volatility)
+        .member("open_interest", o.open_interest)
+        .member("delta_source", o.delta_source)
+        .member("data_source", o.data_source);
+}
+
+std::optional<Option> option_from_json(const QJsonObject& object, QString* error) {
+    Reader r{object, error};
+    Option o;
+    o.ticker = r.text("ticker");
+    o.strike = r.number("strike");
+    const std::string expiry = r.text("expiry");
+    if (r.ok) {
+        if (auto d = parse_date(expiry)) o.expiry = *d;
+        else r.fail(QString("field 'expiry' must be a date YYYY-MM-DD, got '%1'").arg(QString::fromStdString(expiry)));
+    }
+    o.option_type = r.present("option_type") ? r.text("option_type") : std::string("put");
+    o.premium = r.number("premium");
+    o.delta = r.opt_number("delta");
+    o.gamma = r.opt_number("gamma");
+    o.theta = r.opt_number("theta");
+    o.vega = r.opt_number("vega");
+    o.spot_price = r.opt_number("spot_price");
+    if (auto d = r.opt_whole("dte")) o.dte = static_cast<int>(*d);
+    o.annualized_return = r.opt_number("annualized_return");
+    o.bid = r.opt_number("bid");
+    o.ask = r.opt_number("ask");
+    o.implied_volatility = r.opt_number("implied_volatility");
+    o.open_interest = r.opt_whole("open_interest");
+    o.delta_source = r.opt_text("delta_source");
+    o.data_source = r.opt_text("data_source");
+    if (!r.ok) return std::nullopt;
+    return o;
+}
+
+std::optional<std::vector<OptionPtr>> options_from_json_text(const QByteArray& text, QString* error) {
+    QJsonParseError perr{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &perr);
+    if (perr.error != QJsonParseError::NoError) {
+        if (error) *error = QString("invalid JSON at offset %1: %2").arg(perr.offset).arg(perr.errorString());
+        return std::nullopt;
+    }
+    QJsonArray items;
+    if (doc.isArray()) items = doc.array();
+    else if (doc.isObject() && doc.object().value("options").isArray()) items = doc.object().value("options").toArray();
+    else if (doc.isObject()) items.append(doc.object());
+    std::vector<OptionPtr> out;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!items[i].isObject()) {
+            if (error) *error = QString("option %1 is not an object").arg(i);
+            return std::nullopt;
+        }
+        QString e;
+        auto o = option_from_json(items[i].toObject(), &e);
+        if (!o) {
+            if (error) *error = QString("option %1: %2").arg(i).arg(e);
+            return std::nullopt;
+        }
+        out.push_back(std::make_shared<Option>(std::move(*o)));
+    }
+    return out;
+}
+
+}  // namespace velmora

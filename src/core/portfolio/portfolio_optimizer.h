@@ -1,0 +1,32 @@
+#pragma once
+// The one entry point of the portfolio optimizer: keeps the usable options, runs NSGA-II over the
+// portfolio problem from the feasible initial population, turns the solutions into portfolios,
+// removes duplicates and marks up to three Pareto fronts. It never throws: a failure comes back
+// as an empty list with a (German) error text, which the window and the command line show as is.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/models.h"
+#include "core/portfolio/optimization_settings.h"
+
+namespace velmora {
+
+struct OptimizationResult {
+    std::vector<OptimizedPortfolioPtr> portfolios;
+    std::optional<std::string> error;
+};
+
+// Blocking; runs on the calling thread and shares nothing with other calls, so equal inputs give
+// equal portfolios on any thread, also while other runs go on.
+OptimizationResult optimize_portfolio(const Portfolio& available_options, const OptimizationSettings& settings);
+
+// The positions whose option has a delta within [delta_min, delta_max] (inclusive), a premium
+// above 0 and a strike above 0, in input order.
+std::vector<PositionPtr> _usable_options(const Portfolio& available_options, const OptimizationSettings& settings);
+
+// The text for a run that found no solution, naming the settings that make one impossible.
+std::string _diagnose_empty_result(const std::vector<PositionPtr>& usable, const OptimizationSettings& settings);
+
+}  // namespace velmora

@@ -1,0 +1,76 @@
+#pragma once
+// What the option scan needs from a TWS API client. The scan is written against this
+// interface only, so it runs unchanged over the real socket client (tws/tws_client.h) and over
+// a scripted fake in tests. Calls are made from one thread; quote objects are filled in while
+// the client processes messages, i.e. during any of its calls.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/scanner/tws/contract.h"
+#include "core/scanner/tws/messages.h"
+#include "core/scanner/tws/quote.h"
+
+namespace velmora {
+
+// A request failed (TWS refused it, or no answer came in time). The connection is still usable.
+struct IbError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The connection failed or is gone (closed by TWS, connectivity to IB lost, broken data).
+// Nothing more can be asked on it.
+struct IbConnectionError : IbError {
+    using IbError::IbError;
+};
+
+using QuotePtr = std::shared_ptr<const tws::Quote>;
+
+// A streaming market-data subscription.
+struct QuoteStream {
+    int req_id = 0;
+    QuotePtr quote;
+};
+
+class IbClient {
+public:
+    virtual ~IbClient() = default;
+
+    // Throws IbConnectionError with a description of why the connection failed.
+    virtual void connect(const std::string& host, int port, int client_id) = 0;
+
+    // Asks TWS for the details of every contract at once and completes those it knows (conId,
+    // currency, trading class, multiplier, expiry). Unknown or ambiguous contracts keep conId 0.
+    // Throws IbError when a request of the batch failed otherwise.
+    virtual void qualify(std::vector<tws::Contract>& contracts) = 0;
+
+    // Starts a streaming quote (snapshot off) with the given generic tick list.
+    virtual QuoteStream req_mkt_data(const tws::Contract& contract, const std::string& generic_tick_list) = 0;
+
+    // One snapshot quote per contract, in the order of the contracts, returned once every
+    // snapshot has ended.
+    virtual std::vector<QuotePtr> snapshot_quotes(const std::vector<tws::Contract>& contracts) = 0;
+
+    // Ends a streaming quote.
+    virtual void cancel_mkt_data(const QuoteStream& stream) = 0;
+
+    // The option chains of an underlying, one per exchange and trading class, in the order TWS
+    // sent them; empty when TWS knows none.
+    virtual std::vector<tws::OptionChain> req_sec_def_opt_params(const std::string& underlying_symbol,
+                                                                 const std::string& fut_fop_exchange,
+                                                                 const std::string& underlying_sec_type,
+                                                                 long long underlying_con_id) = 0;
+
+    // Lets `seconds` pass while incoming messages keep being processed.
+    virtual void wait(double seconds) = 0;
+
+    // How many more market-data lines may be opened now without going over the client's budget.
+    virtual int free_market_data_lines() const = 0;
+
+    // Closes the connection; never throws.
+    virtual void disconnect() noexcept = 0;
+};
+
+}  // namespace velmora

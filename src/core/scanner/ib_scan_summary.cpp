@@ -1,0 +1,35 @@
+#include "core/scanner/ib_scan_summary.h"
+
+namespace velmora {
+
+bool ScanSummary::has_any_member() const {
+    return loaded || skipped || n_qualified || n_with_market_data || n_after_filter || filter_reasons ||
+           filter_details;
+}
+
+void write_filter_log(std::ostream& log, const ScanSummary& s) {
+    log << SCAN_LOG_PREFIX << " Qualifiziert: " << s.n_qualified.value_or(0)
+        << " | Mit Marktdaten: " << s.n_with_market_data.value_or(0)
+        << " | Nach Filter: " << s.n_after_filter.value_or(0) << "\n";
+    const FilterReasons reasons = s.filter_reasons.value_or(FilterReasons{});
+    if (reasons.empty()) return;
+    log << SCAN_LOG_PREFIX << " Ausschlussgründe: ";
+    bool first = true;
+    for (const auto& [reason, count] : reasons) {
+        log << (first ? "" : ", ") << reason << ": " << count;
+        first = false;
+    }
+    log << "\n";
+    const FilterDetails details = s.filter_details.value_or(FilterDetails{});
+    for (const auto& [reason, lines] : details) {
+        if (lines.empty()) continue;
+        log << SCAN_LOG_PREFIX << "   — " << reason << " (Beispiele, Vorgabe in Klammern):\n";
+        for (const auto& line : lines) log << SCAN_LOG_PREFIX << "     " << line << "\n";
+        const auto it = reasons.find(reason);
+        const int count = it == reasons.end() ? 0 : it->second;
+        if (count > static_cast<int>(lines.size()))
+            log << SCAN_LOG_PREFIX << "     ... und " << count - static_cast<int>(lines.size()) << " weitere\n";
+    }
+}
+
+}  // namespace velmora

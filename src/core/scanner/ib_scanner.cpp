@@ -1,0 +1,314 @@
+#include "core/scanner/ib_scanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <random>
+#include <set>
+#include <stdexcept>
+
+#include "core/scanner/ib_filters.h"
+#include "core/scanner/ib_open_interest.h"
+#include "core/scanner/ib_valuation.h"
+#include "core/support/number_format.h"
+#include "core/support/random.h"
+#include "core/scanner/tws/tws_client.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int PRICE_DECIMALS = 2;
+constexpr double STOCK_QUOTE_WAIT_SECONDS = 1.0;
+constexpr double SNAPSHOT_SETTLE_SECONDS = 3.0;
+constexpr int TICKER_PERCENT_BASE = 10;
+constexpr int TICKER_PERCENT_SPAN = 50;
+
+constexpr const char* SKIP_CONNECTION_FAILED = "Verbindung fehlgeschlagen";
+constexpr const char* SKIP_NOT_FOUND = "nicht gefunden oder nicht handelbar";
+constexpr const char* SKIP_NO_MARKET_DATA = "keine Live-Marktdaten";
+constexpr const char* SKIP_NO_CHAIN = "keine Optionskette";
+constexpr const char* NO_OPTIONS_ERROR = "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.";
+
+int random_client_id() {
+    // Deliberately different for every scan, so that a stale session's id does not block the next.
+    Random rng(std::random_device{}());
+    return static_cast<int>(rng.integer(MIN_CLIENT_ID, MAX_CLIENT_ID));
+}
+
+std::optional<double> valid_market_price(const tws::Quote& q) {
+    const std::optional<double> p = q.market_price();
+    if (!p || std::isnan(*p) || !(*p > 0.0)) return std::nullopt;
+    return p;
+}
+
+std::string compact_date(Date d) {
+    const std::string dashed = format_date(d);
+    return dashed.substr(0, 4) + dashed.substr(5, 2) + dashed.substr(8, 2);
+}
+
+// Qualifies in place; a request failure leaves conId 0, a lost connection ends the scan.
+void qualify_quietly(IbClient& client, std::vector<tws::Contract>& contracts) {
+    try {
+        client.qualify(contracts);
+    } catch (const IbConnectionError&) {
+        throw;
+    } catch (const IbError&) {
+    }
+}
+
+// The working data and steps of one scan after the connection stands.
+class ScanRun {
+public:
+    ScanRun(const ScanParameters& p, IbClient& client, Date today, std::ostream& log, const ProgressCallback& progress)
+        : p_(p), client_(client), today_(today), log_(log), progress_(progress) {}
+
+    std::vector<std::string> loaded;
+    std::vector<SkippedTicker> skipped;
+
+    void report(const std::string& text, int percent) const {
+        if (progress_) progress_(text, percent);
+    }
+
+    void scan_ticker(const std::string& symbol, int p, int n) {
+        const int percent = TICKER_PERCENT_BASE + (p - 1) * TICKER_PERCENT_SPAN / n;
+        report("Lade Daten für " + symbol + " (" + std::to_string(p) + "/" + std::to_string(n) + ")...", percent);
+
+        std::vector<tws::Contract> stock(1);
+        stock[0].symbol = symbol;
+        stock[0].sec_type = tws::SEC_TYPE_STOCK;
+        stock[0].exchange = tws::EXCHANGE_SMART;
+        stock[0].currency = tws::CURRENCY_USD;
+        qualify_quietly(client_, stock);
+        if (stock[0].con_id == 0) {
+            report("Ticker " + symbol + " nicht gefunden oder nicht handelbar – überspringe", percent);
+            skipped.emplace_back(symbol, SKIP_NOT_FOUND);
+            return;
+        }
+
+        const std::optional<double> price = read_stock_price(stock[0]);
+        if (!price) {
+            report("Keine Live-Marktdaten für " + symbol + " – überspringe", percent);
+            skipped.emplace_back(symbol, SKIP_NO_MARKET_DATA);
+            return;
+        }
+        const double S = *price;
+        const double lower = round_half_even(S * p_.lower_moneyness, PRICE_DECIMALS);
+        const double upper = round_half_even(S * p_.upper_moneyness, PRICE_DECIMALS);
+
+        const auto chains = client_.req_sec_def_opt_params(symbol, "", tws::SEC_TYPE_STOCK, stock[0].con_id);
+        const auto smart = std::find_if(chains.begin(), chains.end(),
+                                        [](const tws::OptionChain& c) { return c.exchange == tws::EXCHANGE_SMART; });
+        if (smart == chains.end()) {
+            report("Keine Optionskette für " + symbol + " – überspringe", percent);
+            skipped.emplace_back(symbol, SKIP_NO_CHAIN);
+            return;
+        }
+        for (const std::string& text : smart->expirations) {
+            const std::optional<Date> expiry = parse_date(text);
+            if (!expiry) throw std::runtime_error("Ungültiges Verfallsdatum '" + text + "' in der Optionskette von " + symbol);
+            const int days = days_between(today_, *expiry);
+            if (days < p_.min_days || days > p_.max_days) continue;
+            load_expiry(symbol, *expiry, smart->strikes, S, lower, upper);
+        }
+    }
+
+    // Steps after the tickers: quotes, open interest, estimates, filters. Returns the passing options.
+    std::vector<OptionPtr> load_and_filter(ScanSummary& summary) {
+        const int n_qualified = static_cast<int>(contracts_.size());
+        log_ << SCAN_LOG_PREFIX << " " << n_qualified << " Kontrakte qualifiziert, lade Marktdaten...\n";
+        report(std::to_string(n_qualified) + " Optionen gefunden, lade Marktdaten...", 60);
+
+        const std::size_t kept = std::min(contracts_.size(), static_cast<std::size_t>(std::max(0, p_.max_contracts)));
+        contracts_.resize(kept);
+        options_.resize(kept);
+
+        const std::vector<QuotePtr> quotes = client_.snapshot_quotes(contracts_);
+        client_.wait(SNAPSHOT_SETTLE_SECONDS);
+        log_ << SCAN_LOG_PREFIX << " Marktdaten für " << quotes.size() << " Kontrakte empfangen\n";
+        report("Verarbeite Marktdaten...", 75);
+        for (std::size_t i = 0; i < std::min(quotes.size(), options_.size()); ++i) value_option(*options_[i], *quotes[i]);
+
+        report("Lade Open Interest...", 72);
+        load_open_interest(client_, contracts_, options_);
+        report("Verarbeite Marktdaten...", 75);
+
+        for (const OptionPtr& o : options_) estimate_missing_delta(*o);
+
+        const FilterThresholds thresholds{p_.min_premium,       p_.max_bid_ask_spread, p_.min_return,
+                                          p_.min_open_interest, p_.min_strike,         p_.max_strike};
+        FilterOutcome outcome = apply_filters(options_, thresholds);
+        summary.n_qualified = n_qualified;
+        summary.n_with_market_data = static_cast<int>(kept);
+        summary.n_after_filter = static_cast<int>(outcome.passed.size());
+        summary.filter_reasons = std::move(outcome.reasons);
+        summary.filter_details = std::move(outcome.details);
+        write_filter_log(log_, summary);
+        return std::move(outcome.passed);
+    }
+
+    bool nothing_qualified() const { return contracts_.empty(); }
+
+private:
+    std::optional<double> read_stock_price(const tws::Contract& stock) {
+        const QuoteStream stream = client_.req_mkt_data(stock, "");
+        client_.wait(STOCK_QUOTE_WAIT_SECONDS);
+        std::optional<double> price = valid_market_price(*stream.quote);
+        if (!price) {
+            client_.wait(STOCK_QUOTE_WAIT_SECONDS);
+            price = valid_market_price(*stream.quote);
+        }
+        // The price is read once; the line is worth more to the option requests than an open stream.
+        try {
+            client_.cancel_mkt_data(stream);
+        } catch (const IbConnectionError&) {
+            throw;
+        } catch (const IbError&) {
+        }
+        return price;
+    }
+
+    void load_expiry(const std::string& symbol, Date expiry, const std::vector<double>& chain_strikes, double S,
+                     double lower, double upper) {
+        std::vector<double> strikes;
+        for (double s : chain_strikes)
+            if (s >= lower && s <= upper && s >= p_.min_strike && s <= p_.max_strike) strikes.push_back(s);
+        if (strikes.empty()) return;
+        std::stable_sort(strikes.begin(), strikes.end(),
+                         [S](double a, double b) { return std::abs(a - S) < std::abs(b - S); });
+        const int cap = std::clamp(p_.max_strikes_per_exp, 0, MAX_STRIKES_PER_EXP_CAP);
+        if (static_cast<int>(strikes.size()) > cap) strikes.resize(static_cast<std::size_t>(cap));
+
+        for (std::size_t first = 0; first < strikes.size(); first += QUALIFY_CHUNK) {
+            std::vector<tws::Contract> chunk;
+            for (std::size_t i = first; i < std::min(strikes.size(), first + QUALIFY_CHUNK); ++i) {
+                tws::Contract c;
+                c.symbol = symbol;
+                c.sec_type = tws::SEC_TYPE_OPTION;
+                c.last_trade_date_or_contract_month = compact_date(expiry);
+                c.strike = strikes[i];
+                c.right = tws::RIGHT_PUT;
+                c.exchange = tws::EXCHANGE_SMART;
+                chunk.push_back(std::move(c));
+            }
+            qualify_chunk(chunk);
+            for (const tws::Contract& c : chunk) {
+                if (c.con_id == 0) continue;
+                options_.push_back(_ib_contract_to_option(c, S, today_));
+                contracts_.push_back(c);
+                if (std::find(loaded.begin(), loaded.end(), c.symbol) == loaded.end()) loaded.push_back(c.symbol);
+            }
+        }
+    }
+
+    void qualify_chunk(std::vector<tws::Contract>& chunk) {
+        try {
+            client_.qualify(chunk);
+        } catch (const IbConnectionError&) {
+            throw;
+        } catch (const IbError&) {
+            for (tws::Contract& c : chunk) {
+                std::vector<tws::Contract> one{c};
+                qualify_quietly(client_, one);
+                c = one.front();
+            }
+        }
+    }
+
+    const ScanParameters& p_;
+    IbClient& client_;
+    Date today_;
+    std::ostream& log_;
+    const ProgressCallback& progress_;
+    std::vector<tws::Contract> contracts_;  // qualified puts, in order of qualification
+    std::vector<OptionPtr> options_;        // their records, same order
+};
+
+}  // namespace
+
+OptionPtr _ib_contract_to_option(const tws::Contract& c, double spot, Date today) {
+    const std::optional<Date> expiry =
+        c.last_trade_date_or_contract_month.size() == 8 ? parse_date(c.last_trade_date_or_contract_month) : std::nullopt;
+    if (!expiry)
+        throw std::runtime_error("Ungültiges Verfallsdatum '" + c.last_trade_date_or_contract_month + "' für " +
+                                 c.symbol + " Strike " + format_short(c.strike));
+    OptionPtr o = make_option(c.symbol, c.strike, *expiry, "put", 0.0);
+    o->spot_price = spot;
+    o->dte = days_between(today, *expiry);
+    return o;
+}
+
+ScanResult scan_ib(const ScanParameters& params, const ProgressCallback& progress_callback,
+                   ScanSummary* result_summary) {
+    tws::TwsClient client;
+    return scan_ib(params, client, today_local(), std::cout, progress_callback, result_summary);
+}
+
+ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::ostream& log,
+                   const ProgressCallback& progress_callback, ScanSummary* result_summary) {
+    ScanSummary local;
+    ScanSummary& summary = result_summary ? *result_summary : local;
+    ScanResult result{std::make_shared<Portfolio>(), std::nullopt};
+    ScanRun run(p, client, today, log, progress_callback);
+
+    try {
+        const int client_id = p.client_id ? *p.client_id : random_client_id();
+        run.report("Verbinde zu Interactive Brokers...", 5);
+        client.connect(p.host, p.port, client_id);
+    } catch (...) {
+        std::string description = "Unerwarteter Fehler";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            description = e.what();
+        } catch (...) {
+        }
+        summary.loaded = std::vector<std::string>{};
+        std::vector<SkippedTicker> skipped;
+        for (const auto& t : p.tickers) skipped.emplace_back(t, SKIP_CONNECTION_FAILED);
+        summary.skipped = std::move(skipped);
+        result.error = "Verbindung zu TWS/IB Gateway fehlgeschlagen (" + p.host + ":" + std::to_string(p.port) +
+                       "): " + description;
+        return result;
+    }
+
+    try {
+        run.report("Verbindung hergestellt", 10);
+        const int n = static_cast<int>(p.tickers.size());
+        for (int i = 0; i < n; ++i) run.scan_ticker(p.tickers[static_cast<std::size_t>(i)], i + 1, n);
+
+        if (run.nothing_qualified()) {
+            client.disconnect();
+            summary.loaded = std::vector<std::string>{};
+            summary.skipped = run.skipped;
+            summary.n_qualified = 0;
+            summary.n_with_market_data = 0;
+            summary.n_after_filter = 0;
+            summary.filter_reasons = FilterReasons{};
+            log << SCAN_LOG_PREFIX << " Qualifiziert: 0 (keine Kontrakte von IB bestätigt)\n";
+            result.error = NO_OPTIONS_ERROR;
+            return result;
+        }
+
+        const std::vector<OptionPtr> passed = run.load_and_filter(summary);
+        for (const OptionPtr& o : passed) result.portfolio->positions.push_back(make_position(o, 1));
+        std::set<std::string> tickers;
+        for (const OptionPtr& o : passed) tickers.insert(o->ticker);
+        summary.loaded = std::vector<std::string>(tickers.begin(), tickers.end());
+        summary.skipped = run.skipped;
+        run.report(std::to_string(passed.size()) + " Optionen geladen", 90);
+        client.disconnect();
+        return result;
+    } catch (const std::exception& e) {
+        result.error = e.what();
+    } catch (...) {
+        result.error = "Unerwarteter Fehler während des Scans";
+    }
+    client.disconnect();
+    summary.loaded = run.loaded;
+    summary.skipped = run.skipped;
+    result.portfolio = std::make_shared<Portfolio>();
+    return result;
+}
+
+}  // namespace velmora

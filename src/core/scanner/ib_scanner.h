@@ -1,0 +1,85 @@
+#pragma once
+// The live option scan: loads the put options of a list of stock tickers from a running TWS
+// or IB Gateway, values and filters them, and returns the passing ones with an error text
+// that is absent on success. One blocking call that connects, works through the tickers and
+// disconnects before it returns; callers run it on a background thread. It never throws:
+// every failure comes back as an empty portfolio and an error text.
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/date.h"
+#include "core/scanner/ib_client.h"
+#include "core/scanner/ib_scan_summary.h"
+#include "core/model/models.h"
+
+namespace velmora {
+
+inline const std::vector<std::string> DEFAULT_TICKERS{};
+inline constexpr int DEFAULT_MIN_DAYS = 14;
+inline constexpr int DEFAULT_MAX_DAYS = 50;
+inline constexpr double DEFAULT_LOWER_MONEYNESS = 0.7;
+inline constexpr double DEFAULT_UPPER_MONEYNESS = 1.0;
+inline constexpr int DEFAULT_MAX_STRIKES_PER_EXP = 100;
+inline constexpr double DEFAULT_MAX_BID_ASK_SPREAD = 0.1;
+inline constexpr double DEFAULT_MIN_RETURN = 0.1;
+inline constexpr int DEFAULT_MIN_OPEN_INTEREST = 100;
+inline constexpr double DEFAULT_MIN_PREMIUM = 0.2;
+inline constexpr double DEFAULT_MIN_STRIKE = 10.0;
+inline constexpr double DEFAULT_MAX_STRIKE = 300.0;
+inline constexpr const char* DEFAULT_IB_HOST = "127.0.0.1";
+inline constexpr int DEFAULT_IB_PORT = 7496;
+inline constexpr int DEFAULT_MAX_CONTRACTS = 500;
+
+// Hard cap on strikes per expiry, whatever max_strikes_per_exp says.
+inline constexpr int MAX_STRIKES_PER_EXP_CAP = 100;
+inline constexpr int QUALIFY_CHUNK = 10;
+inline constexpr int MIN_CLIENT_ID = 1;
+inline constexpr int MAX_CLIENT_ID = 9999;
+
+// The inputs of one scan, with the defaults the scan form starts from. Callers pass the
+// tickers trimmed and upper-cased; min_return is a fraction (0.1 = 10 %).
+struct ScanParameters {
+    std::vector<std::string> tickers = DEFAULT_TICKERS;
+    int min_days = DEFAULT_MIN_DAYS;
+    int max_days = DEFAULT_MAX_DAYS;
+    double lower_moneyness = DEFAULT_LOWER_MONEYNESS;
+    double upper_moneyness = DEFAULT_UPPER_MONEYNESS;
+    int max_strikes_per_exp = DEFAULT_MAX_STRIKES_PER_EXP;
+    double max_bid_ask_spread = DEFAULT_MAX_BID_ASK_SPREAD;
+    double min_return = DEFAULT_MIN_RETURN;
+    int min_open_interest = DEFAULT_MIN_OPEN_INTEREST;
+    double min_premium = DEFAULT_MIN_PREMIUM;
+    double min_strike = DEFAULT_MIN_STRIKE;
+    double max_strike = DEFAULT_MAX_STRIKE;
+    std::string host = DEFAULT_IB_HOST;
+    int port = DEFAULT_IB_PORT;
+    std::optional<int> client_id;  // absent: random from 1 to 9999, new for every scan
+    int max_contracts = DEFAULT_MAX_CONTRACTS;
+};
+
+// Called on the scanning thread with a fixed German text and a percentage.
+using ProgressCallback = std::function<void(const std::string& text, int percent)>;
+
+struct ScanResult {
+    PortfolioPtr portfolio;  // never null; empty on failure
+    std::optional<std::string> error;
+};
+
+// The product's scan: the real TWS client in real seconds, today's local date, and the
+// "[IB-Scan]" lines on standard output. `result_summary`, if given, is filled in place.
+ScanResult scan_ib(const ScanParameters& params, const ProgressCallback& progress_callback = {},
+                   ScanSummary* result_summary = nullptr);
+
+// The same scan over any client, with today's date and the log stream given.
+ScanResult scan_ib(const ScanParameters& params, IbClient& client, Date today, std::ostream& log,
+                   const ProgressCallback& progress_callback = {}, ScanSummary* result_summary = nullptr);
+
+// The option record of a freshly qualified put (no quote data yet). Throws std::runtime_error
+// when the contract's expiry is not an eight-digit date.
+OptionPtr _ib_contract_to_option(const tws::Contract& contract, double spot, Date today);
+
+}  // namespace velmora

@@ -1,0 +1,50 @@
+#pragma once
+// Filling an option record from what TWS delivered for it: prices, greeks, implied
+// volatility and annualized return from its snapshot quote, open interest from its "101"
+// stream, and a Black-Scholes delta where TWS sent none. Values TWS left out, or that are
+// zero, negative or NaN where they cannot be, count as absent and never fail a step.
+
+#include <optional>
+
+#include "core/model/models.h"
+#include "core/model/date.h"
+#include "core/scanner/tws/quote.h"
+
+namespace velmora {
+
+inline constexpr double ESTIMATE_RISK_FREE_RATE = 0.05;
+inline constexpr double ESTIMATE_DEFAULT_IV = 0.22;
+inline constexpr int ESTIMATE_DEFAULT_DAYS = 30;
+// Without a spot price the estimate assumes the strike lies 10 % below it.
+inline constexpr double ESTIMATE_STRIKE_TO_SPOT = 0.9;
+
+inline constexpr const char* DELTA_SOURCE_MARKET = "Markt";
+inline constexpr const char* DELTA_SOURCE_ESTIMATED = "Geschätzt";
+inline constexpr const char* DATA_SOURCE_LIVE = "Live";
+inline constexpr const char* DATA_SOURCE_LAST = "Letzte";
+
+// Bid and ask: a number greater than 0 that is not NaN.
+std::optional<double> _valid_price(std::optional<double> value);
+// Implied volatility: the same rule.
+std::optional<double> _valid_iv(std::optional<double> value);
+// Open interest: a number of at least 0 that is not NaN (0 is valid).
+std::optional<double> _oi_value(std::optional<double> value);
+
+// Prices, greeks, implied volatility and annualized return from the option's snapshot quote.
+void value_option(Option& option, const tws::Quote& quote);
+
+// True when the "101" stream holds a valid put or call open interest.
+bool has_open_interest(const tws::Quote& quote);
+// Open interest from the "101" stream: the put figure if valid, else the call figure.
+void set_open_interest(Option& option, const tws::Quote& quote);
+
+double _norm_cdf(double x);
+// Black-Scholes delta of a put without discounting, N(d1) - 1; absent for non-positive or
+// unusable inputs.
+std::optional<double> _estimate_put_delta(double S, double K, double T_years, double r = ESTIMATE_RISK_FREE_RATE,
+                                          double iv = ESTIMATE_DEFAULT_IV);
+
+// Estimates the delta of an option that has none and marks it as estimated.
+void estimate_missing_delta(Option& option);
+
+}  // namespace velmora

@@ -1,0 +1,41 @@
+#pragma once
+// The requests of the read-only client. These five are all it can send: there is no way to
+// build an order, a cancel-order or an account request here, and the client refuses to send a
+// payload whose id is not in SENDABLE_MESSAGE_IDS.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/scanner/tws/contract.h"
+
+namespace velmora::tws {
+
+namespace out {
+inline constexpr int REQ_MKT_DATA = 1;
+inline constexpr int CANCEL_MKT_DATA = 2;
+inline constexpr int REQ_CONTRACT_DATA = 9;
+inline constexpr int START_API = 71;
+inline constexpr int REQ_SEC_DEF_OPT_PARAMS = 78;
+}  // namespace out
+
+inline constexpr std::array<int, 5> SENDABLE_MESSAGE_IDS = {out::REQ_MKT_DATA, out::CANCEL_MKT_DATA,
+                                                            out::REQ_CONTRACT_DATA, out::START_API,
+                                                            out::REQ_SEC_DEF_OPT_PARAMS};
+
+// Payloads (without length prefix). Text fields must be printable ASCII (std::invalid_argument).
+std::string encode_start_api(int client_id);
+std::string encode_req_contract_data(int req_id, const Contract& contract, int server_version);
+// A snapshot takes no generic ticks (std::invalid_argument); regulatory snapshots, which IB
+// bills, are never asked for.
+std::string encode_req_mkt_data(int req_id, const Contract& contract, std::string_view generic_ticks,
+                                bool snapshot);
+std::string encode_cancel_mkt_data(int req_id);
+std::string encode_req_sec_def_opt_params(int req_id, std::string_view underlying_symbol,
+                                          std::string_view fut_fop_exchange, std::string_view underlying_sec_type,
+                                          long long underlying_con_id);
+
+// The message id of an outgoing payload (its first field), or -1 when it has none.
+int outgoing_message_id(std::string_view payload);
+
+}  // namespace velmora::tws

@@ -1,0 +1,90 @@
+#include "core/scanner/tws/quote.h"
+
+#include <cmath>
+
+namespace velmora::tws {
+
+namespace {
+
+// TWS sends -1 for "no price".
+bool usable_price(const std::optional<double>& p) { return p && std::isfinite(*p) && *p != -1.0; }
+bool positive_size(const std::optional<double>& s) { return s && std::isfinite(*s) && *s > 0.0; }
+
+}  // namespace
+
+void Quote::apply(const TickPrice& t) {
+    switch (t.tick_type) {
+        case tick::BID:
+            bid = t.price;
+            bid_size = t.size;
+            break;
+        case tick::ASK:
+            ask = t.price;
+            ask_size = t.size;
+            break;
+        case tick::LAST:
+            last = t.price;
+            last_size = t.size;
+            break;
+        case tick::CLOSE:
+            close = t.price;
+            break;
+        default:
+            break;
+    }
+}
+
+void Quote::apply(const TickSize& t) {
+    switch (t.tick_type) {
+        case tick::BID_SIZE:
+            bid_size = t.size;
+            break;
+        case tick::ASK_SIZE:
+            ask_size = t.size;
+            break;
+        case tick::LAST_SIZE:
+            last_size = t.size;
+            break;
+        case tick::OPTION_CALL_OPEN_INTEREST:
+            call_open_interest = t.size;
+            break;
+        case tick::OPTION_PUT_OPEN_INTEREST:
+            put_open_interest = t.size;
+            break;
+        default:
+            break;
+    }
+}
+
+void Quote::apply(const TickGeneric& t) {
+    if (t.tick_type == tick::OPTION_IMPLIED_VOL) implied_volatility = t.value;
+}
+
+void Quote::apply(const TickOptionComputation& t) {
+    switch (t.tick_type) {
+        case tick::BID_OPTION_COMPUTATION:
+            bid_computation = t.values;
+            break;
+        case tick::ASK_OPTION_COMPUTATION:
+            ask_computation = t.values;
+            break;
+        case tick::LAST_OPTION_COMPUTATION:
+            last_computation = t.values;
+            break;
+        case tick::MODEL_OPTION_COMPUTATION:
+            model_computation = t.values;
+            break;
+        default:
+            break;
+    }
+}
+
+std::optional<double> Quote::market_price() const {
+    const bool two_sided = usable_price(bid) && usable_price(ask) && positive_size(bid_size) && positive_size(ask_size);
+    const std::optional<double> last_price = usable_price(last) ? last : std::nullopt;
+    if (!two_sided) return last_price;
+    if (last_price && *bid <= *last_price && *last_price <= *ask) return last_price;
+    return (*bid + *ask) / 2.0;
+}
+
+}  // namespace velmora::tws

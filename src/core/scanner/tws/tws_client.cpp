@@ -1,0 +1,408 @@
+#include "core/scanner/tws/tws_client.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
+
+#include "core/support/number_format.h"
+#include "core/scanner/tws/decoder.h"
+#include "core/scanner/tws/encoder.h"
+#include "core/scanner/tws/error_codes.h"
+
+namespace velmora::tws {
+
+namespace {
+
+std::string seconds_text(double s) {
+    return (std::floor(s) == s ? std::to_string(static_cast<long long>(s)) : format_short(s)) + " s";
+}
+
+std::string describe(const Contract& c) {
+    std::string s = c.symbol;
+    if (c.sec_type == SEC_TYPE_OPTION)
+        s += " " + c.last_trade_date_or_contract_month + " " + format_short(c.strike) + " " + c.right;
+    return s;
+}
+
+std::string tws_error_text(const ErrorMessage& e) {
+    return "TWS-Fehler " + std::to_string(e.code) + ": " + e.text;
+}
+
+}  // namespace
+
+TwsClient::TwsClient(TwsClientOptions options)
+    : options_(options),
+      clock_(options.clock_scale),
+      pacer_(options.messages_per_second),
+      lines_(options.line_budget) {}
+
+TwsClient::~TwsClient() { disconnect(); }
+
+void TwsClient::connect(const std::string& host, int port, int client_id) {
+    disconnect();
+    reader_ = FrameReader{};
+    fatal_.reset();
+    client_id_ = client_id;
+    server_version_ = 0;
+    awaiting_hello_ = true;
+    got_next_valid_id_ = got_managed_accounts_ = false;
+    error_counts_.clear();
+    timed_out_snapshots_ = 0;
+
+    switch (socket_.connect(host, port, clock_.real(options_.connect_timeout))) {
+        case TcpSocket::ConnectResult::Connected:
+            break;
+        case TcpSocket::ConnectResult::Refused:
+            throw IbConnectionError(
+                "Verbindung abgelehnt – läuft TWS/IB Gateway, und ist die API-Schnittstelle auf diesem Port aktiviert?");
+        case TcpSocket::ConnectResult::TimedOut:
+            throw IbConnectionError("Zeitüberschreitung beim Verbindungsaufbau nach " +
+                                    seconds_text(options_.connect_timeout));
+        case TcpSocket::ConnectResult::HostNotFound:
+            throw IbConnectionError("Host '" + host + "' nicht gefunden");
+        case TcpSocket::ConnectResult::Failed:
+            throw IbConnectionError("Verbindungsaufbau fehlgeschlagen: " + socket_.error_text());
+    }
+    try {
+        const double deadline = clock_.now() + options_.handshake_timeout;
+        const std::string timeout_text = "Zeitüberschreitung: TWS hat die Anmeldung nicht innerhalb von " +
+                                         seconds_text(options_.handshake_timeout) +
+                                         " bestätigt (wartet in TWS ein Dialog auf die Freigabe der API-Verbindung?)";
+        send_bytes(client_hello(MIN_SERVER_VERSION, MAX_SERVER_VERSION));
+        if (!pump_until(deadline, [this] { return !awaiting_hello_; })) fail(timeout_text);
+        send(encode_start_api(client_id));
+        if (!pump_until(deadline, [this] { return got_next_valid_id_ && got_managed_accounts_; })) fail(timeout_text);
+        ready_ = true;
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void TwsClient::disconnect() noexcept {
+    socket_.close();
+    ready_ = false;
+    details_.clear();
+    chains_.clear();
+    market_data_.clear();
+    lines_.reset();
+}
+
+void TwsClient::require_ready() const {
+    if (fatal_) throw IbConnectionError(*fatal_);
+    if (!ready_ || !socket_.is_open()) throw IbConnectionError("Nicht mit TWS verbunden");
+}
+
+void TwsClient::mark_fatal(const std::string& text) {
+    if (!fatal_) fatal_ = text;
+    socket_.close();
+}
+
+void TwsClient::fail(const std::string& text) {
+    mark_fatal(text);
+    throw IbConnectionError(*fatal_);
+}
+
+void TwsClient::fail_if_stuck() {
+    // A request timed out with half a message in the buffer: the rest is not coming.
+    if (reader_.has_partial()) fail("TWS hat eine Nachricht nicht vollständig gesendet – Verbindung abgebrochen");
+}
+
+std::string TwsClient::closed_text() const {
+    if (!ready_)
+        return "TWS hat die Verbindung vor der Anmeldung geschlossen – die Client-ID " + std::to_string(client_id_) +
+               " wird bereits verwendet, oder TWS hat die Verbindung abgelehnt (API-Einstellungen und "
+               "vertrauenswürdige IP-Adressen in TWS prüfen)";
+    if (reader_.has_partial()) return "TWS hat die Verbindung mitten in einer Nachricht geschlossen";
+    return "TWS hat die Verbindung während des Scans geschlossen";
+}
+
+void TwsClient::send(const std::string& payload) {
+    const int id = outgoing_message_id(payload);
+    if (std::find(SENDABLE_MESSAGE_IDS.begin(), SENDABLE_MESSAGE_IDS.end(), id) == SENDABLE_MESSAGE_IDS.end())
+        throw std::logic_error("refusing to send message id " + std::to_string(id) + ": not a read-only request");
+    send_bytes(frame(payload));
+}
+
+void TwsClient::send_bytes(const std::string& bytes) {
+    if (fatal_) throw IbConnectionError(*fatal_);
+    pump_until(pacer_.next_slot(clock_.now()), nullptr);
+    if (!socket_.send_all(bytes, clock_.real(options_.request_timeout))) fail(closed_text());
+    pacer_.sent(clock_.now());
+}
+
+bool TwsClient::pump_until(double deadline, const std::function<bool()>& done) {
+    while (true) {
+        if (fatal_) throw IbConnectionError(*fatal_);
+        if (done && done()) return true;
+        const double now = clock_.now();
+        if (now >= deadline) return false;
+        std::string bytes;
+        const auto r = socket_.receive(bytes, clock_.real(deadline - now));
+        if (r == TcpSocket::ReadResult::TimedOut) continue;
+        if (r == TcpSocket::ReadResult::Closed) fail(closed_text());
+        try {
+            reader_.append(bytes);
+            std::string payload;
+            while (!fatal_ && reader_.next(payload)) process(payload);
+        } catch (const ProtocolError& e) {
+            fail(std::string("Fehlerhafte Nachricht von TWS (") + e.what() + ")");
+        }
+    }
+}
+
+void TwsClient::process(const std::string& payload) {
+    if (awaiting_hello_) {
+        const ServerHello hello = decode_server_hello(payload);
+        awaiting_hello_ = false;
+        const int v = hello.server_version;
+        if (v < 0)
+            mark_fatal("TWS leitet die Verbindung an einen anderen Server weiter – das wird nicht unterstützt");
+        else if (v < MIN_SERVER_VERSION)
+            mark_fatal("TWS/IB Gateway ist zu alt: Serverversion " + std::to_string(v) + ", benötigt wird mindestens " +
+                       std::to_string(MIN_SERVER_VERSION));
+        else if (v > MAX_SERVER_VERSION)
+            mark_fatal("Unerwartete Serverversion " + std::to_string(v) + " (angefragt höchstens " +
+                       std::to_string(MAX_SERVER_VERSION) + ")");
+        server_version_ = v;
+        return;
+    }
+    handle(decode_message(payload, server_version_));
+}
+
+void TwsClient::handle(const Incoming& message) {
+    std::visit(
+        [this](const auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, TickPrice> || std::is_same_v<T, TickSize> ||
+                          std::is_same_v<T, TickGeneric> || std::is_same_v<T, TickOptionComputation>) {
+                if (auto it = market_data_.find(m.req_id); it != market_data_.end()) it->second.quote->apply(m);
+            } else if constexpr (std::is_same_v<T, TickSnapshotEnd>) {
+                if (auto it = market_data_.find(m.req_id); it != market_data_.end() && it->second.snapshot)
+                    end_market_data(m.req_id);
+            } else if constexpr (std::is_same_v<T, ErrorMessage>) {
+                handle_error(m);
+            } else if constexpr (std::is_same_v<T, NextValidId>) {
+                got_next_valid_id_ = true;
+            } else if constexpr (std::is_same_v<T, ManagedAccounts>) {
+                got_managed_accounts_ = true;
+            } else if constexpr (std::is_same_v<T, ContractData>) {
+                if (auto it = details_.find(m.req_id); it != details_.end() && !it->second.done)
+                    it->second.details.push_back(m.details);
+            } else if constexpr (std::is_same_v<T, ContractDataEnd>) {
+                if (auto it = details_.find(m.req_id); it != details_.end()) it->second.done = true;
+            } else if constexpr (std::is_same_v<T, SecDefOptParams>) {
+                if (auto it = chains_.find(m.req_id); it != chains_.end() && !it->second.done)
+                    it->second.chains.push_back(m.chain);
+            } else if constexpr (std::is_same_v<T, SecDefOptParamsEnd>) {
+                if (auto it = chains_.find(m.req_id); it != chains_.end()) it->second.done = true;
+            }
+            // Everything else (market data type, tick parameters, strings, time, unknown ids)
+            // carries nothing the scan uses.
+        },
+        message);
+}
+
+void TwsClient::handle_error(const ErrorMessage& e) {
+    ++error_counts_[e.code];
+    auto details = e.id >= 0 ? details_.find(e.id) : details_.end();
+    auto chains = e.id >= 0 ? chains_.find(e.id) : chains_.end();
+    auto market = e.id >= 0 ? market_data_.find(e.id) : market_data_.end();
+    const bool has_request = details != details_.end() || chains != chains_.end() || market != market_data_.end();
+
+    switch (classify_error(e.code, has_request)) {
+        case ErrorKind::Notice:
+        case ErrorKind::Advisory:
+        case ErrorKind::Harmless:
+            return;
+        case ErrorKind::ConnectionFatal:
+            if (e.code == code::CLIENT_ID_IN_USE)
+                mark_fatal("Die Client-ID " + std::to_string(client_id_) +
+                           " wird bereits verwendet (TWS-Fehler 326) – bitte eine andere Client-ID wählen");
+            else if (e.code == code::CONNECTIVITY_LOST)
+                mark_fatal("Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen "
+                           "(TWS-Fehler 1100) – Scan abgebrochen");
+            else
+                mark_fatal("TWS hat die API-Verbindung zurückgesetzt (" + tws_error_text(e) + ")");
+            return;
+        case ErrorKind::NotFound:
+        case ErrorKind::NoData: {
+            const bool not_found = e.code == code::NO_SECURITY_DEFINITION;
+            if (details != details_.end()) {
+                details->second.done = true;
+                if (!not_found) details->second.error = e;
+            } else if (chains != chains_.end()) {
+                chains->second.done = true;
+                if (!not_found) chains->second.error = e;
+            } else if (market != market_data_.end()) {
+                market->second.quote->error_code = e.code;
+                end_market_data(e.id);
+            }
+            return;
+        }
+    }
+}
+
+void TwsClient::end_market_data(int req_id) {
+    auto it = market_data_.find(req_id);
+    if (it == market_data_.end()) return;
+    it->second.quote->ended = true;
+    lines_.give_back();
+    market_data_.erase(it);
+}
+
+void TwsClient::qualify(std::vector<Contract>& contracts) {
+    require_ready();
+    std::vector<int> ids(contracts.size(), 0);
+    std::optional<std::string> failure;
+    for (std::size_t i = 0; i < contracts.size(); ++i) {
+        const int id = next_req_id_++;
+        std::string payload;
+        try {
+            payload = encode_req_contract_data(id, contracts[i], server_version_);
+        } catch (const std::invalid_argument& e) {
+            if (!failure) failure = e.what();
+            continue;
+        }
+        details_[id];
+        ids[i] = id;
+        send(payload);
+    }
+    const auto all_done = [&] {
+        return std::all_of(ids.begin(), ids.end(), [&](int id) { return id == 0 || details_[id].done; });
+    };
+    pump_until(clock_.now() + options_.request_timeout, all_done);
+
+    for (std::size_t i = 0; i < contracts.size(); ++i) {
+        if (ids[i] == 0) continue;
+        const DetailsRequest req = std::move(details_[ids[i]]);
+        details_.erase(ids[i]);
+        if (!req.done) {
+            if (!failure) {
+                fail_if_stuck();
+                failure = "Zeitüberschreitung: keine Antwort von TWS auf die Kontraktanfrage für " + describe(contracts[i]);
+            }
+        } else if (req.error) {
+            if (!failure) failure = "Kontraktanfrage für " + describe(contracts[i]) + " abgelehnt (" + tws_error_text(*req.error) + ")";
+        } else if (req.details.size() == 1) {
+            // The answer completes the contract; the exchange asked for (SMART) stays.
+            const std::string exchange = contracts[i].exchange;
+            contracts[i] = req.details.front().contract;
+            contracts[i].exchange = exchange;
+        }
+        // No answer: unknown. Several answers: ambiguous. Either way conId stays 0.
+    }
+    if (failure) throw IbError(*failure);
+}
+
+QuoteStream TwsClient::req_mkt_data(const Contract& contract, const std::string& generic_tick_list) {
+    require_ready();
+    const int id = next_req_id_++;
+    std::string payload;
+    try {
+        payload = encode_req_mkt_data(id, contract, generic_tick_list, false);
+    } catch (const std::invalid_argument& e) {
+        throw IbError(e.what());
+    }
+    auto quote = std::make_shared<Quote>();
+    market_data_[id] = MarketData{quote, false};
+    lines_.take();
+    send(payload);
+    return QuoteStream{id, quote};
+}
+
+void TwsClient::cancel_mkt_data(const QuoteStream& stream) {
+    require_ready();
+    auto it = market_data_.find(stream.req_id);
+    // Ended or refused by TWS: nothing left to cancel.
+    if (it == market_data_.end()) return;
+    lines_.give_back();
+    market_data_.erase(it);
+    send(encode_cancel_mkt_data(stream.req_id));
+}
+
+std::vector<QuotePtr> TwsClient::snapshot_quotes(const std::vector<Contract>& contracts) {
+    require_ready();
+    std::vector<std::shared_ptr<Quote>> quotes;
+    quotes.reserve(contracts.size());
+    for (std::size_t i = 0; i < contracts.size(); ++i) quotes.push_back(std::make_shared<Quote>());
+
+    std::map<int, double> outstanding;  // request id -> clock time at which it is given up
+    std::size_t next = 0;
+    const auto still_open = [&] {
+        return static_cast<std::size_t>(std::count_if(outstanding.begin(), outstanding.end(),
+                                                       [&](const auto& kv) { return market_data_.count(kv.first) > 0; }));
+    };
+    while (true) {
+        // Queue: a snapshot goes out only while a line is free (always one at a time at least).
+        while (next < contracts.size() && (lines_.free() > 0 || still_open() == 0)) {
+            const std::size_t i = next++;
+            const int id = next_req_id_++;
+            std::string payload;
+            try {
+                payload = encode_req_mkt_data(id, contracts[i], "", true);
+            } catch (const std::invalid_argument&) {
+                quotes[i]->ended = true;
+                continue;
+            }
+            market_data_[id] = MarketData{quotes[i], true};
+            lines_.take();
+            send(payload);
+            outstanding[id] = clock_.now() + options_.snapshot_timeout;
+        }
+        std::erase_if(outstanding, [&](const auto& kv) { return market_data_.count(kv.first) == 0; });
+        if (outstanding.empty() && next >= contracts.size()) break;
+        if (outstanding.empty()) continue;
+
+        double give_up = outstanding.begin()->second;
+        for (const auto& [id, t] : outstanding) give_up = std::min(give_up, t);
+        const std::size_t open_before = outstanding.size();
+        pump_until(give_up, [&] { return still_open() < open_before; });
+
+        const double now = clock_.now();
+        for (const auto& [id, t] : outstanding) {
+            if (t > now || market_data_.count(id) == 0) continue;
+            // Keep whatever ticks arrived, free the line, and tell TWS to drop it too.
+            end_market_data(id);
+            ++timed_out_snapshots_;
+            send(encode_cancel_mkt_data(id));
+        }
+    }
+    return {quotes.begin(), quotes.end()};
+}
+
+std::vector<OptionChain> TwsClient::req_sec_def_opt_params(const std::string& underlying_symbol,
+                                                           const std::string& fut_fop_exchange,
+                                                           const std::string& underlying_sec_type,
+                                                           long long underlying_con_id) {
+    require_ready();
+    const int id = next_req_id_++;
+    std::string payload;
+    try {
+        payload = encode_req_sec_def_opt_params(id, underlying_symbol, fut_fop_exchange, underlying_sec_type,
+                                                underlying_con_id);
+    } catch (const std::invalid_argument& e) {
+        throw IbError(e.what());
+    }
+    chains_[id];
+    send(payload);
+    pump_until(clock_.now() + options_.request_timeout, [&] { return chains_[id].done; });
+    const ChainRequest req = std::move(chains_[id]);
+    chains_.erase(id);
+    if (!req.done) {
+        fail_if_stuck();
+        throw IbError("Zeitüberschreitung: keine Antwort von TWS auf die Optionsketten-Anfrage für " + underlying_symbol);
+    }
+    if (req.error)
+        throw IbError("Optionsketten-Anfrage für " + underlying_symbol + " abgelehnt (" + tws_error_text(*req.error) + ")");
+    return req.chains;
+}
+
+void TwsClient::wait(double seconds) {
+    require_ready();
+    pump_until(clock_.now() + seconds, nullptr);
+}
+
+}  // namespace velmora::tws

@@ -1,0 +1,120 @@
+#pragma once
+// The read-only TWS API client over a TCP socket. It speaks server versions 157 to 178,
+// paces every outgoing message (at most 45 a second), keeps the open market-data lines within
+// a budget (snapshots wait in a queue until a line is free) and turns TWS's error messages
+// into the end of the request they name. Its time base is a Clock, whose scale factor lets
+// tests run the product's real-second waits fast. One thread at a time.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/scanner/ib_client.h"
+#include "core/scanner/tws/clock.h"
+#include "core/scanner/tws/line_budget.h"
+#include "core/scanner/tws/pacer.h"
+#include "core/scanner/tws/socket.h"
+#include "core/scanner/tws/wire.h"
+
+namespace velmora::tws {
+
+inline constexpr double CONNECT_TIMEOUT_SECONDS = 5.0;
+// Until TWS has confirmed the session (NEXT_VALID_ID and MANAGED_ACCTS). TWS may first ask its
+// user to accept the connection, so this is longer than the TCP connect.
+inline constexpr double HANDSHAKE_TIMEOUT_SECONDS = 10.0;
+// Contract details and option-chain requests.
+inline constexpr double REQUEST_TIMEOUT_SECONDS = 20.0;
+// One snapshot, counted from its request; TWS ends snapshots after about 11 seconds.
+inline constexpr double SNAPSHOT_TIMEOUT_SECONDS = 30.0;
+
+struct TwsClientOptions {
+    double clock_scale = 1.0;
+    double connect_timeout = CONNECT_TIMEOUT_SECONDS;
+    double handshake_timeout = HANDSHAKE_TIMEOUT_SECONDS;
+    double request_timeout = REQUEST_TIMEOUT_SECONDS;
+    double snapshot_timeout = SNAPSHOT_TIMEOUT_SECONDS;
+    int line_budget = DEFAULT_LINE_BUDGET;
+    double messages_per_second = MAX_MESSAGES_PER_SECOND;
+};
+
+class TwsClient final : public IbClient {
+public:
+    explicit TwsClient(TwsClientOptions options = {});
+    ~TwsClient() override;
+
+    void connect(const std::string& host, int port, int client_id) override;
+    void qualify(std::vector<Contract>& contracts) override;
+    QuoteStream req_mkt_data(const Contract& contract, const std::string& generic_tick_list) override;
+    std::vector<QuotePtr> snapshot_quotes(const std::vector<Contract>& contracts) override;
+    void cancel_mkt_data(const QuoteStream& stream) override;
+    std::vector<OptionChain> req_sec_def_opt_params(const std::string& underlying_symbol,
+                                                    const std::string& fut_fop_exchange,
+                                                    const std::string& underlying_sec_type,
+                                                    long long underlying_con_id) override;
+    void wait(double seconds) override;
+    int free_market_data_lines() const override { return lines_.free(); }
+    void disconnect() noexcept override;
+
+    int server_version() const { return server_version_; }
+    // How often TWS sent each error code during this connection (diagnostics and tests).
+    const std::map<int, int>& error_counts() const { return error_counts_; }
+    // Snapshots that had not ended within SNAPSHOT_TIMEOUT_SECONDS.
+    int timed_out_snapshots() const { return timed_out_snapshots_; }
+
+private:
+    struct DetailsRequest {
+        std::vector<ContractDetails> details;
+        bool done = false;
+        std::optional<ErrorMessage> error;
+    };
+    struct ChainRequest {
+        std::vector<OptionChain> chains;
+        bool done = false;
+        std::optional<ErrorMessage> error;
+    };
+    struct MarketData {
+        std::shared_ptr<Quote> quote;
+        bool snapshot = false;
+    };
+
+    void send(const std::string& payload);
+    void send_bytes(const std::string& bytes);
+    // Processes incoming messages until `done` holds (true) or the clock reaches `deadline` (false).
+    bool pump_until(double deadline, const std::function<bool()>& done);
+    void process(const std::string& payload);
+    void handle(const Incoming& message);
+    void handle_error(const ErrorMessage& e);
+    void end_market_data(int req_id);
+    void mark_fatal(const std::string& text);
+    [[noreturn]] void fail(const std::string& text);
+    void fail_if_stuck();
+    void require_ready() const;
+    std::string closed_text() const;
+
+    TwsClientOptions options_;
+    Clock clock_;
+    TcpSocket socket_;
+    FrameReader reader_;
+    Pacer pacer_;
+    LineBudget lines_;
+
+    int client_id_ = 0;
+    int server_version_ = 0;
+    bool awaiting_hello_ = false;
+    bool got_next_valid_id_ = false;
+    bool got_managed_accounts_ = false;
+    bool ready_ = false;
+    std::optional<std::string> fatal_;
+    int next_req_id_ = 1;
+    int timed_out_snapshots_ = 0;
+
+    std::map<int, DetailsRequest> details_;
+    std::map<int, ChainRequest> chains_;
+    std::map<int, MarketData> market_data_;
+    std::map<int, int> error_counts_;
+};
+
+}  // namespace velmora::tws
