@@ -1,0 +1,21 @@
+#pragma once
+// The interface's one number formatter: "," thousands, "." decimals, exact halves to even,
+// whatever the user's locale. Widgets format through these, never by themselves.
+
+#include <QString>
+
+namespace velmora::ui {
+
+// "12,345.68"; without thousands "12345.68".
+QString fixed_text(double value, int places, bool thousands = true);
+
+// "$12,345.68", "$-12.50": the sign follows the dollar sign.
+QString money_text(double value, int places = 2, bool thousands = true);
+
+// value already in percent: percent_text(12.345, 1) == "12.3%".
+QString percent_text(double value, int places = 1);
+
+// Shortest form that reads back as the same number, at least one decimal ("60.0", "152.5").
+QString short_text(double value);
+
+}  // namespace velmora::ui
