@@ -272,3 +272,20 @@ TEST_F(OptimizedListTest, SelectionByValueClicksAndLanguageSwitch) {
     EXPECT_EQ(list.currentRow(), 0);
     EXPECT_TRUE(emitted.isEmpty());
 }
+
+TEST_F(OptimizedListTest, ManyEqualReturnsKeepTheOrderGiven) {
+    // Enough entries that an unstable sort would mix them up.
+    std::vector<OptimizedPortfolioPtr> list_given;
+    QStringList expected = {"⬛ Custom Portfolio", "── Front 2 (40) ──"};
+    for (int i = 0; i < 40; ++i) {
+        const double aroc = i % 2 ? 0.10 : 0.20;
+        list_given.push_back(portfolio("Front 2 - " + std::to_string(i + 1), 2, aroc, -1.0));
+    }
+    for (double aroc : {0.20, 0.10})
+        for (const auto& p : list_given)
+            if (p->annualized_return_on_capital == aroc)
+                expected << optimized_portfolio_line_text(*p, false);
+    OptimizedPortfolioListWidget list;
+    list.set_optimized_portfolios(list_given);
+    EXPECT_EQ(texts(list), expected);
+}
