@@ -35,6 +35,8 @@ QString optimized_portfolio_line_text(const OptimizedPortfolio& portfolio, bool 
 }
 
 OptimizedPortfolioListWidget::OptimizedPortfolioListWidget(QWidget* parent) : QListWidget(parent) {
+    // Every entry is one line of text: one size hint serves all, instead of measuring hundreds.
+    setUniformItemSizes(true);
     _add_custom_entry();
     setCurrentItem(custom_item_);
     connect(this, &QListWidget::itemClicked, this,
