@@ -60,6 +60,16 @@ void PortfolioTableWidget::load_portfolio(PortfolioPtr portfolio) {
     connect(table_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PortfolioTableWidget::_ensure_one_row_selected, Qt::UniqueConnection);
     if (proxy_->rowCount() > 0) _select_view_row(0);
+    _fit_header_texts();
+}
+
+void PortfolioTableWidget::_fit_header_texts() {
+    // Columns keep the toolkit's width unless their header text (with the sort arrow) needs more.
+    QHeaderView* header = table_view->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        const int needed = header->sectionSizeHint(column);
+        if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+    }
 }
 
 void PortfolioTableWidget::highlight_position(const PositionPtr& position) {
@@ -84,7 +94,9 @@ int PortfolioTableWidget::source_row_at(const QPoint& viewport_point) const {
 }
 
 void PortfolioTableWidget::retranslate_ui() {
-    if (model_) model_->retranslate_headers();
+    if (!model_) return;
+    model_->retranslate_headers();
+    _fit_header_texts();
 }
 
 bool PortfolioTableWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -58,6 +58,7 @@ private:
     void _set_hover(const QModelIndex& index);
     void _repaint_row(int view_row);
     void _select_view_row(int view_row);
+    void _fit_header_texts();
 
     PortfolioPtr portfolio_;
     PortfolioTableModel* model_ = nullptr;

@@ -134,8 +134,12 @@ TEST_F(PortfolioTableTest, CellTextsAndHeadersInBothLanguages) {
     for (const auto& [lang, headers] : {std::pair{"en", english}, std::pair{"de", german}}) {
         i18n::set_language(lang);
         w.retranslate_ui();
-        for (int col = 0; col < Col::COLUMN_COUNT; ++col)
+        for (int col = 0; col < Col::COLUMN_COUNT; ++col) {
             EXPECT_EQ(w.table_view->model()->headerData(col, Qt::Horizontal).toString(), headers[col]) << lang;
+            // Every header text fits its column.
+            const QHeaderView* header = w.table_view->horizontalHeader();
+            EXPECT_GE(header->sectionSize(col), header->sectionSizeHint(col)) << lang << " column " << col;
+        }
     }
     EXPECT_EQ(header_changed.size(), 2);
     QLocale::setDefault(saved);
