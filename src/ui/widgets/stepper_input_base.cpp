@@ -20,6 +20,7 @@ namespace {
 constexpr double INT_TYPING_BOUND = 999999.0;
 constexpr double REAL_TYPING_BOUND = 999999.99;
 constexpr int REAL_TYPING_DECIMALS = 4;
+const char* const STEP_BUTTON_BOX = "QPushButton { padding: 0px; min-height: 0px; }";
 
 QFrame* separator(QWidget* parent) {
     auto* sep = new QFrame(parent);
@@ -33,7 +34,11 @@ QPushButton* step_button(const QString& text, const QString& name, QWidget* pare
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setFixedWidth(StepperInputBase::BUTTON_WIDTH);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // the full height is the click target
     button->setCursor(Qt::PointingHandCursor);
+    // An application-wide button padding and minimum height would push the sign out of a
+    // 28 x 32 button; colours still come from the stepper's and the application's sheets.
+    button->setStyleSheet(QString::fromLatin1(STEP_BUTTON_BOX));
     return button;
 }
 

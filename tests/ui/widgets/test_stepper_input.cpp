@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <random>
@@ -361,4 +362,29 @@ TEST(StepperInput, FuzzedEditsKeepTheValueInRange) {
     }
     EXPECT_GT(d_spy.count(), 100) << "the fuzz should reach real values too";
     EXPECT_GT(i_spy.count(), 100);
+}
+
+// Under an application-wide button look (padding 10 / 20, at least 36 high) the signs must still
+// sit in the middle of their 28 x 32 buttons.
+TEST(StepperInput, SignsStayCentredUnderAWideButtonLook) {
+    QWidget host;
+    host.setStyleSheet("QPushButton { background-color: #124559; color: #ffffff; border: none;"
+                       " padding: 10px 20px; min-height: 36px; }");
+    auto* layout = new QVBoxLayout(&host);
+    auto* s = new DoubleStepperInput;
+    layout->addWidget(s);
+    host.resize(240, 60);
+    host.show();
+    for (QPushButton* b : {minus(*s), plus(*s)}) {
+        EXPECT_EQ(b->size(), QSize(28, 32)) << b->objectName().toStdString();
+        const QImage img = b->grab().toImage();
+        const QRgb ground = img.pixel(1, 1);
+        QRect ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) > qGray(ground) + 60) ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << b->objectName().toStdString();
+        EXPECT_NEAR(ink.center().x(), img.width() / 2, 3) << b->objectName().toStdString();
+        EXPECT_NEAR(ink.center().y(), img.height() / 2, 3) << b->objectName().toStdString();
+    }
 }
