@@ -1,5 +1,6 @@
 #include "ui/widgets/stepper_input_base.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -92,6 +93,7 @@ StepperInputBase::StepperInputBase(bool integer, QWidget* parent) : QWidget(pare
     layout->addWidget(separator(this));
     layout->addWidget(plus_);
 
+    edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::editingFinished, this, [this] { clamp_and_emit(); });
     connect(minus_, &QPushButton::clicked, this, [this] { step_down(); });
     connect(plus_, &QPushButton::clicked, this, [this] { step_up(); });
@@ -130,6 +132,13 @@ void StepperInputBase::setSingleStep(double step) { step_ = step; }
 void StepperInputBase::show_number(const QString& number) {
     const QSignalBlocker block(edit_);
     edit_->setText(prefix_ + number + suffix_);
+}
+
+bool StepperInputBase::eventFilter(QObject* watched, QEvent* event) {
+    // Text the field cannot finish ("-", "1,234,567") never becomes the value; leaving the field
+    // shows the value again rather than a number that is not in use.
+    if (watched == edit_ && event->type() == QEvent::FocusOut && !edit_->hasAcceptableInput()) update_text();
+    return QWidget::eventFilter(watched, event);
 }
 
 void StepperInputBase::set_typed_decimals(int decimals) {

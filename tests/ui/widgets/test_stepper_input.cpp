@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLayout>
 #include <QLineEdit>
@@ -386,5 +388,31 @@ TEST(StepperInput, SignsStayCentredUnderAWideButtonLook) {
         ASSERT_FALSE(ink.isEmpty()) << b->objectName().toStdString();
         EXPECT_NEAR(ink.center().x(), img.width() / 2, 3) << b->objectName().toStdString();
         EXPECT_NEAR(ink.center().y(), img.height() / 2, 3) << b->objectName().toStdString();
+    }
+}
+
+// Leaving the field with text it cannot finish shows the value in use again.
+TEST(StepperInput, LeavingWithUnfinishableTextShowsTheValueAgain) {
+    struct Case {
+        const char* text;
+        const char* shown_after;
+    };
+    const Case cases[] = {
+        {"1,234,567", "$ 50000.00"},
+        {"-", "$ 50000.00"},
+        {"+,", "$ 50000.00"},
+    };
+    for (const auto& c : cases) {
+        DoubleStepperInput s;
+        s.setRange(0, 100000);
+        s.setPrefix("$ ");
+        s.setValue(50000);
+        QSignalSpy spy(&s, qOverload<double>(&DoubleStepperInput::valueChanged));
+        field(s)->setText(c.text);
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field(s), &leave);
+        EXPECT_EQ(field(s)->text().toStdString(), c.shown_after) << c.text;
+        EXPECT_EQ(s.value(), 50000.0) << c.text;
+        EXPECT_EQ(spy.count(), 0) << c.text;
     }
 }
