@@ -51,6 +51,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     status = statusBar();
     status->setVisible(true);
     status->showMessage(ready_text());
+    state_ = new WindowState(testmode_action, status, this);
 
     _create_central_area();
     _sidebar->setCurrentRow(0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/model/models.h"
+#include "ui/pages/window_state.h"
 
 class QAction;
 class QActionGroup;
@@ -28,15 +29,9 @@ class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(QWidget* parent = nullptr);
 
-    // Shared state of the pages.
-    PortfolioPtr _all_portfolio;
-    std::vector<PositionPtr> _selected_positions;
-    PositionPtr _active_position;
-    std::vector<OptimizedPortfolioPtr> _shared_optimized_portfolios;
-    std::vector<OptimizedPortfolioPtr> _optimized_portfolios;
-    std::optional<PortfolioSelection> _selected_optimized = PortfolioSelection{CustomPortfolioChoice{}};
-    OptimizedPortfolioPtr _recommended_portfolio;
-    std::optional<QString> _last_scan_report;
+    // The state the pages share; the pages are handed this object, never the window.
+    WindowState* state() const { return state_; }
+
     QThread* ib_worker = nullptr;
     QThread* optimization_worker = nullptr;
     QThread* quick_opt_worker = nullptr;
@@ -73,6 +68,7 @@ private:
     void _apply_main_tile_bold_titles();
     void _update_portfolio_page_max_widths();
 
+    WindowState* state_ = nullptr;
     QMenu* file_menu_ = nullptr;
     QMenu* settings_menu_ = nullptr;
     QMenu* language_menu_ = nullptr;

@@ -1,0 +1,12 @@
+#include "ui/pages/window_state.h"
+
+#include <QAction>
+
+namespace velmora {
+
+WindowState::WindowState(QAction* testmode_action_, QStatusBar* status_, QObject* parent)
+    : QObject(parent), testmode_action(testmode_action_), status(status_) {}
+
+bool WindowState::test_mode() const { return testmode_action && testmode_action->isChecked(); }
+
+}  // namespace velmora

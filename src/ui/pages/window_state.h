@@ -1,0 +1,47 @@
+#pragma once
+// The state the three pages share: the working set of scanned options, the manual portfolio,
+// the optimization results with their recommendation and the last scan report. The main window
+// owns one and hands it to each page; pages change it only on the GUI thread and announce
+// changes through its signals, so no page reaches into another or into the window.
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "core/model/models.h"
+
+class QAction;
+class QStatusBar;
+
+namespace velmora {
+
+class WindowState : public QObject {
+    Q_OBJECT
+public:
+    WindowState(QAction* testmode_action, QStatusBar* status, QObject* parent = nullptr);
+
+    PortfolioPtr _all_portfolio;
+    std::vector<PositionPtr> _selected_positions;
+    PositionPtr _active_position;
+    std::vector<OptimizedPortfolioPtr> _shared_optimized_portfolios;
+    std::vector<OptimizedPortfolioPtr> _optimized_portfolios;
+    std::optional<PortfolioSelection> _selected_optimized = PortfolioSelection{CustomPortfolioChoice{}};
+    OptimizedPortfolioPtr _recommended_portfolio;
+    std::optional<QString> _last_scan_report;
+
+    // Owned by the window; the pages read the check and report to the user through them.
+    QAction* const testmode_action;
+    QStatusBar* const status;
+
+    bool test_mode() const;
+
+signals:
+    // A new working set was applied (after a scan or a quick optimization).
+    void working_set_changed();
+    // Results shared by a finished optimization run or quick optimization.
+    void shared_results_changed();
+};
+
+}  // namespace velmora
