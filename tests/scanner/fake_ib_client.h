@@ -39,6 +39,8 @@ public:
     std::function<std::optional<double>(const tws::Contract&, double elapsed)> open_interest;
     // Failure thrown when the chain of this symbol is asked for.
     std::map<std::string, std::function<void()>> chain_failure;
+    // Called before a stream on this contract is cancelled; may throw to fail the cancel.
+    std::function<void(const tws::Contract&)> cancel_failure;
     int line_budget = 95;
 
     // Record.
@@ -98,6 +100,7 @@ public:
 
     void cancel_mkt_data(const QuoteStream& s) override {
         ++cancels;
+        if (auto it = open_.find(s.req_id); it != open_.end() && cancel_failure) cancel_failure(it->second.contract);
         open_.erase(s.req_id);
     }
 

@@ -402,14 +402,55 @@ TEST(ScanIb, FailureMidScanReturnsItsTextAndTheTickersLoadedSoFar) {
     EXPECT_EQ(ok.summary.loaded, std::vector<std::string>{});
 }
 
-TEST(ScanIb, ExpiryThatIsNotADateEndsTheScan) {
+// Every expiry of the chain is read before any contract is qualified, so a bad one ends the
+// scan before anything of that ticker was sent.
+TEST(ScanIb, ExpiryThatIsNotADateEndsTheScanBeforeQualifying) {
     FakeIbClient c;
     default_market_data(c);
-    c.stocks["KO"] = stock(50.0, {45.0}, {"20250115", "2025Q1"});
-    const ScanRun r = run(c, params({"KO"}));
+    c.stocks["T"] = stock(20.0, {18.0});
+    c.stocks["KO"] = stock(50.0, {45.0}, {"20250115", "2025Q1", "20250122"});
+    const ScanRun r = run(c, params({"T", "KO"}));
     EXPECT_EQ(r.result.error, "Ungültiges Verfallsdatum '2025Q1' in der Optionskette von KO");
-    EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"KO"});
+    EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"T"}) << "KO had no contract qualified";
+    // T: the stock, then its one put; KO: only the stock.
+    EXPECT_EQ(c.qualify_batch_sizes, (std::vector<std::size_t>{1, 1, 1}));
     EXPECT_TRUE(c.disconnected);
+}
+
+// A refused cancel is ignored; a connection lost while cancelling ends the scan, for the
+// stock's stream and for the open-interest streams alike.
+TEST(ScanIb, FailedCancelIsIgnoredButALostConnectionEndsTheScan) {
+    const struct {
+        const char* name;
+        const char* sec_type;
+        bool connection_lost;
+        std::vector<std::string> loaded_on_failure;
+    } cases[] = {
+        {"stock stream refused", "STK", false, {}},
+        {"open-interest stream refused", "OPT", false, {}},
+        {"stock stream, connection lost", "STK", true, {}},
+        {"open-interest stream, connection lost", "OPT", true, {"KO"}},
+    };
+    for (const auto& k : cases) {
+        FakeIbClient c;
+        default_market_data(c);
+        c.stocks["KO"] = stock(50.0, {45.0, 50.0});
+        c.cancel_failure = [&k](const tws::Contract& contract) {
+            if (contract.sec_type != k.sec_type) return;
+            if (k.connection_lost) throw IbConnectionError("TWS hat die Verbindung während des Scans geschlossen");
+            throw IbError("Abmeldung abgelehnt");
+        };
+        const ScanRun r = run(c, params({"KO"}));
+        if (k.connection_lost) {
+            EXPECT_EQ(r.result.error, "TWS hat die Verbindung während des Scans geschlossen") << k.name;
+            EXPECT_TRUE(r.result.portfolio->positions.empty()) << k.name;
+            EXPECT_EQ(r.summary.loaded, k.loaded_on_failure) << k.name;
+        } else {
+            ASSERT_FALSE(r.result.error) << k.name << ": " << *r.result.error;
+            EXPECT_EQ(strikes_of(r), (std::vector<double>{50.0, 45.0})) << k.name;
+        }
+        EXPECT_TRUE(c.disconnected) << k.name;
+    }
 }
 
 TEST(ScanIb, NothingQualifiedGivesTheNoOptionsError) {

@@ -26,6 +26,21 @@ struct IbConnectionError : IbError {
     using IbError::IbError;
 };
 
+// Runs `request` and tells whether it succeeded. A refused or timed-out request (IbError) is
+// ignored; a lost connection and every other failure propagate, so no step goes on talking to
+// a connection that is gone.
+template <typename Request>
+bool ignoring_refusal(Request&& request) {
+    try {
+        request();
+        return true;
+    } catch (const IbConnectionError&) {
+        throw;
+    } catch (const IbError&) {
+        return false;
+    }
+}
+
 using QuotePtr = std::shared_ptr<const tws::Quote>;
 
 // A streaming market-data subscription.

@@ -38,11 +38,8 @@ void load_open_interest(IbClient& client, const std::vector<tws::Contract>& cont
         for (std::size_t j = 0; j < streams.size(); ++j) {
             const std::size_t i = start + j;
             if (i < options.size()) set_open_interest(*options[i], *streams[j].quote);
-            try {
-                client.cancel_mkt_data(streams[j]);
-            } catch (const IbError&) {
-                // A subscription that cannot be cancelled ends with the connection.
-            }
+            // A subscription that cannot be cancelled ends with the connection.
+            ignoring_refusal([&] { client.cancel_mkt_data(streams[j]); });
         }
         start = end;
     }

@@ -19,8 +19,8 @@ inline constexpr int OI_MAX_POLLS = 24;
 inline constexpr int OI_MIN_POLLS = 7;
 inline constexpr double OI_POLL_SECONDS = 0.5;
 
-// Sets the open interest of options[i] from a "101" stream on contracts[i]. Failures of a
-// cancel are ignored; other client failures propagate.
+// Sets the open interest of options[i] from a "101" stream on contracts[i]. A refused
+// cancel is ignored; a lost connection and other failures propagate.
 void load_open_interest(IbClient& client, const std::vector<tws::Contract>& contracts,
                         const std::vector<OptionPtr>& options);
 

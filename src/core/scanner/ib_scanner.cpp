@@ -49,12 +49,7 @@ std::string compact_date(Date d) {
 
 // Qualifies in place; a request failure leaves conId 0, a lost connection ends the scan.
 void qualify_quietly(IbClient& client, std::vector<tws::Contract>& contracts) {
-    try {
-        client.qualify(contracts);
-    } catch (const IbConnectionError&) {
-        throw;
-    } catch (const IbError&) {
-    }
+    ignoring_refusal([&] { client.qualify(contracts); });
 }
 
 // The working data and steps of one scan after the connection stands.
@@ -104,13 +99,16 @@ public:
             skipped.emplace_back(symbol, SKIP_NO_CHAIN);
             return;
         }
+        // Every expiry is read before any contract is asked for, so a chain with a bad one
+        // ends the scan before anything of this ticker was sent.
+        std::vector<Date> expiries;
         for (const std::string& text : smart->expirations) {
             const std::optional<Date> expiry = parse_date(text);
             if (!expiry) throw std::runtime_error("Ungültiges Verfallsdatum '" + text + "' in der Optionskette von " + symbol);
             const int days = days_between(today_, *expiry);
-            if (days < p_.min_days || days > p_.max_days) continue;
-            load_expiry(symbol, *expiry, smart->strikes, S, lower, upper);
+            if (days >= p_.min_days && days <= p_.max_days) expiries.push_back(*expiry);
         }
+        for (const Date expiry : expiries) load_expiry(symbol, expiry, smart->strikes, S, lower, upper);
     }
 
     // Steps after the tickers: quotes, open interest, estimates, filters. Returns the passing options.
@@ -159,12 +157,7 @@ private:
             price = valid_market_price(*stream.quote);
         }
         // The price is read once; the line is worth more to the option requests than an open stream.
-        try {
-            client_.cancel_mkt_data(stream);
-        } catch (const IbConnectionError&) {
-            throw;
-        } catch (const IbError&) {
-        }
+        ignoring_refusal([&] { client_.cancel_mkt_data(stream); });
         return price;
     }
 
@@ -202,16 +195,11 @@ private:
     }
 
     void qualify_chunk(std::vector<tws::Contract>& chunk) {
-        try {
-            client_.qualify(chunk);
-        } catch (const IbConnectionError&) {
-            throw;
-        } catch (const IbError&) {
-            for (tws::Contract& c : chunk) {
-                std::vector<tws::Contract> one{c};
-                qualify_quietly(client_, one);
-                c = one.front();
-            }
+        if (ignoring_refusal([&] { client_.qualify(chunk); })) return;
+        for (tws::Contract& c : chunk) {
+            std::vector<tws::Contract> one{c};
+            qualify_quietly(client_, one);
+            c = one.front();
         }
     }
 
