@@ -40,7 +40,9 @@ public:
     }
     void wait(double s) override { inner_.wait(s); }
     int free_market_data_lines() const override { return inner_.free_market_data_lines(); }
+    int timed_out_snapshots() const override { return inner_.timed_out_snapshots(); }
     void disconnect() noexcept override { inner_.disconnect(); }
+    void set_notice_handler(NoticeHandler h) override { inner_.set_notice_handler(std::move(h)); }
 
 private:
     IbClient& inner_;
