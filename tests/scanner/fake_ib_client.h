@@ -44,8 +44,8 @@ public:
     // Called before a stream on this contract is cancelled; may throw to fail the cancel.
     std::function<void(const tws::Contract&)> cancel_failure;
     int line_budget = 95;
-    // Lines TWS really has for this client; a stream beyond them is refused (error 101) and the
-    // budget drops to the lines then open, as the real client does.
+    // Lines TWS really has for this client; an option stream beyond them is refused (error 101)
+    // and the budget drops to the lines then open, as the real client does.
     int tws_lines = 1000;
     // Said through the notice handler at the first wait.
     std::string notice_at_first_wait;
@@ -91,7 +91,7 @@ public:
     QuoteStream req_mkt_data(const tws::Contract& c, const std::string& generic) override {
         auto q = std::make_shared<tws::Quote>();
         const int id = next_id_++;
-        if (static_cast<int>(open_.size()) >= tws_lines) {
+        if (c.sec_type == "OPT" && static_cast<int>(open_.size()) >= tws_lines) {
             ++refused_streams;
             q->ended = true;
             q->error_code = 101;
