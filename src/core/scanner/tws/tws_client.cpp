@@ -395,10 +395,11 @@ QuoteStream TwsClient::req_mkt_data(const Contract& contract, const std::string&
         throw IbError(e.what());
     }
     auto quote = std::make_shared<Quote>();
+    send(payload);
+    // Counted once it has left: a refusal of an earlier request that arrives while this one
+    // waits for its slot must not count it among the lines TWS allowed.
     market_data_[id] = MarketData{quote, false, clock_.now()};
     lines_.take();
-    send(payload);
-    if (auto it = market_data_.find(id); it != market_data_.end()) it->second.sent_at = clock_.now();
     return QuoteStream{id, quote};
 }
 
@@ -455,10 +456,9 @@ std::vector<QuotePtr> TwsClient::snapshot_quotes(const std::vector<Contract>& co
                 quotes[p.index]->ended = true;
                 continue;
             }
+            send(payload);
             market_data_[id] = MarketData{quotes[p.index], true, clock_.now()};
             lines_.take();
-            send(payload);
-            if (auto it = market_data_.find(id); it != market_data_.end()) it->second.sent_at = clock_.now();
             if (!p.give_up) p.give_up = active_now() + options_.snapshot_timeout;
             outstanding[id] = p;
         }
