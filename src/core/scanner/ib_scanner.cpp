@@ -135,10 +135,9 @@ public:
         client_.wait(SNAPSHOT_SETTLE_SECONDS);
         log_ << SCAN_LOG_PREFIX << " Marktdaten für " << quotes.size() << " Kontrakte empfangen\n";
         // Said apart, so that a scan that ends with options dropped for "kein Bid" tells why.
-        const std::string lost = without_quotes > 0 ? without_quotes_text(without_quotes) : std::string();
-        if (!lost.empty()) {
-            log_ << SCAN_LOG_PREFIX << " " << lost << "\n";
-            report(lost, 75);
+        if (without_quotes > 0) {
+            log_ << SCAN_LOG_PREFIX << " " << without_quotes_text(without_quotes) << "\n";
+            report(without_quotes_text(without_quotes), 75);
         }
         report("Verarbeite Marktdaten...", 75);
         for (std::size_t i = 0; i < std::min(quotes.size(), options_.size()); ++i) value_option(*options_[i], *quotes[i]);
