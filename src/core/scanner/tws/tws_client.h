@@ -3,7 +3,7 @@
 // paces every outgoing message (at most 45 a second), keeps the open market-data lines within
 // a budget (snapshots wait in a queue until a line is free) and turns TWS's error messages
 // into the end of the request they name. Its time base is a Clock, whose scale factor lets
-// tests run the product's real-second waits fast. One thread at a time.
+// tests run the product's real-second waits fast. One thread at a time, except interrupt().
 
 #include <functional>
 #include <map>
@@ -29,6 +29,8 @@ inline constexpr double HANDSHAKE_TIMEOUT_SECONDS = 10.0;
 inline constexpr double REQUEST_TIMEOUT_SECONDS = 20.0;
 // One snapshot, counted from its request; TWS ends snapshots after about 11 seconds.
 inline constexpr double SNAPSHOT_TIMEOUT_SECONDS = 30.0;
+// The error text of a scan stopped by interrupt().
+inline constexpr const char* INTERRUPTED_TEXT = "Scan abgebrochen";
 
 struct TwsClientOptions {
     double clock_scale = 1.0;
@@ -57,6 +59,10 @@ public:
     void wait(double seconds) override;
     int free_market_data_lines() const override { return lines_.free(); }
     void disconnect() noexcept override;
+
+    // May be called from any thread: the call in progress, and every later one, ends with
+    // IbConnectionError("Scan abgebrochen") and the socket is closed by the client's own thread.
+    void interrupt() noexcept { socket_.interrupt(); }
 
     int server_version() const { return server_version_; }
     // How often TWS sent each error code during this connection (diagnostics and tests).
