@@ -9,7 +9,10 @@ namespace velmora {
 OptimizationWorker::OptimizationWorker(PortfolioPtr portfolio, OptimizationSettings settings, QObject* parent)
     : QThread(parent), portfolio_(std::move(portfolio)), settings_(settings) {}
 
-OptimizationWorker::~OptimizationWorker() { wait(); }
+OptimizationWorker::~OptimizationWorker() {
+    request_stop();
+    wait();
+}
 
 void OptimizationWorker::run() {
     OptimizationResult result;
@@ -17,7 +20,7 @@ void OptimizationWorker::run() {
         [&] {
             emit progress(i18n::tr("progress.portfolio_starting", "Starting portfolio optimization..."), 5);
             emit progress(i18n::tr("progress.optimizing", "Optimizing portfolios..."), 50);
-            result = optimize_portfolio(portfolio_ ? *portfolio_ : Portfolio{}, settings_);
+            result = optimize_portfolio(portfolio_ ? *portfolio_ : Portfolio{}, settings_, &cancel_);
             emit progress(i18n::tr("progress.optimization_complete", "Optimization complete"), 100);
         },
         "OptimizationWorker");

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -17,9 +18,12 @@ class OptimizationWorker : public QThread {
     Q_OBJECT
 public:
     OptimizationWorker(PortfolioPtr portfolio, OptimizationSettings settings, QObject* parent = nullptr);
-    // Waits for a running optimization: the optimizer cannot be interrupted, and at the panel's
-    // largest settings it ends within seconds.
+    // Stops a running optimization and waits for its thread, so the object can go at any time.
     ~OptimizationWorker() override;
+
+    // Thread-safe: the run ends after the generation in progress, with the optimizer's
+    // "cancelled" error text.
+    void request_stop() noexcept { cancel_.store(true); }
 
 signals:
     void progress(const QString& text, int percent);
@@ -32,6 +36,7 @@ protected:
 private:
     PortfolioPtr portfolio_;
     OptimizationSettings settings_;
+    std::atomic<bool> cancel_{false};
 };
 
 }  // namespace velmora

@@ -236,3 +236,36 @@ TEST(IBScanWorker, StopEndsARunningScanWithinMoments) {
         EXPECT_LT(t.elapsed(), 5000) << (destroy_instead ? "destroyed" : "stopped");
     }
 }
+
+TEST(OptimizationWorker, StopEndsALongRunWithinMoments) {
+    auto test_set = std::make_shared<Portfolio>();
+    for (const auto& o : get_pareto_test_options()) test_set->positions.push_back(make_position(o, 1));
+    OptimizationSettings long_run;
+    long_run.pop_size = 500;
+    long_run.n_gen = 100000;
+    for (const bool destroy_instead : {false, true}) {
+        auto w = std::make_unique<OptimizationWorker>(test_set, long_run);
+        Progress progress;
+        bool done = false;
+        std::optional<QString> error;
+        QObject::connect(w.get(), &OptimizationWorker::progress, w.get(),
+                         [&](const QString& t, int p) { progress.emplace_back(t, p); });
+        QObject::connect(w.get(), &OptimizationWorker::finished, w.get(),
+                         [&](std::vector<OptimizedPortfolioPtr>, std::optional<QString> e) {
+                             done = true;
+                             error = std::move(e);
+                         });
+        w->start();
+        ASSERT_TRUE(wait_until([&] { return progress.size() >= 2; }, 10000));
+        QElapsedTimer t;
+        t.start();
+        if (destroy_instead) {
+            w.reset();
+        } else {
+            w->request_stop();
+            ASSERT_TRUE(wait_until([&] { return done; }, 5000));
+            EXPECT_EQ(error, QString("Optimierung abgebrochen"));
+        }
+        EXPECT_LT(t.elapsed(), 5000) << (destroy_instead ? "destroyed" : "stopped");
+    }
+}
