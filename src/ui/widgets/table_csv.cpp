@@ -12,7 +12,7 @@ namespace {
 // Whole numbers and texts read the same in every locale; only reals need the fixed form.
 QString cell_text(const QVariant& v) {
     const int type = v.typeId();
-    if (type == QMetaType::Double || type == QMetaType::Float) return plain_text(v.toDouble());
+    if (type == QMetaType::Double || type == QMetaType::Float) return shortest_text(v.toDouble());
     return v.toString();
 }
 
