@@ -20,6 +20,7 @@
 #include "core/support/error_log.h"
 #include "core/support/i18n.h"
 #include "core/model/version.h"
+#include "ui/pages/portfolio_optimization_page.h"
 
 namespace velmora {
 
@@ -33,6 +34,7 @@ constexpr int LANGUAGE_MESSAGE_MS = 3000;
 constexpr int PORTFOLIO_PAGE = 1;
 
 QString ready_text() { return i18n::tr("status.ready", "Ready"); }
+QString export_options_text() { return i18n::tr("Export options (CSV)…", "Optionen exportieren (CSV)…"); }
 
 bool is_main_tile(const QWidget* w) {
     const QVariant v = w->property("mainTile");
@@ -54,6 +56,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     state_ = new WindowState(testmode_action, status, this);
 
     _create_central_area();
+    connect(testmode_action, &QAction::toggled, portfolio_page, &PortfolioOptimizationPage::_on_testmode_toggled);
+    connect(state_, &WindowState::working_set_changed, this, [this] {
+        export_options_action_->setEnabled(state_->_all_portfolio && !state_->_all_portfolio->positions.empty());
+    });
     _sidebar->setCurrentRow(0);
 
     QTimer::singleShot(0, this, &MainWindow::_apply_main_tile_bold_titles);
@@ -61,6 +67,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 void MainWindow::_create_menus() {
     file_menu_ = menuBar()->addMenu(i18n::tr("menu.file", "File"));
+    export_options_action_ =
+        file_menu_->addAction(export_options_text(), this, [this] { portfolio_page->export_options_csv(); });
+    export_options_action_->setEnabled(false);
     exit_action_ = file_menu_->addAction(i18n::tr("menu.exit", "Exit"), this, &QWidget::close);
 
     settings_menu_ = menuBar()->addMenu(i18n::tr("menu.settings", "Settings"));
@@ -138,22 +147,23 @@ QWidget* MainWindow::_placeholder_page(int sidebar_index) {
 }
 
 void MainWindow::_create_quick_optimization_page() { stacked_widget->addWidget(_placeholder_page(0)); }
-void MainWindow::_create_portfolio_optimization_page() { stacked_widget->addWidget(_placeholder_page(1)); }
+void MainWindow::_create_portfolio_optimization_page() {
+    portfolio_page = new PortfolioOptimizationPage(state_, stacked_widget);
+    stacked_widget->addWidget(portfolio_page);
+}
 void MainWindow::_create_expectation_value_page() { stacked_widget->addWidget(_placeholder_page(2)); }
 
 void MainWindow::_on_menu_changed(int index) {
     if (index < 0) return;
     stacked_widget->setCurrentIndex(index);
-    if (index == PORTFOLIO_PAGE) _update_portfolio_page_max_widths();
+    if (index == PORTFOLIO_PAGE) portfolio_page->_on_page_shown();
 }
 
 void MainWindow::_update_portfolio_page_max_widths() {
-    // Tile widths of the portfolio page; nothing to fit while the page is a placeholder.
+    if (portfolio_page) portfolio_page->_update_portfolio_page_max_widths();
 }
 
-void MainWindow::_open_tws_settings() {
-    // The TWS connection dialog arrives with the scan workflow.
-}
+void MainWindow::_open_tws_settings() { portfolio_page->_show_tws_connection_dialog(); }
 
 void MainWindow::_update_language_menu_check() {
     const QString lang = i18n::get_language();
@@ -174,6 +184,7 @@ void MainWindow::_on_language_action_triggered(QAction* action) {
 void MainWindow::_retranslate_ui() {
     try {
         file_menu_->setTitle(i18n::tr("menu.file", "File"));
+        export_options_action_->setText(export_options_text());
         exit_action_->setText(i18n::tr("menu.exit", "Exit"));
         settings_menu_->setTitle(i18n::tr("menu.settings", "Settings"));
         tws_action_->setText(i18n::tr("menu.settings.tws", "TWS Connection"));
@@ -191,6 +202,8 @@ void MainWindow::_retranslate_ui() {
 
         const QString current = status->currentMessage();
         if (current == "Ready" || current == "Bereit") status->showMessage(ready_text());
+
+        portfolio_page->retranslate_ui();
     } catch (...) {
         std::cout << describe_exception(std::current_exception()).toStdString() << std::flush;
     }

@@ -24,6 +24,8 @@ class QThread;
 
 namespace velmora {
 
+class PortfolioOptimizationPage;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -32,14 +34,13 @@ public:
     // The state the pages share; the pages are handed this object, never the window.
     WindowState* state() const { return state_; }
 
-    QThread* ib_worker = nullptr;
-    QThread* optimization_worker = nullptr;
     QThread* quick_opt_worker = nullptr;
 
     QAction* testmode_action = nullptr;
     QStatusBar* status = nullptr;
     QListWidget* _sidebar = nullptr;
     QStackedWidget* stacked_widget = nullptr;
+    PortfolioOptimizationPage* portfolio_page = nullptr;
 
     QMenu* file_menu() const { return file_menu_; }
     QMenu* settings_menu() const { return settings_menu_; }
@@ -73,6 +74,7 @@ private:
     QMenu* settings_menu_ = nullptr;
     QMenu* language_menu_ = nullptr;
     QMenu* help_menu_ = nullptr;
+    QAction* export_options_action_ = nullptr;
     QAction* exit_action_ = nullptr;
     QAction* tws_action_ = nullptr;
     QAction* about_action_ = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -273,4 +275,26 @@ TEST(PortfolioOptimizer, SameInputsGiveSamePortfoliosAlsoOnParallelThreads) {
 
     s.seed = 7;
     EXPECT_NE(holdings(optimize_portfolio(options, s)), holdings(alone));
+}
+
+TEST(PortfolioOptimizer, ACancelRequestEndsTheRunWithItsText) {
+    const Portfolio options = test_set();
+    OptimizationSettings long_run;
+    long_run.pop_size = 500;
+    long_run.n_gen = 100000;  // far beyond any test's patience unless cancelled
+    std::atomic<bool> cancel{false};
+    OptimizationResult result;
+    std::thread run([&] { result = optimize_portfolio(options, long_run, &cancel); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto asked = std::chrono::steady_clock::now();
+    cancel = true;
+    run.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    EXPECT_EQ(result.error, OPTIMIZATION_CANCELLED_TEXT);
+    EXPECT_TRUE(result.portfolios.empty());
+
+    // A flag that stays false changes nothing.
+    const std::atomic<bool> never{false};
+    EXPECT_EQ(holdings(optimize_portfolio(options, OptimizationSettings{}, &never)),
+              holdings(optimize_portfolio(options, OptimizationSettings{})));
 }

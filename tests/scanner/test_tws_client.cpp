@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "core/scanner/tws/tws_client.h"
 #include "tws_peer.h"
@@ -131,6 +132,56 @@ TEST(TwsClientConnect, ReadyAfterAccountsAndNextId) {
     EXPECT_THROW(client.wait(0.01), IbConnectionError);
     peer.reset();
     EXPECT_EQ(seen_client_id, 4321);
+}
+
+TEST(TwsClientConnect, InterruptFromAnotherThreadEndsAnyWaitAtOnce) {
+    // Time-outs far beyond the test's patience: only the interruption can end these calls.
+    TwsClientOptions patient = quick();
+    patient.handshake_timeout = 600.0;
+    patient.request_timeout = 600.0;
+    struct Case {
+        const char* name;
+        bool interrupt_before;
+        std::function<void(PeerIo&)> peer;
+        std::function<void(TwsClient&, int port)> call;
+    };
+    const Case cases[] = {
+        {"before connecting", true, [](PeerIo&) {},
+         [](TwsClient& c, int port) { c.connect(HOST, port, 5); }},
+        {"during the handshake", false, [](PeerIo& io) { io.read_hello(); io.read_message(); },
+         [](TwsClient& c, int port) { c.connect(HOST, port, 5); }},
+        {"during a wait", false, [](PeerIo& io) { io.handshake(); io.read_message(); },
+         [](TwsClient& c, int port) { c.connect(HOST, port, 5); c.wait(600.0); }},
+        {"during a request", false, [](PeerIo& io) { io.handshake(); io.read_message(); io.read_message(); },
+         [](TwsClient& c, int port) {
+             c.connect(HOST, port, 5);
+             std::vector<Contract> contracts{stock("KO")};
+             c.qualify(contracts);
+         }},
+    };
+    for (const auto& c : cases) {
+        TwsPeer peer(c.peer);
+        TwsClient client(patient);
+        if (c.interrupt_before) client.interrupt();
+        std::thread stopper([&] {
+            if (!c.interrupt_before) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            client.interrupt();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        std::string error;
+        try {
+            c.call(client, peer.port());
+        } catch (const IbConnectionError& e) {
+            error = e.what();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        stopper.join();
+        TcpSocket release;  // a peer that was never called stops waiting for its connection
+        release.connect(HOST, peer.port(), std::chrono::seconds(1));
+        EXPECT_EQ(error, INTERRUPTED_TEXT) << c.name;
+        EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
+        EXPECT_THROW(client.wait(0.01), IbConnectionError) << c.name;
+    }
 }
 
 TEST(TwsClientSession, BrokenDataAndLostConnectionsEndTheScanWithAText) {

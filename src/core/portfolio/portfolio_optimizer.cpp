@@ -24,6 +24,18 @@ const char* const NO_POSITIONS_TEXT =
     "Keine Optionen zum Optimieren vorhanden. (0 Positionen übergeben – ggf. alle durch Scanner-Filter ausgefiltert.)";
 const char* const RUN_FAILED_PREFIX = "NSGA-II Fehler: ";
 
+struct Cancelled {};
+
+// Checks the request once per generation, before its batch is evaluated.
+void stop_when_cancelled(nsga2::Problem& problem, const std::atomic<bool>* cancel) {
+    if (!cancel) return;
+    problem.evaluate = [inner = std::move(problem.evaluate), cancel](const nsga2::Matrix& x, nsga2::Matrix& f,
+                                                                     nsga2::Matrix& g) {
+        if (cancel->load()) throw Cancelled{};
+        inner(x, f, g);
+    };
+}
+
 nsga2::Config run_config(const OptimizationSettings& settings) {
     nsga2::Config c;
     c.pop_size = settings.pop_size > 0 ? static_cast<std::size_t>(settings.pop_size) : 0;
@@ -83,7 +95,8 @@ std::string _diagnose_empty_result(const std::vector<PositionPtr>& usable, const
     return problems.empty() ? "NSGA-II fand keine Lösungen." : "NSGA-II fand keine Lösungen. " + problems;
 }
 
-OptimizationResult optimize_portfolio(const Portfolio& available_options, const OptimizationSettings& settings) {
+OptimizationResult optimize_portfolio(const Portfolio& available_options, const OptimizationSettings& settings,
+                                      const std::atomic<bool>* cancel) {
     if (available_options.positions.empty()) return {{}, NO_POSITIONS_TEXT};
     const std::vector<PositionPtr> usable = _usable_options(available_options, settings);
     if (usable.empty())
@@ -95,7 +108,11 @@ OptimizationResult optimize_portfolio(const Portfolio& available_options, const 
         PortfolioProblem problem(usable, settings);
         const FeasiblePortfolioSampling sampling(usable, settings);
         nsga2::Matrix initial = sampling.sample(static_cast<std::size_t>(std::max(settings.pop_size, 0)));
-        run = nsga2::minimize(problem.nsga2_problem(), run_config(settings), std::move(initial));
+        nsga2::Problem nsga2_problem = problem.nsga2_problem();
+        stop_when_cancelled(nsga2_problem, cancel);
+        run = nsga2::minimize(nsga2_problem, run_config(settings), std::move(initial));
+    } catch (const Cancelled&) {
+        return {{}, OPTIMIZATION_CANCELLED_TEXT};
     } catch (const std::exception& e) {
         return {{}, RUN_FAILED_PREFIX + std::string(e.what())};
     }

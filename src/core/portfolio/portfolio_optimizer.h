@@ -5,6 +5,7 @@
 // as an empty list with a (German) error text, which the window and the command line show as is.
 // When the run found solutions but every one was dropped, the list is empty without a text.
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,9 +20,14 @@ struct OptimizationResult {
     std::optional<std::string> error;
 };
 
+inline constexpr const char* OPTIMIZATION_CANCELLED_TEXT = "Optimierung abgebrochen";
+
 // Blocking; runs on the calling thread and shares nothing with other calls, so equal inputs give
-// equal portfolios on any thread, also while other runs go on.
-OptimizationResult optimize_portfolio(const Portfolio& available_options, const OptimizationSettings& settings);
+// equal portfolios on any thread, also while other runs go on. Once `cancel` (if given) turns
+// true, another thread's request, the run ends after the generation in progress with
+// OPTIMIZATION_CANCELLED_TEXT.
+OptimizationResult optimize_portfolio(const Portfolio& available_options, const OptimizationSettings& settings,
+                                      const std::atomic<bool>* cancel = nullptr);
 
 // The positions whose option has a delta within [delta_min, delta_max] (inclusive), a premium
 // above 0 and a strike above 0, in input order.

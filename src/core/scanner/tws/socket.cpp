@@ -6,10 +6,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace velmora::tws {
@@ -24,23 +26,46 @@ int poll_timeout_ms(std::chrono::nanoseconds timeout) {
     return ms > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(ms);
 }
 
-// Waits for `events` on fd, restarting after signals, until the timeout has passed.
-int wait_for(int fd, short events, std::chrono::nanoseconds timeout) {
+constexpr int INTERRUPTED = -2;
+
+// Waits for `events` on fd, restarting after signals, until the timeout has passed or wake_fd
+// becomes readable (INTERRUPTED).
+int wait_for(int fd, short events, std::chrono::nanoseconds timeout, int wake_fd) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (true) {
-        pollfd p{fd, events, 0};
+        pollfd p[2] = {{fd, events, 0}, {wake_fd, POLLIN, 0}};
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - std::chrono::steady_clock::now());
-        const int r = ::poll(&p, 1, poll_timeout_ms(left));
+        const int r = ::poll(p, wake_fd >= 0 ? 2 : 1, poll_timeout_ms(left));
         if (r < 0 && errno == EINTR) continue;
+        if (r > 0 && wake_fd >= 0 && (p[1].revents & POLLIN)) return INTERRUPTED;
         return r;
     }
 }
 
 }  // namespace
 
+TcpSocket::TcpSocket() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+TcpSocket::~TcpSocket() {
+    close();
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+}
+
+void TcpSocket::interrupt() noexcept {
+    interrupted_.store(true);
+    if (wake_fd_ >= 0) {
+        const std::uint64_t one = 1;
+        (void)!::write(wake_fd_, &one, sizeof one);
+    }
+}
+
 TcpSocket::ConnectResult TcpSocket::connect(const std::string& host, int port, std::chrono::nanoseconds timeout) {
     close();
     error_.clear();
+    if (interrupted_.load()) {
+        error_ = "abgebrochen";
+        return ConnectResult::Failed;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -60,7 +85,13 @@ TcpSocket::ConnectResult TcpSocket::connect(const std::string& host, int port, s
         if (::connect(fd, a->ai_addr, a->ai_addrlen) < 0) {
             err = errno;
             if (err == EINPROGRESS) {
-                const int ready = wait_for(fd, POLLOUT, timeout);
+                const int ready = wait_for(fd, POLLOUT, timeout, wake_fd_);
+                if (ready == INTERRUPTED) {
+                    ::close(fd);
+                    error_ = "abgebrochen";
+                    result = ConnectResult::Failed;
+                    break;
+                }
                 if (ready == 0) {
                     ::close(fd);
                     result = ConnectResult::TimedOut;
@@ -90,7 +121,7 @@ TcpSocket::ConnectResult TcpSocket::connect(const std::string& host, int port, s
 }
 
 bool TcpSocket::send_all(std::string_view bytes, std::chrono::nanoseconds timeout) {
-    while (!bytes.empty() && fd_ >= 0) {
+    while (!bytes.empty() && fd_ >= 0 && !interrupted_.load()) {
         const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -98,7 +129,7 @@ bool TcpSocket::send_all(std::string_view bytes, std::chrono::nanoseconds timeou
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (wait_for(fd_, POLLOUT, timeout) > 0) continue;
+            if (wait_for(fd_, POLLOUT, timeout, wake_fd_) > 0) continue;
         }
         return false;
     }
@@ -106,8 +137,10 @@ bool TcpSocket::send_all(std::string_view bytes, std::chrono::nanoseconds timeou
 }
 
 TcpSocket::ReadResult TcpSocket::receive(std::string& out, std::chrono::nanoseconds timeout) {
-    if (fd_ < 0) return ReadResult::Closed;
-    if (wait_for(fd_, POLLIN, timeout) == 0) return ReadResult::TimedOut;
+    if (fd_ < 0 || interrupted_.load()) return ReadResult::Closed;
+    const int ready = wait_for(fd_, POLLIN, timeout, wake_fd_);
+    if (ready == INTERRUPTED) return ReadResult::Closed;
+    if (ready == 0) return ReadResult::TimedOut;
     char buf[READ_CHUNK];
     while (true) {
         const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);

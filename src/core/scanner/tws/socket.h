@@ -1,6 +1,8 @@
 #pragma once
-// A blocking TCP connection with time-outs, on plain POSIX sockets.
+// A blocking TCP connection with time-outs, on plain POSIX sockets. One thread uses it;
+// interrupt() is the one call another thread may make, to end every wait at once.
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -12,10 +14,10 @@ public:
     enum class ConnectResult { Connected, Refused, TimedOut, HostNotFound, Failed };
     enum class ReadResult { Data, TimedOut, Closed };
 
-    TcpSocket() = default;
+    TcpSocket();
     TcpSocket(const TcpSocket&) = delete;
     TcpSocket& operator=(const TcpSocket&) = delete;
-    ~TcpSocket() { close(); }
+    ~TcpSocket();
 
     // On Failed, error_text() tells the system's reason.
     ConnectResult connect(const std::string& host, int port, std::chrono::nanoseconds timeout);
@@ -27,8 +29,15 @@ public:
     bool is_open() const { return fd_ >= 0; }
     const std::string& error_text() const { return error_; }
 
+    // Thread-safe and final: the current wait and every later connect, send and receive end at
+    // once (Failed, false, Closed), so a scan on another thread can be stopped within moments.
+    void interrupt() noexcept;
+    bool interrupted() const { return interrupted_.load(); }
+
 private:
     int fd_ = -1;
+    int wake_fd_ = -1;  // an eventfd, readable once interrupt() ran
+    std::atomic<bool> interrupted_{false};
     std::string error_;
 };
 

@@ -72,6 +72,7 @@ void TwsClient::connect(const std::string& host, int port, int client_id) {
         case TcpSocket::ConnectResult::HostNotFound:
             throw IbConnectionError("Host '" + host + "' nicht gefunden");
         case TcpSocket::ConnectResult::Failed:
+            if (socket_.interrupted()) throw IbConnectionError(INTERRUPTED_TEXT);
             throw IbConnectionError("Verbindungsaufbau fehlgeschlagen: " + socket_.error_text());
     }
     try {
@@ -122,6 +123,7 @@ void TwsClient::fail_if_stuck() {
 }
 
 std::string TwsClient::closed_text() const {
+    if (socket_.interrupted()) return INTERRUPTED_TEXT;
     if (!ready_)
         return "TWS hat die Verbindung vor der Anmeldung geschlossen – die Client-ID " + std::to_string(client_id_) +
                " wird bereits verwendet, oder TWS hat die Verbindung abgelehnt (API-Einstellungen und "

@@ -5,7 +5,7 @@
 // fewer lines to give) and turns TWS's error messages into the end of the request they name.
 // It notices a TWS that has gone silent (an unanswered REQ_CURRENT_TIME) and waits out a short
 // outage between TWS and IB's servers. Its time base is a Clock, whose scale factor lets tests
-// run the product's real-second waits fast. One thread at a time.
+// run the product's real-second waits fast. One thread at a time, except interrupt().
 
 #include <functional>
 #include <map>
@@ -34,6 +34,8 @@ inline constexpr double REQUEST_TIMEOUT_SECONDS = 20.0;
 inline constexpr double SNAPSHOT_TIMEOUT_SECONDS = 30.0;
 // Pause before asking again for a line that TWS refused while the client held none.
 inline constexpr double LINE_RETRY_SECONDS = 1.0;
+// The error text of a scan stopped by interrupt().
+inline constexpr const char* INTERRUPTED_TEXT = "Scan abgebrochen";
 
 struct TwsClientOptions {
     double clock_scale = 1.0;
@@ -65,6 +67,10 @@ public:
     // Snapshots that had not ended within the snapshot time limit, or found no free line in it.
     int timed_out_snapshots() const override { return timed_out_snapshots_; }
     void disconnect() noexcept override;
+
+    // May be called from any thread: the call in progress, and every later one, ends with
+    // IbConnectionError("Scan abgebrochen") and the socket is closed by the client's own thread.
+    void interrupt() noexcept { socket_.interrupt(); }
 
     int server_version() const { return server_version_; }
     // How often TWS sent each error code during this connection (diagnostics and tests).

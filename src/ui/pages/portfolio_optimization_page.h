@@ -1,0 +1,182 @@
+#pragma once
+// Page 1 of the window, where a put seller works every day: the scanner settings with the Scan
+// button, the optimization settings, the options overview (option chart, options table, option
+// detail) and the portfolio overview (portfolio chart, optimized portfolios, metrics, positions).
+// It runs the scan and the optimization on their workers behind the modal progress dialog and
+// keeps the manual portfolio ("Custom") in step across chart, table, lists and metrics.
+//
+// The page reads and writes the window's shared state only through the WindowState it is given.
+// Other parts of the program hand it options and results through _apply_portfolio,
+// _update_scan_report and the state's shared_results_changed signal.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/model/models.h"
+#include "core/scanner/ib_scan_summary.h"
+#include "core/scanner/tws/tws_client.h"
+#include "ui/widgets/record_metatypes.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QThread;
+
+namespace velmora {
+
+class ClickableLabel;
+class DoubleStepperInput;
+class IntStepperInput;
+class MainTileGroupBox;
+class OptimizationProgressDialog;
+class OptimizationSettingsWidget;
+class OptimizationWorker;
+class OptimizedPortfolioListWidget;
+class ParetoChart;
+class PortfolioListWidget;
+class PortfolioMetricsWidget;
+class PortfolioParetoChart;
+class PortfolioTableWidget;
+class SingleViewWidget;
+class WindowState;
+
+inline constexpr int _MAIN_TILE_CONTENT_MARGINS = 9;
+inline constexpr int _PARETO_CHART_MIN_HEIGHT = 180;
+// How long scan results and scan failures stay in the status bar.
+inline constexpr int SCAN_STATUS_TIMEOUT_MS = 20000;
+// The test tickers the ticker field gets when test mode is switched on.
+inline constexpr const char* TEST_MODE_TICKERS = "INTC, MSFT, KO, T, MO, JNJ";
+
+class PortfolioOptimizationPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit PortfolioOptimizationPage(WindowState* state, QWidget* parent = nullptr);
+    // Stops a running scan or optimization and waits for it, so closing the window never leaves
+    // a thread behind.
+    ~PortfolioOptimizationPage() override;
+
+    // --- Called by the window.
+    // Upper tiles exactly, lower tiles at most, half the stacked widget's width (at least 300).
+    void _update_portfolio_page_max_widths();
+    // The page became current: tile widths, and results shared by another run are shown.
+    void _on_page_shown();
+    void retranslate_ui();
+    void _on_testmode_toggled(bool state);
+    void _show_tws_connection_dialog();
+    // Asks for a file and writes the options table there as CSV.
+    void export_options_csv();
+    // The error text, empty on success.
+    QString _export_options_csv_to(const QString& path) const;
+    void stop_workers();
+
+    // --- Scan workflow.
+    void scan_ib();
+    void _scan_testmode();
+    std::vector<std::string> _parse_tickers() const;
+    // Makes a set of options the working set (options without delta are left out); also used
+    // by the quick optimization.
+    void _apply_portfolio(const PortfolioPtr& portfolio);
+    void _update_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
+                             const QString& source = QStringLiteral("IB Scan"));
+    void _show_scan_report_dialog();
+    void _on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<QString>& error,
+                        const std::optional<QString>& status);
+
+    // --- Manual portfolio and active option.
+    void _on_option_selected(const PositionPtr& position);
+    void _on_add_to_portfolio(const PositionPtr& position);
+    void _on_table_add_requested(int row);
+    void _on_table_selection_changed();
+    void _on_portfolio_item_clicked(const PositionPtr& position);
+    void _on_portfolio_remove_requested(const PositionPtr& position);
+    void _add_position_to_portfolio(const PositionPtr& position);
+    std::vector<PositionPtr> _get_current_displayed_positions() const;
+    void _refresh_chart_colors();
+    static bool _option_matches(const Position& a, const Position& b);
+
+    // --- Optimization run.
+    void _run_optimization();
+    void _on_optimization_finished(const std::vector<OptimizedPortfolioPtr>& portfolios,
+                                   const std::optional<QString>& error);
+    void _on_optimized_portfolio_selected(const std::optional<PortfolioSelection>& value);
+    void _on_portfolio_chart_clicked(const PortfolioSelection& value);
+    void _refresh_portfolio_chart();
+    OptimizedPortfolioPtr _build_custom_portfolio() const;
+    // The state's shared results become this page's results: list, chart, portfolio tile.
+    void _show_shared_results();
+
+    // The scan's client time base; tests run the real waits time-scaled.
+    tws::TwsClientOptions scan_client_options;
+
+    // Widgets.
+    QLineEdit* tickers_edit = nullptr;
+    IntStepperInput* min_days_spin = nullptr;
+    IntStepperInput* max_days_spin = nullptr;
+    DoubleStepperInput* lower_moneyness_spin = nullptr;
+    DoubleStepperInput* upper_moneyness_spin = nullptr;
+    DoubleStepperInput* min_return_spin = nullptr;
+    IntStepperInput* min_open_interest_spin = nullptr;
+    DoubleStepperInput* min_premium_spin = nullptr;
+    DoubleStepperInput* min_strike_spin = nullptr;
+    DoubleStepperInput* max_strike_spin = nullptr;
+    DoubleStepperInput* bid_ask_spread_spin = nullptr;
+    QPushButton* scan_ib_btn = nullptr;
+    ClickableLabel* scan_report_label = nullptr;
+    MainTileGroupBox* _config_group = nullptr;
+    MainTileGroupBox* _optimization_settings_group = nullptr;
+    OptimizationSettingsWidget* optimization_settings = nullptr;
+    MainTileGroupBox* _options_overview_group = nullptr;
+    ParetoChart* pareto_chart = nullptr;
+    PortfolioTableWidget* portfolio_table = nullptr;
+    SingleViewWidget* single_view = nullptr;
+    MainTileGroupBox* _portfolio_overview_group = nullptr;
+    PortfolioParetoChart* portfolio_pareto_chart = nullptr;
+    QLabel* _portfolios_label = nullptr;
+    OptimizedPortfolioListWidget* portfolio_selector = nullptr;
+    PortfolioMetricsWidget* portfolio_metrics = nullptr;
+    QGroupBox* _selected_options_group = nullptr;
+    PortfolioListWidget* portfolio_list = nullptr;
+
+    // The running or last scan worker (live or test data), and the optimization worker.
+    QThread* ib_worker = nullptr;
+    OptimizationWorker* optimization_worker = nullptr;
+    QPointer<OptimizationProgressDialog> scan_progress_dialog;
+    QPointer<OptimizationProgressDialog> optimization_progress_dialog;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // A text key (the English text) with its German default, or a lookup key with its English default.
+    using TextPair = std::pair<QString, QString>;
+    struct ScannerLabelInfo {
+        QWidget* column;
+        TextPair caption;
+        TextPair tooltip;
+    };
+
+    void _build_layout();
+    QWidget* _build_scanner_tile();
+    QWidget* _build_options_overview_tile();
+    QWidget* _build_portfolio_overview_tile();
+    void _wire();
+    QWidget* _scanner_column(QWidget* input, const TextPair& caption, const TextPair& tooltip);
+    bool _showing_manual_portfolio() const;
+    void _show_positions(const std::vector<PositionPtr>& positions, std::optional<double> max_margin);
+    void _update_manual_metrics();
+    void _close_scan_dialog();
+    double _max_capital() const;
+
+    WindowState* state_;
+    std::vector<ScannerLabelInfo> _scanner_label_infos;
+};
+
+}  // namespace velmora

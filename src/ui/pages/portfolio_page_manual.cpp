@@ -1,0 +1,162 @@
+// The active option and the manual portfolio ("Custom") of the portfolio page: chart, table,
+// positions list, detail view and metrics kept in step.
+
+#include <QItemSelectionModel>
+#include <QStatusBar>
+#include <QTableView>
+
+#include <algorithm>
+#include <variant>
+
+#include "core/support/i18n.h"
+#include "ui/charts/pareto_chart.h"
+#include "ui/pages/portfolio_optimization_page.h"
+#include "ui/pages/window_state.h"
+#include "ui/widgets/double_stepper_input.h"
+#include "ui/widgets/number_text.h"
+#include "ui/widgets/optimization_settings_widget.h"
+#include "ui/widgets/portfolio_list_widget.h"
+#include "ui/widgets/portfolio_metrics_widget.h"
+#include "ui/widgets/portfolio_table_widget.h"
+#include "ui/widgets/single_view_widget.h"
+#include "ui/widgets/sortable_portfolio_proxy.h"
+
+namespace velmora {
+
+namespace {
+
+QString option_text(const Position& p) {
+    return QString::fromStdString(p.option->ticker) + " " + ui::short_text(p.option->strike);
+}
+
+bool is_loaded(const PortfolioPtr& working_set, const PositionPtr& position) {
+    return working_set && std::find(working_set->positions.begin(), working_set->positions.end(), position) !=
+                              working_set->positions.end();
+}
+
+}  // namespace
+
+bool PortfolioOptimizationPage::_option_matches(const Position& a, const Position& b) {
+    const Option& x = *a.option;
+    const Option& y = *b.option;
+    return x.ticker == y.ticker && x.expiry == y.expiry && x.strike == y.strike && x.option_type == y.option_type;
+}
+
+bool PortfolioOptimizationPage::_showing_manual_portfolio() const {
+    return !state_->_selected_optimized || std::holds_alternative<CustomPortfolioChoice>(*state_->_selected_optimized);
+}
+
+double PortfolioOptimizationPage::_max_capital() const { return optimization_settings->margin_spin->value(); }
+
+std::vector<PositionPtr> PortfolioOptimizationPage::_get_current_displayed_positions() const {
+    if (_showing_manual_portfolio()) return state_->_selected_positions;
+    const auto& chosen = std::get<OptimizedPortfolioPtr>(*state_->_selected_optimized);
+    return chosen ? chosen->positions : std::vector<PositionPtr>{};
+}
+
+void PortfolioOptimizationPage::_refresh_chart_colors() {
+    if (!state_->_all_portfolio) return;
+    pareto_chart->update_portfolio(state_->_all_portfolio, _get_current_displayed_positions(), state_->_active_position);
+}
+
+void PortfolioOptimizationPage::_update_manual_metrics() {
+    portfolio_metrics->update_metrics(state_->_selected_positions, _max_capital());
+}
+
+void PortfolioOptimizationPage::_on_option_selected(const PositionPtr& position) {
+    if (!position) return;
+    state_->_active_position = position;
+    single_view->set_option(position);
+    portfolio_table->highlight_position(position);
+    portfolio_list->highlight_position(position);
+    _refresh_chart_colors();
+}
+
+void PortfolioOptimizationPage::_on_table_selection_changed() {
+    const PortfolioPtr& working_set = state_->_all_portfolio;
+    const SortablePortfolioProxy* proxy = portfolio_table->proxy();
+    QItemSelectionModel* selection = portfolio_table->table_view->selectionModel();
+    if (working_set && proxy && selection) {
+        const QModelIndexList rows = selection->selectedRows();
+        if (!rows.isEmpty()) {
+            const int source_row = proxy->mapToSource(rows.first()).row();
+            if (source_row >= 0 && source_row < static_cast<int>(working_set->positions.size())) {
+                const PositionPtr& position = working_set->positions[source_row];
+                state_->_active_position = position;
+                single_view->set_option(position);
+                portfolio_list->highlight_position(position);
+                _refresh_chart_colors();
+                return;
+            }
+        }
+    }
+    state_->_active_position = nullptr;
+    single_view->set_option(nullptr);
+    _refresh_chart_colors();
+}
+
+void PortfolioOptimizationPage::_on_portfolio_item_clicked(const PositionPtr& position) {
+    if (!position) return;
+    // Positions of optimized portfolios are records of their own: the table keeps its row then.
+    if (is_loaded(state_->_all_portfolio, position)) portfolio_table->highlight_position(position);
+    state_->_active_position = position;
+    single_view->set_option(position);
+    _refresh_chart_colors();
+}
+
+void PortfolioOptimizationPage::_on_add_to_portfolio(const PositionPtr& position) {
+    if (position) _add_position_to_portfolio(position);
+}
+
+void PortfolioOptimizationPage::_on_table_add_requested(int row) {
+    const PortfolioPtr& working_set = state_->_all_portfolio;
+    if (!working_set || row < 0 || row >= static_cast<int>(working_set->positions.size())) return;
+    _add_position_to_portfolio(working_set->positions[row]);
+}
+
+void PortfolioOptimizationPage::_add_position_to_portfolio(const PositionPtr& position) {
+    auto& manual = state_->_selected_positions;
+    const auto match = std::find_if(manual.begin(), manual.end(),
+                                    [&](const PositionPtr& p) { return _option_matches(*p, *position); });
+    if (match != manual.end()) {
+        // The record is shared with the working set: the raised count shows there as well.
+        (*match)->contracts += 1;
+        // While an optimized portfolio is listed, its line of the same option must keep its own count.
+        if (_showing_manual_portfolio()) portfolio_list->refresh_position_display(*match);
+        _update_manual_metrics();
+        state_->status->showMessage(i18n::tr("Option already in list: ", "Option bereits vorhanden: ") +
+                                    option_text(**match) + " " + i18n::tr("(contracts +1)", "(Kontrakte +1)"));
+    } else {
+        manual.push_back(position);
+        portfolio_list->add_position(position);
+        _update_manual_metrics();
+        state_->status->showMessage(i18n::tr("Option added: ", "Option hinzugefügt: ") + option_text(*position));
+    }
+    _refresh_chart_colors();
+    if (_showing_manual_portfolio()) _refresh_portfolio_chart();
+}
+
+void PortfolioOptimizationPage::_on_portfolio_remove_requested(const PositionPtr& position) {
+    if (!position) return;
+    if (!_showing_manual_portfolio()) {
+        state_->status->showMessage(i18n::tr("Only in Custom Portfolio can options be removed.",
+                                             "Nur im Custom Portfolio können Optionen entfernt werden."));
+        return;
+    }
+    auto& manual = state_->_selected_positions;
+    const auto match = std::find_if(manual.begin(), manual.end(), [&](const PositionPtr& p) {
+        const Option& a = *p->option;
+        const Option& b = *position->option;
+        return a.ticker == b.ticker && a.expiry == b.expiry && a.strike == b.strike;
+    });
+    if (match == manual.end()) return;
+    const PositionPtr removed = *match;
+    manual.erase(match);
+    portfolio_list->remove_position(removed);
+    _update_manual_metrics();
+    state_->status->showMessage(i18n::tr("Option removed: ", "Option entfernt: ") + option_text(*removed));
+    _refresh_chart_colors();
+    _refresh_portfolio_chart();
+}
+
+}  // namespace velmora

@@ -1,0 +1,138 @@
+// The optimization run of the portfolio page: the worker behind the progress dialog, the
+// recommendation, and the choice of a portfolio in the list or the chart.
+
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <variant>
+
+#include "core/portfolio/topsis.h"
+#include "core/support/i18n.h"
+#include "ui/charts/pareto_chart.h"
+#include "ui/charts/portfolio_pareto_chart.h"
+#include "ui/pages/custom_portfolio.h"
+#include "ui/pages/portfolio_optimization_page.h"
+#include "ui/pages/window_state.h"
+#include "ui/widgets/main_tile_group_box.h"
+#include "ui/widgets/number_text.h"
+#include "ui/widgets/optimization_progress_dialog.h"
+#include "ui/widgets/optimization_settings_widget.h"
+#include "ui/widgets/optimized_portfolio_list_widget.h"
+#include "ui/widgets/portfolio_list_widget.h"
+#include "ui/widgets/portfolio_metrics_widget.h"
+#include "ui/workers/optimization_worker.h"
+
+namespace velmora {
+
+void PortfolioOptimizationPage::_run_optimization() {
+    const PortfolioPtr& working_set = state_->_all_portfolio;
+    if (!working_set || working_set->positions.empty()) {
+        state_->status->showMessage(
+            i18n::tr("Please load options first (Scan IB).", "Bitte zuerst Optionen laden (Scan IB)."));
+        return;
+    }
+    state_->status->showMessage(i18n::tr("Optimizing portfolios…", "Optimiere Portfolios …"));
+    optimization_settings->optimize_btn->setEnabled(false);
+    if (optimization_progress_dialog) optimization_progress_dialog->deleteLater();
+    optimization_progress_dialog = new OptimizationProgressDialog(
+        window(), i18n::tr("progress.portfolio_running", "Portfolio optimization running..."),
+        i18n::tr("progress.portfolio_starting", "Starting portfolio optimization..."));
+    optimization_progress_dialog->show();
+
+    delete optimization_worker;  // the last one has reported: the button was disabled until then
+    optimization_worker = new OptimizationWorker(working_set, optimization_settings->get_settings(), this);
+    connect(optimization_worker, &OptimizationWorker::progress, optimization_progress_dialog.data(),
+            &OptimizationProgressDialog::update_progress);
+    connect(optimization_worker, &OptimizationWorker::finished, this,
+            &PortfolioOptimizationPage::_on_optimization_finished);
+    optimization_worker->start();
+}
+
+void PortfolioOptimizationPage::_on_optimization_finished(const std::vector<OptimizedPortfolioPtr>& portfolios,
+                                                          const std::optional<QString>& error) {
+    if (optimization_progress_dialog) {
+        optimization_progress_dialog->close();
+        optimization_progress_dialog->deleteLater();
+    }
+    optimization_progress_dialog = nullptr;
+    optimization_settings->optimize_btn->setEnabled(true);
+    if (error && !error->isEmpty()) {
+        state_->status->showMessage(i18n::tr("Optimization failed: ", "Optimierung fehlgeschlagen: ") + *error);
+        return;
+    }
+
+    state_->_optimized_portfolios = portfolios;
+    state_->_shared_optimized_portfolios = portfolios;
+    state_->_recommended_portfolio = nullptr;
+    int per_front[4] = {0, 0, 0, 0};
+    std::vector<OptimizedPortfolioPtr> front1;
+    for (const auto& p : portfolios) {
+        if (p->pareto_rank >= 1 && p->pareto_rank <= 3) ++per_front[p->pareto_rank];
+        if (p->pareto_rank == 1) front1.push_back(p);
+    }
+    const QString count = QString::number(portfolios.size());
+    if (!front1.empty()) {
+        TopsisWeights weights = optimization_settings->get_topsis_weights();
+        if (const auto best = recommend_portfolio(front1, weights)) {
+            state_->_recommended_portfolio = best->portfolio;
+            state_->status->showMessage(i18n::tr("Optimization completed: ", "Optimierung abgeschlossen: ") + count +
+                                        " " + i18n::tr("Portfolios.", "Portfolios.") + " " +
+                                        i18n::tr("TOPSIS recommendation: ", "TOPSIS-Empfehlung: ") +
+                                        QString::fromStdString(best->portfolio->name) + " (Score: " +
+                                        ui::fixed_text(best->score, 3, false) + ")");
+        }
+    }
+    state_->_selected_optimized = PortfolioSelection{CustomPortfolioChoice{}};
+    // The list, the chart and the portfolio tile follow through the shared results.
+    emit state_->shared_results_changed();
+    if (!state_->_recommended_portfolio)
+        state_->status->showMessage(i18n::tr("Optimization completed: ", "Optimierung abgeschlossen: ") + count + " " +
+                                    i18n::tr("Portfolios", "Portfolios") +
+                                    QString(" (Front 1: %1, Front 2: %2, Front 3: %3)")
+                                        .arg(per_front[1])
+                                        .arg(per_front[2])
+                                        .arg(per_front[3]));
+}
+
+void PortfolioOptimizationPage::_show_shared_results() {
+    state_->_optimized_portfolios = state_->_shared_optimized_portfolios;
+    portfolio_selector->set_optimized_portfolios(state_->_optimized_portfolios, state_->_recommended_portfolio);
+    _portfolio_overview_group->setVisible(true);
+    _refresh_portfolio_chart();
+}
+
+OptimizedPortfolioPtr PortfolioOptimizationPage::_build_custom_portfolio() const {
+    return build_custom_portfolio(state_->_selected_positions, optimization_settings->get_settings());
+}
+
+void PortfolioOptimizationPage::_refresh_portfolio_chart() {
+    portfolio_pareto_chart->update_portfolios(state_->_optimized_portfolios, state_->_selected_optimized,
+                                              _build_custom_portfolio(), state_->_recommended_portfolio);
+}
+
+void PortfolioOptimizationPage::_show_positions(const std::vector<PositionPtr>& positions,
+                                                std::optional<double> max_margin) {
+    portfolio_metrics->update_metrics(positions, max_margin);
+    portfolio_list->clear_positions();
+    for (const auto& p : positions) portfolio_list->add_position(p);
+}
+
+void PortfolioOptimizationPage::_on_optimized_portfolio_selected(const std::optional<PortfolioSelection>& value) {
+    state_->_selected_optimized = value;
+    _refresh_portfolio_chart();
+    _refresh_chart_colors();
+    if (_showing_manual_portfolio()) {
+        _show_positions(state_->_selected_positions, _max_capital());
+        return;
+    }
+    const auto& chosen = std::get<OptimizedPortfolioPtr>(*value);
+    _show_positions(chosen ? chosen->positions : std::vector<PositionPtr>{},
+                    chosen ? std::optional<double>(chosen->max_margin) : std::nullopt);
+}
+
+void PortfolioOptimizationPage::_on_portfolio_chart_clicked(const PortfolioSelection& value) {
+    portfolio_selector->select_portfolio(value);
+    _on_optimized_portfolio_selected(value);
+}
+
+}  // namespace velmora

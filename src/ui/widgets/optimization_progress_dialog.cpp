@@ -1,0 +1,65 @@
+#include "ui/widgets/optimization_progress_dialog.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "core/support/i18n.h"
+
+namespace velmora {
+
+namespace {
+constexpr int DIALOG_WIDTH = 400;
+constexpr int DIALOG_HEIGHT = 150;
+constexpr int MARGIN = 20;
+constexpr int SPACING = 12;
+constexpr int PERCENT_POINT_SIZE = 12;
+
+QString percent_text(int percent) { return QString::number(percent) + "%"; }
+}  // namespace
+
+OptimizationProgressDialog::OptimizationProgressDialog(QWidget* parent, const std::optional<QString>& title,
+                                                       const std::optional<QString>& message)
+    : QDialog(parent) {
+    setObjectName("optimizationProgressDialog");
+    setWindowTitle(title ? *title : i18n::tr("progress.running", "Optimization running..."));
+    setModal(true);
+    setFixedSize(DIALOG_WIDTH, DIALOG_HEIGHT);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
+    layout->setSpacing(SPACING);
+
+    status_label_ = new QLabel(message ? *message : i18n::tr("progress.starting", "Starting..."), this);
+    status_label_->setObjectName("progressStatusLabel");
+    status_label_->setAlignment(Qt::AlignCenter);
+    // The scanner's texts name tickers and counts; they wrap rather than being cut off.
+    status_label_->setWordWrap(true);
+    layout->addWidget(status_label_);
+
+    progress_bar_ = new QProgressBar(this);
+    progress_bar_->setRange(0, 100);
+    progress_bar_->setValue(0);
+    progress_bar_->setTextVisible(true);
+    layout->addWidget(progress_bar_);
+
+    percent_label_ = new QLabel(percent_text(0), this);
+    percent_label_->setObjectName("progressPercentLabel");
+    percent_label_->setAlignment(Qt::AlignCenter);
+    QFont font = percent_label_->font();
+    font.setPointSize(PERCENT_POINT_SIZE);
+    font.setBold(true);
+    percent_label_->setFont(font);
+    layout->addWidget(percent_label_);
+}
+
+void OptimizationProgressDialog::update_progress(const QString& message, int percent) {
+    status_label_->setText(message);
+    progress_bar_->setValue(percent);
+    percent_label_->setText(percent_text(percent));
+}
+
+QString OptimizationProgressDialog::message() const { return status_label_->text(); }
+int OptimizationProgressDialog::percent() const { return progress_bar_->value(); }
+
+}  // namespace velmora

@@ -1,0 +1,44 @@
+#include "ui/widgets/table_csv.h"
+
+#include <QAbstractItemModel>
+#include <QStringList>
+
+#include "ui/widgets/number_text.h"
+
+namespace velmora::ui {
+
+namespace {
+
+// Whole numbers and texts read the same in every locale; only reals need the fixed form.
+QString cell_text(const QVariant& v) {
+    const int type = v.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float) return shortest_text(v.toDouble());
+    return v.toString();
+}
+
+QString field(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace
+
+QString table_to_csv(const QAbstractItemModel& model) {
+    const int columns = model.columnCount();
+    QString out;
+    QStringList header;
+    for (int c = 0; c < columns; ++c) header << field(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    out += header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c) row << field(cell_text(model.data(model.index(r, c), Qt::DisplayRole)));
+        out += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,15 @@
+#pragma once
+// A table model written as CSV, the way a view shows it: the model's row order (a sort proxy
+// gives the sorted order), its horizontal header texts, and each cell's display text. Numbers
+// held as numbers are written with "." decimals and no thousands separator, whatever the
+// user's locale; fields holding a comma, a quote or a line break are quoted (RFC 4180).
+
+#include <QString>
+
+class QAbstractItemModel;
+
+namespace velmora::ui {
+
+QString table_to_csv(const QAbstractItemModel& model);
+
+}  // namespace velmora::ui

@@ -1,0 +1,24 @@
+#pragma once
+// The TWS connection settings (host, port, client id) as a modal form. It opens with the stored
+// values (unusable ones already replaced by their defaults) and stores them on OK only.
+
+#include <QDialog>
+
+class QLineEdit;
+class QSpinBox;
+
+namespace velmora {
+
+class TWSConnectionDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TWSConnectionDialog(QWidget* parent = nullptr);
+
+    QLineEdit* host_edit = nullptr;
+    QSpinBox* port_spin = nullptr;
+    QSpinBox* client_id_spin = nullptr;
+
+    void accept() override;
+};
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+#include "ui/workers/ib_scan_worker.h"
+
+#include <iostream>
+
+#include "core/model/date.h"
+#include "core/model/optimizer.h"
+#include "core/support/i18n.h"
+#include "ui/workers/scan_report.h"
+#include "ui/workers/worker_guard.h"
+
+namespace velmora {
+
+IBScanWorker::IBScanWorker(ScanParameters params, tws::TwsClientOptions client_options, QObject* parent)
+    : QThread(parent), params_(std::move(params)), client_(client_options) {
+    if (params_.host.empty()) params_.host = DEFAULT_IB_HOST;
+    params_.max_strikes_per_exp = DEFAULT_MAX_STRIKES_PER_EXP;
+}
+
+IBScanWorker::~IBScanWorker() {
+    request_stop();
+    wait();
+}
+
+void IBScanWorker::run() {
+    PortfolioPtr portfolio = std::make_shared<Portfolio>();
+    std::optional<QString> error;
+    std::optional<QString> status;
+    const QString failure = run_guarded(
+        [&] {
+            ScanSummary summary;
+            auto report = [this](const std::string& text, int percent) {
+                emit progress(QString::fromStdString(text), percent);
+            };
+            ScanResult result = scan_ib(params_, client_, today_local(), std::cout, report, &summary);
+            result_summary = summary;
+            scan_portfolio = result.portfolio ? result.portfolio : std::make_shared<Portfolio>();
+            portfolio = scan_portfolio;
+            status = _format_ib_scan_status(summary);
+            if (result.error) {
+                error = QString::fromStdString(*result.error);
+                status = error;
+                return;
+            }
+            emit progress(i18n::tr("progress.computing_pareto", "Computing Pareto front..."), 95);
+            if (!portfolio->positions.empty()) compute_pareto_front(*portfolio);
+            emit progress(i18n::tr("progress.done", "Done"), 100);
+        },
+        "IBScanWorker");
+    if (!failure.isEmpty()) {
+        emit finished(std::make_shared<Portfolio>(), failure, failure);
+        return;
+    }
+    emit finished(portfolio, error, status);
+}
+
+}  // namespace velmora

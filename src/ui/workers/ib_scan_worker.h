@@ -1,0 +1,50 @@
+#pragma once
+// The live scan on its own thread: scan_ib over the real socket client, then the options'
+// Pareto front. It touches no widget; it reports through queued signals, and the window reads
+// `result_summary` and `scan_portfolio` only in the slot of `finished`.
+
+#include <QString>
+#include <QThread>
+
+#include <optional>
+
+#include "core/model/models.h"
+#include "core/scanner/ib_scan_summary.h"
+#include "core/scanner/ib_scanner.h"
+#include "core/scanner/tws/tws_client.h"
+
+namespace velmora {
+
+class IBScanWorker : public QThread {
+    Q_OBJECT
+public:
+    // `client_options` sets the client's time base; tests run the real waits time-scaled.
+    explicit IBScanWorker(ScanParameters params, tws::TwsClientOptions client_options = {},
+                          QObject* parent = nullptr);
+    // Stops a running scan and waits for its thread, so the object can go at any time.
+    ~IBScanWorker() override;
+
+    const ScanParameters& parameters() const { return params_; }
+
+    // Thread-safe: the scan ends within moments with the error "Scan abgebrochen"; its client
+    // closes the socket on the worker's own thread.
+    void request_stop() noexcept { client_.interrupt(); }
+
+    // Written on the worker's thread before `finished`; absent before.
+    std::optional<ScanSummary> result_summary;
+    PortfolioPtr scan_portfolio;
+
+signals:
+    void progress(const QString& text, int percent);
+    // status: the scan's one-line summary (or the error text after a failure), absent when none.
+    void finished(velmora::PortfolioPtr portfolio, std::optional<QString> error, std::optional<QString> status);
+
+protected:
+    void run() override;
+
+private:
+    ScanParameters params_;
+    tws::TwsClient client_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,36 @@
+#include "ui/workers/optimization_worker.h"
+
+#include "core/portfolio/portfolio_optimizer.h"
+#include "core/support/i18n.h"
+#include "ui/workers/worker_guard.h"
+
+namespace velmora {
+
+OptimizationWorker::OptimizationWorker(PortfolioPtr portfolio, OptimizationSettings settings, QObject* parent)
+    : QThread(parent), portfolio_(std::move(portfolio)), settings_(settings) {}
+
+OptimizationWorker::~OptimizationWorker() {
+    request_stop();
+    wait();
+}
+
+void OptimizationWorker::run() {
+    OptimizationResult result;
+    const QString failure = run_guarded(
+        [&] {
+            emit progress(i18n::tr("progress.portfolio_starting", "Starting portfolio optimization..."), 5);
+            emit progress(i18n::tr("progress.optimizing", "Optimizing portfolios..."), 50);
+            result = optimize_portfolio(portfolio_ ? *portfolio_ : Portfolio{}, settings_, &cancel_);
+            emit progress(i18n::tr("progress.optimization_complete", "Optimization complete"), 100);
+        },
+        "OptimizationWorker");
+    if (!failure.isEmpty()) {
+        emit finished({}, failure);
+        return;
+    }
+    std::optional<QString> error;
+    if (result.error) error = QString::fromStdString(*result.error);
+    emit finished(result.portfolios, error);
+}
+
+}  // namespace velmora

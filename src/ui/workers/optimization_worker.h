@@ -1,0 +1,42 @@
+#pragma once
+// One NSGA-II portfolio optimization on its own thread. It holds the working set it was given
+// (shared, only read) and a copy of the settings, so a later scan cannot change its inputs.
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <optional>
+#include <vector>
+
+#include "core/model/models.h"
+#include "core/portfolio/optimization_settings.h"
+
+namespace velmora {
+
+class OptimizationWorker : public QThread {
+    Q_OBJECT
+public:
+    OptimizationWorker(PortfolioPtr portfolio, OptimizationSettings settings, QObject* parent = nullptr);
+    // Stops a running optimization and waits for its thread, so the object can go at any time.
+    ~OptimizationWorker() override;
+
+    // Thread-safe: the run ends after the generation in progress, with the optimizer's
+    // "cancelled" error text.
+    void request_stop() noexcept { cancel_.store(true); }
+
+signals:
+    void progress(const QString& text, int percent);
+    // error: the optimizer's own text, or the description of a failure of the body; absent on success.
+    void finished(std::vector<velmora::OptimizedPortfolioPtr> portfolios, std::optional<QString> error);
+
+protected:
+    void run() override;
+
+private:
+    PortfolioPtr portfolio_;
+    OptimizationSettings settings_;
+    std::atomic<bool> cancel_{false};
+};
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+#pragma once
+// The two texts a scan leaves for the user: the one-line status and the result log (fixed
+// German texts, shown as they are in both languages). Plain functions of the scan's options
+// and summary, used by the scan worker, the portfolio page and the quick optimization.
+
+#include <QString>
+
+#include <optional>
+
+#include "core/model/models.h"
+#include "core/scanner/ib_scan_summary.h"
+
+namespace velmora {
+
+inline constexpr const char* SCAN_REPORT_SOURCE_IB = "IB Scan";
+
+// "120 Optionen gefunden, 45 nach Filter. AAPL, KO geladen. XYZ übersprungen (Grund)";
+// absent without a summary or when the summary holds nothing to say.
+std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& summary);
+
+// The result log of a scan: counts, loaded and skipped tickers, options per ticker, data and
+// delta sources, and the filter reasons with their example lines.
+QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
+                          const QString& source = SCAN_REPORT_SOURCE_IB);
+
+}  // namespace velmora

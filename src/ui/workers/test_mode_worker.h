@@ -1,0 +1,29 @@
+#pragma once
+// Loads the synthetic set of 100 test puts (one contract each) and marks its Pareto front, on
+// its own thread, reporting like the live scan so the page handles both the same way.
+
+#include <QString>
+#include <QThread>
+
+#include <optional>
+
+#include "core/model/models.h"
+
+namespace velmora {
+
+class TestModeWorker : public QThread {
+    Q_OBJECT
+public:
+    explicit TestModeWorker(QObject* parent = nullptr);
+    ~TestModeWorker() override;
+
+signals:
+    void progress(const QString& text, int percent);
+    // error is absent unless the body itself failed.
+    void finished(velmora::PortfolioPtr portfolio, std::optional<QString> error);
+
+protected:
+    void run() override;
+};
+
+}  // namespace velmora

@@ -1,0 +1,140 @@
+// The page against velmora-tws-sim through the real socket client, time-scaled, and the window
+// closing while its workers run.
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "page_fixture.h"
+#include "sim_process.h"
+#include "ui/widgets/int_stepper_input.h"
+#include "ui/widgets/optimization_progress_dialog.h"
+#include "ui/workers/ib_scan_worker.h"
+#include "ui/workers/optimization_worker.h"
+
+using namespace velmora;
+using velmora::test::PageTest;
+using velmora::test::SimProcess;
+using velmora::test::wait_until;
+
+namespace {
+
+constexpr double SCALE = 0.05;
+
+void store_connection(int port, int client_id) {
+    QSettings s;
+    s.setValue("tws/host", "127.0.0.1");
+    s.setValue("tws/port", port);
+    s.setValue("tws/client_id", client_id);
+    s.sync();
+}
+
+}  // namespace
+
+TEST_F(PageTest, LiveScanFillsThePageAndOptimizes) {
+    SimProcess sim(SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.3},
+                                          "T": {"spot": 21.6, "volatility": 0.35},
+                                          "MO": {"spot": 45.0, "volatility": 0.3}}})");
+    ASSERT_NE(sim.port(), 0);
+    store_connection(sim.port(), 41);
+    page->scan_client_options.clock_scale = SCALE;
+    window->show();
+    page->tickers_edit->setText("ko, t,mo, nope");
+    scan();
+
+    ASSERT_TRUE(state->_all_portfolio);
+    const auto& options = state->_all_portfolio->positions;
+    ASSERT_FALSE(options.empty()) << status().toStdString();
+    for (const auto& p : options) {
+        EXPECT_TRUE(p->option->ticker == "KO" || p->option->ticker == "T" || p->option->ticker == "MO");
+        EXPECT_TRUE(p->option->delta);
+    }
+    EXPECT_EQ(table_rows(), static_cast<int>(options.size()));
+    EXPECT_TRUE(status().contains("Optionen gefunden")) << status().toStdString();
+    EXPECT_TRUE(status().contains("KO, MO, T geladen")) << status().toStdString();
+    EXPECT_TRUE(status().contains("NOPE übersprungen")) << status().toStdString();
+    EXPECT_TRUE(status().contains(QString(" %1 options, ").arg(options.size()))) << status().toStdString();
+    EXPECT_TRUE(status().endsWith(" on Pareto front.")) << status().toStdString();
+    ASSERT_TRUE(state->_last_scan_report);
+    EXPECT_TRUE(state->_last_scan_report->contains("Gesamt: ")) << state->_last_scan_report->toStdString();
+    EXPECT_TRUE(state->_last_scan_report->contains("Geladene Underlyings: KO, MO, T"));
+    EXPECT_TRUE(state->_last_scan_report->contains("  - NOPE: "));
+    EXPECT_TRUE(page->_options_overview_group->isVisible());
+
+    page->_on_table_add_requested(0);
+    optimize();
+    EXPECT_TRUE(status().startsWith("Optimization completed: ")) << status().toStdString();
+    EXPECT_FALSE(state->_optimized_portfolios.empty());
+    EXPECT_TRUE(page->_portfolio_overview_group->isVisible());
+}
+
+TEST_F(PageTest, ADroppedConnectionMidScanIsReportedAndScanComesBack) {
+    SimProcess sim(SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.3},
+                                          "FAIL": {"spot": 10, "fail": "close_connection"}}})");
+    ASSERT_NE(sim.port(), 0);
+    store_connection(sim.port(), 42);
+    page->scan_client_options.clock_scale = SCALE;
+    page->tickers_edit->setText("KO, FAIL");
+    scan();
+    EXPECT_TRUE(status().startsWith("IB Scan failed: TWS hat die Verbindung")) << status().toStdString();
+    EXPECT_TRUE(page->scan_ib_btn->isEnabled());
+    EXPECT_FALSE(page->scan_progress_dialog);
+    EXPECT_FALSE(state->_all_portfolio);
+    EXPECT_FALSE(page->scan_report_label->isVisible());
+}
+
+TEST_F(PageTest, ClosingTheProgressDialogDoesNotStopTheScan) {
+    SimProcess sim(SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.3}}})");
+    ASSERT_NE(sim.port(), 0);
+    store_connection(sim.port(), 43);
+    page->scan_client_options.clock_scale = SCALE;
+    window->show();
+    page->tickers_edit->setText("KO");
+    page->scan_ib_btn->click();
+    ASSERT_TRUE(page->scan_progress_dialog);
+    page->scan_progress_dialog->close();
+    EXPECT_FALSE(page->scan_ib_btn->isEnabled());
+    ASSERT_TRUE(wait_until([&] { return page->scan_ib_btn->isEnabled(); }, 60000));
+    ASSERT_TRUE(state->_all_portfolio);
+    EXPECT_FALSE(state->_all_portfolio->positions.empty());
+}
+
+TEST_F(PageTest, ClosingTheWindowEndsARunningScanOrOptimizationWithinMoments) {
+    // Real seconds and slow snapshots: unstopped, the scan would outlast the test.
+    SimProcess sim(1.0, R"({"snapshot_end_seconds": 30, "tickers": {"KO": {"spot": 61.8, "volatility": 0.3}}})");
+    ASSERT_NE(sim.port(), 0);
+    store_connection(sim.port(), 44);
+    struct Case {
+        const char* name;
+        bool optimization;
+    };
+    for (const Case c : {Case{"scan", false}, Case{"optimization", true}}) {
+        if (!window) {
+            window = std::make_unique<MainWindow>();
+            page = window->portfolio_page;
+            state = window->state();
+            window->_sidebar->setCurrentRow(1);
+        }
+        window->show();
+        QThread* running = nullptr;
+        if (c.optimization) {
+            scan_test_data();
+            page->optimization_settings->pop_size_spin->setValue(500);
+            page->optimization_settings->n_gen_spin->setValue(500);
+            page->optimization_settings->optimize_btn->click();
+            running = page->optimization_worker;
+        } else {
+            page->tickers_edit->setText("KO");
+            page->scan_ib_btn->click();
+            running = page->ib_worker;
+            ASSERT_TRUE(wait_until([&] { return running->isRunning(); }, 5000)) << c.name;
+            QThread::msleep(500);  // into the scan
+        }
+        ASSERT_TRUE(running && running->isRunning()) << c.name;
+        QElapsedTimer t;
+        t.start();
+        window->close();
+        window.reset();  // the page goes with the window, and its workers with it
+        EXPECT_LT(t.elapsed(), 5000) << c.name;
+    }
+}

@@ -1,0 +1,182 @@
+#include <QLabel>
+#include <QListWidget>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <variant>
+
+#include "core/portfolio/topsis.h"
+#include "page_fixture.h"
+#include "ui/charts/portfolio_pareto_chart.h"
+#include "ui/widgets/double_stepper_input.h"
+#include "ui/widgets/int_stepper_input.h"
+#include "ui/widgets/optimization_progress_dialog.h"
+#include "ui/widgets/optimized_portfolio_list_widget.h"
+#include "ui/widgets/portfolio_list_widget.h"
+#include "ui/widgets/portfolio_metrics_widget.h"
+
+using namespace velmora;
+using velmora::test::PageTest;
+
+namespace {
+
+bool is_custom(const std::optional<PortfolioSelection>& s) {
+    return s && std::holds_alternative<CustomPortfolioChoice>(*s);
+}
+
+QString metric(PortfolioOptimizationPage* page, PortfolioMetricsWidget::Row row) {
+    return page->portfolio_metrics->value_label(row)->text();
+}
+
+}  // namespace
+
+TEST_F(PageTest, OptimizeBeforeAnyScanStartsNothing) {
+    page->optimization_settings->optimize_btn->click();
+    EXPECT_EQ(status(), "Please load options first (Scan IB).");
+    EXPECT_EQ(page->optimization_worker, nullptr);
+    EXPECT_TRUE(page->optimization_settings->optimize_btn->isEnabled());
+    EXPECT_FALSE(page->optimization_progress_dialog);
+}
+
+TEST_F(PageTest, ARunShowsTheFrontsAndTheRecommendation) {
+    window->show();
+    scan_test_data();
+    page->_on_table_add_requested(0);
+    optimize();
+
+    ASSERT_FALSE(state->_optimized_portfolios.empty());
+    EXPECT_EQ(state->_shared_optimized_portfolios, state->_optimized_portfolios);
+    ASSERT_TRUE(state->_recommended_portfolio);
+    EXPECT_EQ(state->_recommended_portfolio->pareto_rank, 1);
+    EXPECT_TRUE(is_custom(state->_selected_optimized));
+    EXPECT_TRUE(page->_portfolio_overview_group->isVisible());
+    EXPECT_FALSE(page->optimization_progress_dialog);
+
+    // The recommendation is TOPSIS's pick among front 1 with the panel's weights.
+    std::vector<OptimizedPortfolioPtr> front1;
+    for (const auto& p : state->_optimized_portfolios)
+        if (p->pareto_rank == 1) front1.push_back(p);
+    TopsisWeights weights = page->optimization_settings->get_topsis_weights();
+    const auto expected = recommend_portfolio(front1, weights);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(state->_recommended_portfolio, expected->portfolio);
+    const QRegularExpression message(
+        QString("^Optimization completed: %1 Portfolios\\. TOPSIS recommendation: %2 \\(Score: \\d\\.\\d{3}\\)$")
+            .arg(state->_optimized_portfolios.size())
+            .arg(QRegularExpression::escape(QString::fromStdString(expected->portfolio->name))));
+    EXPECT_TRUE(message.match(status()).hasMatch()) << status().toStdString();
+
+    // The list starts with the custom entry, which is current; the positions list keeps the manual portfolio.
+    ASSERT_GT(page->portfolio_selector->count(), 1);
+    EXPECT_TRUE(is_custom(page->portfolio_selector->get_selected_portfolio()));
+    EXPECT_EQ(page->portfolio_list->count(), 1);
+}
+
+TEST_F(PageTest, ChartAndListChooseTheSamePortfolio) {
+    scan_test_data();
+    page->_on_table_add_requested(0);
+    page->_on_table_add_requested(1);
+    optimize();
+    OptimizedPortfolioPtr chosen;
+    for (const auto& p : state->_optimized_portfolios)
+        if (p->pareto_rank == 1 && p != state->_recommended_portfolio) chosen = p;
+    ASSERT_TRUE(chosen);
+
+    emit page->portfolio_pareto_chart->portfolio_clicked(PortfolioSelection{chosen});
+    ASSERT_TRUE(state->_selected_optimized);
+    EXPECT_EQ(std::get<OptimizedPortfolioPtr>(*state->_selected_optimized), chosen);
+    const auto in_list = page->portfolio_selector->get_selected_portfolio();
+    ASSERT_TRUE(in_list && std::holds_alternative<OptimizedPortfolioPtr>(*in_list));
+    EXPECT_EQ(*std::get<OptimizedPortfolioPtr>(*in_list), *chosen);
+    EXPECT_EQ(page->portfolio_list->get_positions(), chosen->positions);
+    EXPECT_EQ(metric(page, PortfolioMetricsWidget::CONTRACTS), QString::number(chosen->num_contracts));
+    // Its own maximum margin, not the panel's current one.
+    page->optimization_settings->margin_spin->setValue(100000);
+    emit page->portfolio_pareto_chart->portfolio_clicked(PortfolioSelection{chosen});
+    const double capital = chosen->total_capital;
+    EXPECT_EQ(metric(page, PortfolioMetricsWidget::MARGIN_UTIL), ui::percent_text(capital / chosen->max_margin * 100.0, 1));
+
+    // The custom point: the manual portfolio with the maximum capital now set in the panel.
+    emit page->portfolio_pareto_chart->portfolio_clicked(PortfolioSelection{CustomPortfolioChoice{}});
+    EXPECT_TRUE(is_custom(state->_selected_optimized));
+    EXPECT_TRUE(is_custom(page->portfolio_selector->get_selected_portfolio()));
+    EXPECT_EQ(page->portfolio_list->get_positions(), state->_selected_positions);
+    double manual_capital = 0;
+    for (const auto& p : state->_selected_positions) manual_capital += p->option->strike * 100 * p->contracts;
+    EXPECT_EQ(metric(page, PortfolioMetricsWidget::MARGIN_UTIL), ui::percent_text(manual_capital / 100000 * 100.0, 1));
+
+    // Choosing in the list shows the same as choosing in the chart.
+    for (int i = 0; i < page->portfolio_selector->count(); ++i) {
+        const auto choice = OptimizedPortfolioListWidget::item_selection(page->portfolio_selector->item(i));
+        if (!choice || !std::holds_alternative<OptimizedPortfolioPtr>(*choice)) continue;
+        emit page->portfolio_selector->portfolio_selected(choice);
+        EXPECT_EQ(page->portfolio_list->get_positions(), std::get<OptimizedPortfolioPtr>(*choice)->positions);
+        break;
+    }
+}
+
+TEST_F(PageTest, AFailingRunLeavesThePreviousResults) {
+    scan_test_data();
+    optimize();
+    const auto results = state->_optimized_portfolios;
+    const auto recommended = state->_recommended_portfolio;
+    const int list_rows = page->portfolio_selector->count();
+    ASSERT_FALSE(results.empty());
+
+    page->optimization_settings->min_underlyings_spin->setValue(50);  // the test set has six tickers
+    optimize();
+    EXPECT_TRUE(status().startsWith("Optimization failed: NSGA-II fand keine Lösungen.")) << status().toStdString();
+    EXPECT_EQ(state->_optimized_portfolios, results);
+    EXPECT_EQ(state->_shared_optimized_portfolios, results);
+    EXPECT_EQ(state->_recommended_portfolio, recommended);
+    EXPECT_EQ(page->portfolio_selector->count(), list_rows);
+    EXPECT_TRUE(page->optimization_settings->optimize_btn->isEnabled());
+}
+
+TEST_F(PageTest, AResultWithoutFrontOneShowsTheFrontCounts) {
+    scan_test_data();
+    page->_on_optimization_finished({}, std::nullopt);
+    EXPECT_EQ(status(), "Optimization completed: 0 Portfolios (Front 1: 0, Front 2: 0, Front 3: 0)");
+    EXPECT_EQ(page->portfolio_selector->count(), 1) << "only the custom entry";
+    EXPECT_EQ(state->_recommended_portfolio, nullptr);
+
+    auto rank = [](int r) {
+        auto p = std::make_shared<OptimizedPortfolio>();
+        p->pareto_rank = r;
+        p->max_margin = 50000;
+        p->name = "P" + std::to_string(r);
+        return p;
+    };
+    page->_on_optimization_finished({rank(2), rank(3), rank(2), rank(0)}, std::nullopt);
+    EXPECT_EQ(status(), "Optimization completed: 4 Portfolios (Front 1: 0, Front 2: 2, Front 3: 1)");
+}
+
+TEST_F(PageTest, SwitchingToThePageShowsResultsSharedByAnotherRun) {
+    scan_test_data();
+    window->_sidebar->setCurrentRow(0);
+    auto shared = std::make_shared<OptimizedPortfolio>();
+    shared->pareto_rank = 1;
+    shared->max_margin = 20000;
+    shared->name = "Front 1 - 1";
+    shared->positions = {state->_all_portfolio->positions[0]};
+    state->_shared_optimized_portfolios = {shared};
+    state->_recommended_portfolio = shared;
+    window->_sidebar->setCurrentRow(1);
+    EXPECT_EQ(state->_optimized_portfolios, state->_shared_optimized_portfolios);
+    // Custom entry, front 1 header, the one portfolio.
+    EXPECT_EQ(page->portfolio_selector->count(), 3);
+    EXPECT_TRUE(is_custom(page->portfolio_selector->get_selected_portfolio()));
+}
+
+TEST_F(PageTest, ClosingTheProgressDialogDoesNotStopTheRun) {
+    window->show();
+    scan_test_data();
+    page->optimization_settings->pop_size_spin->setValue(300);
+    page->optimization_settings->n_gen_spin->setValue(200);
+    page->optimization_settings->optimize_btn->click();
+    ASSERT_TRUE(page->optimization_progress_dialog);
+    page->optimization_progress_dialog->close();
+    EXPECT_FALSE(page->optimization_settings->optimize_btn->isEnabled());
+    ASSERT_TRUE(velmora::test::wait_until([&] { return page->optimization_settings->optimize_btn->isEnabled(); }, 60000));
+    EXPECT_FALSE(state->_optimized_portfolios.empty());
+}

@@ -1,0 +1,328 @@
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "core/model/data_provider.h"
+#include "page_fixture.h"
+#include "sim_process.h"
+#include "ui/widgets/clickable_label.h"
+#include "ui/widgets/double_stepper_input.h"
+#include "ui/widgets/int_stepper_input.h"
+#include "ui/widgets/main_tile_group_box.h"
+#include "ui/widgets/optimization_progress_dialog.h"
+#include "ui/widgets/single_view_widget.h"
+#include "ui/widgets/tws_connection_dialog.h"
+#include "ui/workers/ib_scan_worker.h"
+
+using namespace velmora;
+using velmora::test::PageTest;
+using velmora::test::SimProcess;
+using velmora::test::wait_until;
+
+namespace {
+
+PositionPtr put(const std::string& ticker, double strike, std::optional<double> delta, bool pareto = false) {
+    auto o = make_option(ticker, strike, *parse_date("2026-03-20"), "put", 1.0);
+    o->delta = delta;
+    o->annualized_return = 0.2;
+    o->dte = 30;
+    return make_position(o, 1, pareto);
+}
+
+int closed_port() {
+    SimProcess sim(1.0);
+    const int port = sim.port();
+    sim.stop_after_sessions(0);
+    return port;
+}
+
+// Runs `check` on the next modal dialog that opens, then closes it.
+void on_next_modal(const std::function<void(QWidget*)>& check) {
+    QTimer::singleShot(0, [check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        check(modal);
+        if (modal) modal->close();
+    });
+}
+
+}  // namespace
+
+TEST_F(PageTest, TickerTextIsSplitTrimmedAndUpperCased) {
+    struct Case {
+        const char* name;
+        QString text;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"lower case, stray spaces, empty piece", " intc ,, ko ", {"INTC", "KO"}},
+        {"duplicates are kept in order", "aapl,KO,AAPL", {"AAPL", "KO", "AAPL"}},
+        {"nothing but commas", " , ,,", {}},
+        {"empty", "", {}},
+        {"one ticker", "t", {"T"}},
+    };
+    for (const auto& c : cases) {
+        page->tickers_edit->setText(c.text);
+        EXPECT_EQ(page->_parse_tickers(), c.want) << c.name;
+    }
+}
+
+TEST_F(PageTest, AfterConstructionOnlyTheScannerTileShows) {
+    window->show();
+    EXPECT_TRUE(page->_config_group->isVisible());
+    EXPECT_FALSE(page->_optimization_settings_group->isVisible());
+    EXPECT_FALSE(page->_options_overview_group->isVisible());
+    EXPECT_FALSE(page->_portfolio_overview_group->isVisible());
+    EXPECT_FALSE(page->scan_report_label->isVisible());
+    EXPECT_FALSE(page->scan_report_label->isEnabled());
+    EXPECT_EQ(page->tickers_edit->text(), "");
+    EXPECT_EQ(page->tickers_edit->placeholderText(), "INTC, T, AAPL, KO");
+    // The scanner's start values are the scan's defaults; the return is shown in percent.
+    EXPECT_EQ(page->min_days_spin->value(), 14);
+    EXPECT_EQ(page->max_days_spin->value(), 50);
+    EXPECT_DOUBLE_EQ(page->lower_moneyness_spin->value(), 0.7);
+    EXPECT_DOUBLE_EQ(page->upper_moneyness_spin->value(), 1.0);
+    EXPECT_DOUBLE_EQ(page->min_return_spin->value(), 10.0);
+    EXPECT_EQ(page->min_return_spin->line_edit()->text(), "10.00 %");
+    EXPECT_EQ(page->min_open_interest_spin->value(), 100);
+    EXPECT_DOUBLE_EQ(page->min_premium_spin->value(), 0.2);
+    // Decimals are set after the start value, so the strikes show one decimal from their first change on.
+    EXPECT_EQ(page->min_strike_spin->line_edit()->text(), "10.00");
+    EXPECT_EQ(page->max_strike_spin->decimals(), 1);
+    EXPECT_DOUBLE_EQ(page->bid_ask_spread_spin->value(), 0.1);
+}
+
+TEST_F(PageTest, TestModeSwitchSetsTheTickerFieldAndLeavesItWhenSwitchedOff) {
+    page->tickers_edit->setText("aapl");
+    window->testmode_action->setChecked(true);
+    EXPECT_EQ(page->tickers_edit->text(), "INTC, MSFT, KO, T, MO, JNJ");
+    window->testmode_action->setChecked(false);
+    EXPECT_EQ(page->tickers_edit->text(), "INTC, MSFT, KO, T, MO, JNJ");
+    page->tickers_edit->setText("KO");
+    window->testmode_action->setChecked(true);
+    EXPECT_EQ(page->tickers_edit->text(), "INTC, MSFT, KO, T, MO, JNJ");
+}
+
+TEST_F(PageTest, TestModeScanShowsTheSyntheticSetWhateverTheTickerField) {
+    window->show();
+    window->testmode_action->setChecked(true);
+    page->tickers_edit->setText("");
+    scan();
+
+    ASSERT_TRUE(state->_all_portfolio);
+    ASSERT_EQ(state->_all_portfolio->positions.size(), std::size_t(TEST_DATA_COUNT));
+    int pareto = 0;
+    for (const auto& p : state->_all_portfolio->positions) pareto += p->is_pareto;
+    EXPECT_EQ(status(), QString("IB Scan completed. 100 options, %1 on Pareto front.").arg(pareto));
+    EXPECT_EQ(table_rows(), TEST_DATA_COUNT);
+    EXPECT_TRUE(page->_options_overview_group->isVisible());
+    EXPECT_TRUE(page->_optimization_settings_group->isVisible());
+    EXPECT_FALSE(page->_portfolio_overview_group->isVisible());
+    EXPECT_TRUE(page->scan_report_label->isVisible());
+    EXPECT_TRUE(page->scan_report_label->isEnabled());
+    EXPECT_FALSE(page->scan_progress_dialog);
+    // The table's first row is the active option, shown in the detail view.
+    ASSERT_TRUE(state->_active_position);
+    EXPECT_EQ(page->single_view->position(), state->_active_position);
+    ASSERT_TRUE(state->_last_scan_report);
+    EXPECT_TRUE(state->_last_scan_report->startsWith("Ergebnis-Protokoll – IB Scan\n"));
+    EXPECT_TRUE(state->_last_scan_report->contains("Aktive Optionen nach Filter: 100"));
+}
+
+TEST_F(PageTest, AScanWithoutTickersStartsNothing) {
+    page->tickers_edit->setText(" , ");
+    page->scan_ib_btn->click();
+    EXPECT_EQ(status(), "Please enter at least one ticker.");
+    EXPECT_EQ(page->ib_worker, nullptr);
+    EXPECT_TRUE(page->scan_ib_btn->isEnabled());
+    EXPECT_FALSE(page->scan_progress_dialog);
+}
+
+TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
+    const int port = closed_port();
+    struct Case {
+        const char* name;
+        QVariant stored_client_id;
+        std::optional<int> want_client_id;
+    };
+    const Case cases[] = {
+        {"client id 0: a random one per scan", 0, std::nullopt},
+        {"nothing stored: a random one per scan", QVariant(), std::nullopt},
+        {"a fixed client id", 17, 17},
+    };
+    for (const auto& c : cases) {
+        QSettings s;
+        s.remove(TWS_SETTINGS_GROUP);
+        s.setValue("tws/host", " 127.0.0.1 ");
+        s.setValue("tws/port", port);
+        if (c.stored_client_id.isValid()) s.setValue("tws/client_id", c.stored_client_id);
+        s.sync();
+        page->tickers_edit->setText("ko, t");
+        page->min_days_spin->setValue(7);
+        page->min_return_spin->setValue(12.5);
+        page->min_strike_spin->setValue(25);
+        scan();
+        auto* worker = qobject_cast<IBScanWorker*>(page->ib_worker);
+        ASSERT_TRUE(worker) << c.name;
+        const ScanParameters& p = worker->parameters();
+        EXPECT_EQ(p.tickers, (std::vector<std::string>{"KO", "T"})) << c.name;
+        EXPECT_EQ(p.host, "127.0.0.1") << c.name;
+        EXPECT_EQ(p.port, port) << c.name;
+        EXPECT_EQ(p.client_id, c.want_client_id) << c.name;
+        EXPECT_EQ(p.min_days, 7) << c.name;
+        EXPECT_DOUBLE_EQ(p.min_return, 0.125) << c.name;
+        EXPECT_DOUBLE_EQ(p.min_strike, 25.0) << c.name;
+        EXPECT_EQ(p.max_strikes_per_exp, 100) << c.name;
+        EXPECT_TRUE(status().startsWith("IB Scan failed: Verbindung zu TWS/IB Gateway fehlgeschlagen")) << c.name;
+    }
+}
+
+TEST_F(PageTest, AFailedScanAfterAGoodOneKeepsTheOptionsAndTheReport) {
+    scan_test_data();
+    const PortfolioPtr before = state->_all_portfolio;
+    const QString report = *state->_last_scan_report;
+
+    QSettings().setValue("tws/port", closed_port());
+    window->testmode_action->setChecked(false);
+    page->tickers_edit->setText("KO");
+    scan();
+    EXPECT_TRUE(status().startsWith("IB Scan failed: Verbindung zu TWS/IB Gateway fehlgeschlagen")) << status().toStdString();
+    EXPECT_EQ(state->_all_portfolio, before);
+    EXPECT_EQ(*state->_last_scan_report, report);
+    EXPECT_EQ(table_rows(), TEST_DATA_COUNT);
+    EXPECT_FALSE(page->scan_report_label->isHidden());
+    EXPECT_TRUE(page->scan_ib_btn->isEnabled());
+    EXPECT_FALSE(page->scan_progress_dialog);
+}
+
+TEST_F(PageTest, OptionsWithoutDeltaCountInTheReportButAreNotShown) {
+    auto received = std::make_shared<Portfolio>();
+    received->positions = {put("KO", 55, -0.2, true), put("KO", 57.5, std::nullopt), put("T", 20, -0.3)};
+    page->_on_ib_scanned(received, std::nullopt, QString("3 Optionen gefunden,\n3 nach Filter"));
+
+    ASSERT_EQ(state->_all_portfolio->positions.size(), 2u);
+    EXPECT_EQ(state->_all_portfolio->positions[0], received->positions[0]) << "the same records, not copies";
+    EXPECT_EQ(state->_all_portfolio->positions[1], received->positions[2]);
+    EXPECT_EQ(table_rows(), 2);
+    EXPECT_EQ(status(), "3 Optionen gefunden, 3 nach Filter 2 options, 1 on Pareto front.");
+    EXPECT_TRUE(state->_last_scan_report->contains("Aktive Optionen nach Filter: 3\n  KO: 2 Kontrakte\n  T: 1 Kontrakte"));
+}
+
+TEST_F(PageTest, AScanWithoutOptionsShowsTheChartButNotTheTiles) {
+    window->show();
+    page->_on_ib_scanned(std::make_shared<Portfolio>(), std::nullopt, std::nullopt);
+    EXPECT_EQ(status(), "IB Scan completed. 0 options, 0 on Pareto front.");
+    EXPECT_FALSE(page->_options_overview_group->isVisible());
+    EXPECT_FALSE(page->_optimization_settings_group->isVisible());
+    EXPECT_FALSE(page->pareto_chart->isHidden());
+    EXPECT_TRUE(page->scan_report_label->isVisible());
+}
+
+TEST_F(PageTest, TheReportLinkOpensTheResultLog) {
+    scan_test_data();
+    QString shown, title;
+    on_next_modal([&](QWidget* modal) {
+        ASSERT_TRUE(modal);
+        title = modal->windowTitle();
+        if (auto* text = modal->findChild<QPlainTextEdit*>()) shown = text->toPlainText();
+        EXPECT_TRUE(modal->findChild<QPlainTextEdit*>()->isReadOnly());
+    });
+    emit page->scan_report_label->clicked();
+    EXPECT_EQ(title, "Result Log");
+    EXPECT_EQ(shown, *state->_last_scan_report);
+}
+
+TEST_F(PageTest, SettingsMenuOpensTheConnectionDialog) {
+    QAction* tws = nullptr;
+    for (QAction* a : window->settings_menu()->actions())
+        if (a->text() == "TWS Connection") tws = a;
+    ASSERT_TRUE(tws);
+    bool opened = false;
+    on_next_modal([&](QWidget* modal) { opened = qobject_cast<TWSConnectionDialog*>(modal) != nullptr; });
+    tws->trigger();
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(PageTest, ExportWritesTheTableAsShownAndIsOffWithoutOptions) {
+    QAction* export_action = nullptr;
+    for (QAction* a : window->file_menu()->actions())
+        if (a->text() == "Export options (CSV)…") export_action = a;
+    ASSERT_TRUE(export_action);
+    EXPECT_FALSE(export_action->isEnabled());
+    QTemporaryDir dir;
+    EXPECT_EQ(page->_export_options_csv_to(dir.filePath("none.csv")), "No options loaded.");
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.csv")));
+
+    scan_test_data();
+    EXPECT_TRUE(export_action->isEnabled());
+    page->portfolio_table->table_view->sortByColumn(2, Qt::DescendingOrder);  // strike, highest first
+    const QString path = dir.filePath("options.csv");
+    ASSERT_EQ(page->_export_options_csv_to(path), "");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), TEST_DATA_COUNT + 1);
+    EXPECT_EQ(lines[0], "Ticker,Type,Strike,Expiry,Premium,Delta,DTE,Ann. Return,Pareto,Source");
+    double previous = 1e9;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].split(',');
+        ASSERT_EQ(cells.size(), 10) << lines[i].toStdString();
+        bool ok = false;
+        const double strike = cells[2].toDouble(&ok);
+        ASSERT_TRUE(ok) << "strike written with a point: " << cells[2].toStdString();
+        EXPECT_LE(strike, previous) << "rows in the table's sort order";
+        previous = strike;
+    }
+    EXPECT_EQ(page->_export_options_csv_to(dir.filePath("no/such/folder/x.csv")).isEmpty(), false);
+}
+
+TEST_F(PageTest, LanguageSwitchRetranslatesThePageButNotTheFixedTitle) {
+    QAction* german = nullptr;
+    for (QAction* a : window->settings_menu()->actions())
+        if (a->menu())
+            for (QAction* sub : a->menu()->actions())
+                if (sub->text() == "Deutsch") german = sub;
+    ASSERT_TRUE(german);
+    german->trigger();
+    EXPECT_EQ(page->_config_group->title(), "IB Scanner Einstellungen");
+    EXPECT_EQ(page->_optimization_settings_group->title(), "Optimierungseinstellungen");
+    EXPECT_EQ(page->_options_overview_group->title(), "Optionsübersicht");
+    EXPECT_EQ(page->_portfolio_overview_group->title(), "Portfolioübersicht");
+    EXPECT_EQ(page->scan_report_label->text(), "Ergebnis Protokoll anzeigen");
+    EXPECT_EQ(page->_selected_options_group->title(), "Ausgewählte Optionen");
+    bool premium_caption = false;
+    for (QLabel* l : page->_config_group->findChildren<QLabel*>()) premium_caption |= l->text() == "Min Prämie $";
+    EXPECT_TRUE(premium_caption);
+    bool export_german = false;
+    for (QAction* a : window->file_menu()->actions()) export_german |= a->text() == "Optionen exportieren (CSV)…";
+    EXPECT_TRUE(export_german);
+}
+
+TEST_F(PageTest, TileWidthsFollowTheStackedWidget) {
+    window->show();
+    struct Case {
+        int stacked_width, want;
+    };
+    for (const Case c : {Case{1000, 478}, Case{500, 300}, Case{1401, 678}}) {
+        window->stacked_widget->setFixedWidth(c.stacked_width);
+        page->_update_portfolio_page_max_widths();
+        EXPECT_EQ(page->_config_group->minimumWidth(), c.want) << c.stacked_width;
+        EXPECT_EQ(page->_config_group->maximumWidth(), c.want) << c.stacked_width;
+        EXPECT_EQ(page->_optimization_settings_group->minimumWidth(), c.want) << c.stacked_width;
+        EXPECT_EQ(page->_optimization_settings_group->maximumWidth(), c.want) << c.stacked_width;
+        EXPECT_EQ(page->_options_overview_group->maximumWidth(), c.want) << c.stacked_width;
+        EXPECT_EQ(page->_portfolio_overview_group->maximumWidth(), c.want) << c.stacked_width;
+    }
+    // Not the current page: nothing is recomputed.
+    window->_sidebar->setCurrentRow(0);
+    window->stacked_widget->setFixedWidth(1000);
+    page->_update_portfolio_page_max_widths();
+    EXPECT_EQ(page->_config_group->maximumWidth(), 678);
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "core/model/models.h"
+#include "ui/workers/scan_report.h"
+
+using namespace velmora;
+
+namespace {
+
+PositionPtr put(const std::string& ticker, double strike, std::optional<std::string> data_source,
+                std::optional<std::string> delta_source) {
+    auto o = make_option(ticker, strike, *parse_date("2026-03-20"), "put", 1.0);
+    o->delta = -0.2;
+    o->data_source = std::move(data_source);
+    o->delta_source = std::move(delta_source);
+    return make_position(o, 1);
+}
+
+ScanSummary full_summary() {
+    ScanSummary s;
+    s.loaded = std::vector<std::string>{"KO", "AAPL", "KO"};
+    s.skipped = std::vector<SkippedTicker>{{"XYZ", "unbekanntes Symbol"}, {"ABC", "keine Optionskette"}};
+    s.n_qualified = 120;
+    s.n_with_market_data = 80;
+    s.n_after_filter = 3;
+    s.filter_reasons = FilterReasons{{"kein Bid", 4}, {"Spread zu groß", 2}, {"Rendite < min. (10%)", 1}};
+    s.filter_details = FilterDetails{{"kein Bid", {"KO 55.0 2026-03-20", "KO 57.5 2026-03-20"}},
+                                     {"Spread zu groß", {"AAPL 150.0 (0.30 > 0.10)", "AAPL 155.0 (0.25 > 0.10)"}}};
+    return s;
+}
+
+}  // namespace
+
+TEST(ScanStatus, OneLineFromTheSummary) {
+    struct Case {
+        const char* name;
+        std::optional<ScanSummary> summary;
+        std::optional<QString> want;
+    };
+    ScanSummary counts_only;
+    counts_only.n_qualified = 12;
+    counts_only.n_after_filter = 0;
+    ScanSummary half_counts;
+    half_counts.n_qualified = 12;
+    ScanSummary empty_lists;
+    empty_lists.loaded = std::vector<std::string>{};
+    empty_lists.skipped = std::vector<SkippedTicker>{};
+    ScanSummary skipped_only;
+    skipped_only.skipped = std::vector<SkippedTicker>{{"KO", "Verbindung fehlgeschlagen"}, {"T", "Verbindung fehlgeschlagen"}};
+    const Case cases[] = {
+        {"no summary", std::nullopt, std::nullopt},
+        {"empty summary", ScanSummary{}, std::nullopt},
+        {"only one of the two counts", half_counts, std::nullopt},
+        {"members present but empty", empty_lists, std::nullopt},
+        {"counts", counts_only, "12 Optionen gefunden, 0 nach Filter"},
+        {"skipped only", skipped_only,
+         "KO übersprungen (Verbindung fehlgeschlagen); T übersprungen (Verbindung fehlgeschlagen)"},
+        {"everything", full_summary(),
+         "120 Optionen gefunden, 3 nach Filter. KO, AAPL, KO geladen. XYZ übersprungen (unbekanntes Symbol); "
+         "ABC übersprungen (keine Optionskette)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(_format_ib_scan_status(c.summary), c.want) << c.name;
+}
+
+TEST(ScanReport, FullReportOfALiveScan) {
+    Portfolio p;
+    p.positions = {put("KO", 55, "Live", "Markt"), put("AAPL", 150, "Letzte", "BS-Schätzung"),
+                   put("KO", 57.5, std::nullopt, std::nullopt), put("KO", 60, "", "")};
+    const QString want =
+        "Ergebnis-Protokoll – IB Scan\n"
+        "\n"
+        "Gesamt: 120 qualifizierte Kontrakte, 80 mit Marktdaten, 3 nach Filter.\n"
+        "Geladene Underlyings: AAPL, KO\n"
+        "Übersprungene Underlyings:\n"
+        "  - XYZ: unbekanntes Symbol\n"
+        "  - ABC: keine Optionskette\n"
+        "\n"
+        "Aktive Optionen nach Filter: 4\n"
+        "  AAPL: 1 Kontrakte\n"
+        "  KO: 3 Kontrakte\n"
+        "\n"
+        "Datenquelle (Optionen im Portfolio):\n"
+        "  - Letzte: 1\n"
+        "  - Live: 3\n"
+        "\n"
+        "Delta-Quelle (Optionen im Portfolio):\n"
+        "  - BS-Schätzung: 1\n"
+        "  - Markt: 1\n"
+        "  - Unbekannt: 2\n"
+        "\n"
+        "Ausgefilterte Kontrakte nach Gründen:\n"
+        "  - Rendite < min. (10%): 1\n"
+        "  - Spread zu groß: 2\n"
+        "      AAPL 150.0 (0.30 > 0.10)\n"
+        "      AAPL 155.0 (0.25 > 0.10)\n"
+        "  - kein Bid: 4\n"
+        "      KO 55.0 2026-03-20\n"
+        "      KO 57.5 2026-03-20\n"
+        "      ... und 2 weitere";
+    EXPECT_EQ(build_scan_report(p, full_summary()), want);
+}
+
+TEST(ScanReport, WithoutSummaryOrOptions) {
+    struct Case {
+        const char* name;
+        std::vector<PositionPtr> positions;
+        std::optional<ScanSummary> summary;
+        QString source;
+        QString want;
+    };
+    const Case cases[] = {
+        {"test data, no summary", {put("T", 20, std::nullopt, std::nullopt)}, std::nullopt, "IB Scan",
+         "Ergebnis-Protokoll – IB Scan\n\n\nAktive Optionen nach Filter: 1\n  T: 1 Kontrakte\n\n"
+         "Datenquelle (Optionen im Portfolio):\n  - Live: 1\n\nDelta-Quelle (Optionen im Portfolio):\n"
+         "  - Unbekannt: 1\n"},
+        {"nothing passed the filters", {}, ScanSummary{}, "Schnelle Optimierung",
+         "Ergebnis-Protokoll – Schnelle Optimierung\n\n\nAktive Optionen nach Filter: 0\n"},
+    };
+    for (const auto& c : cases) {
+        Portfolio p;
+        p.positions = c.positions;
+        EXPECT_EQ(build_scan_report(p, c.summary, c.source), c.want) << c.name;
+    }
+}
