@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "core/support/error_log.h"
 #include "core/support/i18n.h"
 #include "core/model/version.h"
+#include "ui/pages/expectation_value_page.h"
 
 namespace velmora {
 
@@ -31,6 +33,7 @@ constexpr int WINDOW_HEIGHT = 800;
 constexpr int SIDEBAR_WIDTH = 240;
 constexpr int LANGUAGE_MESSAGE_MS = 3000;
 constexpr int PORTFOLIO_PAGE = 1;
+constexpr int EXPECTED_VALUE_PAGE = 2;
 
 QString ready_text() { return i18n::tr("status.ready", "Ready"); }
 
@@ -122,6 +125,9 @@ void MainWindow::_create_central_area() {
     _create_quick_optimization_page();
     _create_portfolio_optimization_page();
     _create_expectation_value_page();
+
+    connect(testmode_action, &QAction::toggled, expectation_value_page,
+            &ExpectationValuePage::_refresh_options_from_source);
 }
 
 QWidget* MainWindow::_placeholder_page(int sidebar_index) {
@@ -139,12 +145,22 @@ QWidget* MainWindow::_placeholder_page(int sidebar_index) {
 
 void MainWindow::_create_quick_optimization_page() { stacked_widget->addWidget(_placeholder_page(0)); }
 void MainWindow::_create_portfolio_optimization_page() { stacked_widget->addWidget(_placeholder_page(1)); }
-void MainWindow::_create_expectation_value_page() { stacked_widget->addWidget(_placeholder_page(2)); }
+void MainWindow::_create_expectation_value_page() {
+    // Inputs and results together are taller and wider than a small window: they scroll.
+    auto* scroll = new QScrollArea(stacked_widget);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setProperty("workPage", "true");
+    expectation_value_page = new ExpectationValuePage(state_, scroll);
+    scroll->setWidget(expectation_value_page);
+    stacked_widget->addWidget(scroll);
+}
 
 void MainWindow::_on_menu_changed(int index) {
     if (index < 0) return;
     stacked_widget->setCurrentIndex(index);
     if (index == PORTFOLIO_PAGE) _update_portfolio_page_max_widths();
+    if (index == EXPECTED_VALUE_PAGE) expectation_value_page->_refresh_options_from_source();
 }
 
 void MainWindow::_update_portfolio_page_max_widths() {
@@ -191,6 +207,8 @@ void MainWindow::_retranslate_ui() {
 
         const QString current = status->currentMessage();
         if (current == "Ready" || current == "Bereit") status->showMessage(ready_text());
+
+        if (expectation_value_page) expectation_value_page->retranslate_ui();
     } catch (...) {
         std::cout << describe_exception(std::current_exception()).toStdString() << std::flush;
     }

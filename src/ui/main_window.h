@@ -24,6 +24,8 @@ class QThread;
 
 namespace velmora {
 
+class ExpectationValuePage;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -40,6 +42,7 @@ public:
     QStatusBar* status = nullptr;
     QListWidget* _sidebar = nullptr;
     QStackedWidget* stacked_widget = nullptr;
+    ExpectationValuePage* expectation_value_page = nullptr;
 
     QMenu* file_menu() const { return file_menu_; }
     QMenu* settings_menu() const { return settings_menu_; }
