@@ -23,6 +23,8 @@ SortedPnlChart::SortedPnlChart(QWidget* parent) : QCustomPlot(parent) {
     }
 }
 
+void SortedPnlChart::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
 void SortedPnlChart::set_axis_labels(const QString& left, const QString& bottom) {
     left_label_ = left;
     yAxis->setLabel(left);

@@ -25,6 +25,10 @@ public:
     QCPGraph* pnl_graph() const { return graph_; }
     QCPItemStraightLine* zero_line() const { return zero_line_; }
 
+protected:
+    // The chart neither zooms nor pans: the wheel scrolls the page that holds it.
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     QString left_label_;
     QCPGraph* graph_ = nullptr;

@@ -35,7 +35,8 @@ constexpr int SELECTION_SPACING = 6;
 constexpr int COLUMN_GAP = 24;
 constexpr int COLUMN_SPACING = 12;
 constexpr int OPTION_COMBO_MIN_WIDTH = 220;
-constexpr int COMBO_MIN_CHARACTERS = 8;
+constexpr int COMBO_MIN_WIDTH = 110;
+constexpr int STEPPER_MIN_WIDTH = 120;
 constexpr int TEST_MODE_OPTIONS = 50;
 constexpr int EXIT_MODE_MAX_TIME = 1;
 constexpr int STOP_TYPE_ABSOLUTE = 1;
@@ -178,14 +179,15 @@ QWidget* ExpectationValuePage::_stepper(const StepperSpec& spec) {
         widget = s;
     }
     widget->setProperty("evParam", QString::fromUtf8(spec.key.data(), qsizetype(spec.key.size())));
+    widget->setMinimumWidth(STEPPER_MIN_WIDTH);  // room for "-100.00" beside the two buttons
     numbers_.push_back(input);
     return _captioned(widget, spec.caption, spec.tooltip);
 }
 
 ComboBoxWithArrow* ExpectationValuePage::_combo(std::vector<Text> items, int index) {
     auto* combo = new ComboBoxWithArrow;
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(COMBO_MIN_CHARACTERS);
+    // As wide as its longest item where there is room; narrower (elided) where there is not.
+    combo->setMinimumWidth(COMBO_MIN_WIDTH);
     for (const Text& item : items) combo->addItem(item.tr());
     combo->setCurrentIndex(index);
     combo_items_.push_back({combo, std::move(items)});
