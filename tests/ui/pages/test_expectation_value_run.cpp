@@ -303,3 +303,17 @@ TEST_F(EvPageTest, WindowAndCommandLineAgree) {
                        ui::fixed_text(shares.value("max_time").toDouble() * 100, 1),
                        ui::fixed_text(shares.value("expiry").toDouble() * 100, 1)));
 }
+
+TEST_F(EvPageTest, ALanguageSwitchRewritesTheFiguresOnThePage) {
+    PageHarness h;
+    h.use_test_options();
+    h.whole("n_paths")->setValue(SMALL_RUN);
+    ASSERT_TRUE(h.calculate());
+    const QString english = h.value("prob_by_reason");
+    ASSERT_TRUE(english.startsWith("Stop: "));
+    i18n::set_language("de");
+    h.page.retranslate_ui();
+    EXPECT_EQ(h.value("prob_by_reason"),
+              QString(english).replace("Buyback", "Rückkauf").replace("Max time", "Max. Zeit").replace("Expiry", "Verfall"));
+    EXPECT_EQ(h.find<QGroupBox>("evChartGroup")->title(), "Monte Carlo: Ergebnis über Simulationsläufe (aufsteigend)");
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
+
 #include <algorithm>
 #include <limits>
 #include <random>
@@ -64,4 +67,16 @@ TEST(SortedPnlChart, FiftyThousandPointsAreKeptWhole) {
     ASSERT_EQ(shown.size(), pnl.size());
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_EQ(chart.xAxis->range().upper, 50000.0);
+}
+
+TEST(SortedPnlChart, TheWheelIsLeftToThePageThatHoldsTheChart) {
+    SortedPnlChart chart;
+    chart.resize(400, 300);
+    chart.set_pnl({1.0, 2.0, 3.0});
+    const QCPRange before = chart.xAxis->range();
+    QWheelEvent wheel(QPointF(200, 150), QPointF(200, 150), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&chart, &wheel);
+    EXPECT_FALSE(wheel.isAccepted());
+    EXPECT_EQ(chart.xAxis->range(), before);
 }
