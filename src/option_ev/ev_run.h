@@ -56,9 +56,10 @@ struct EvOutcome {
     bool ok() const { return error.empty(); }
 };
 
-// Never throws: every failure (an expired option, the model's nu check, ...) comes back as its text.
-// `workers` 0 uses one thread per core; the outcome does not depend on it. Setting `*stop` from
-// another thread ends the run within one block of paths per thread.
+// Never throws: every failure (an expired option, the model's nu check, a figure that is not a
+// finite number, ...) comes back as its text, with the summary and P&L list empty.
+// `workers` 0 uses one thread per core; the outcome does not depend on it.
+// Setting `*stop` from another thread ends the run within one block of paths per thread.
 EvOutcome run_expected_value(const Option& option, const EvParams& params, Date today,
                              std::uint64_t seed = EV_DEFAULT_SEED, int workers = 0,
                              const std::atomic<bool>* stop = nullptr);
