@@ -65,12 +65,13 @@ std::optional<EvRunSetup> prepare_ev_run(const Option& option, const EvParams& p
 }
 
 EvOutcome run_expected_value(const Option& option, const EvParams& params, Date today, std::uint64_t seed,
-                             int workers) {
+                             int workers, const std::atomic<bool>* stop) {
     EvOutcome out;
     try {
         auto setup = prepare_ev_run(option, params, today, seed, &out.error);
         if (!setup) return out;
         setup->simulation.workers = workers;
+        setup->simulation.stop = stop;
         auto model = std::make_shared<TStudentGBMModel>(setup->mu, setup->sigma, setup->nu, EV_DT);
         const MonteCarloEngine engine(model, setup->simulation);
         Results results = engine.run(setup->S0, setup->contract, setup->strategy);
@@ -83,6 +84,10 @@ EvOutcome run_expected_value(const Option& option, const EvParams& params, Date 
             out.summary.clear();
             out.pnl.clear();
         }
+    } catch (const RunStopped& e) {
+        out = EvOutcome{};
+        out.error = e.what();
+        out.stopped = true;
     } catch (const std::exception& e) {
         out.error = e.what();
         out.summary.clear();

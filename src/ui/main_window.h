@@ -25,6 +25,7 @@ class QThread;
 namespace velmora {
 
 class PortfolioOptimizationPage;
+class ExpectationValuePage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     QListWidget* _sidebar = nullptr;
     QStackedWidget* stacked_widget = nullptr;
     PortfolioOptimizationPage* portfolio_page = nullptr;
+    ExpectationValuePage* expectation_value_page = nullptr;
 
     QMenu* file_menu() const { return file_menu_; }
     QMenu* settings_menu() const { return settings_menu_; }
