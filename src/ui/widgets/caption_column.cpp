@@ -1,0 +1,95 @@
+#include "ui/widgets/caption_column.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace velmora::ui {
+
+namespace {
+
+constexpr int ICON_DISC_ORIGIN = 1;
+constexpr int ICON_DISC_DIAMETER = 11;
+constexpr int ICON_LETTER_POINT_SIZE = 7;
+const QColor ICON_DISC_COLOUR(0x8a, 0x8a, 0x8a);
+
+QWidget* transparent_container() {
+    auto* w = new QWidget;
+    w->setProperty("transparentContainer", QStringLiteral("true"));
+    return w;
+}
+
+QLabel* label_at(const QLayout* layout, int index) {
+    if (!layout || index >= layout->count()) return nullptr;
+    return qobject_cast<QLabel*>(layout->itemAt(index)->widget());
+}
+
+QWidget* caption_row(const QWidget* column) {
+    if (!column || !column->layout() || column->layout()->count() == 0) return nullptr;
+    QWidget* first = column->layout()->itemAt(0)->widget();
+    return (first && first->layout()) ? first : nullptr;
+}
+
+}  // namespace
+
+QPixmap tooltip_icon_pixmap() {
+    QPixmap pixmap(TOOLTIP_ICON_SIZE, TOOLTIP_ICON_SIZE);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ICON_DISC_COLOUR);
+    painter.drawEllipse(ICON_DISC_ORIGIN, ICON_DISC_ORIGIN, ICON_DISC_DIAMETER, ICON_DISC_DIAMETER);
+    QFont letter_font;
+    letter_font.setPointSize(ICON_LETTER_POINT_SIZE);
+    letter_font.setBold(true);
+    painter.setFont(letter_font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, TOOLTIP_ICON_SIZE, TOOLTIP_ICON_SIZE), Qt::AlignCenter, QStringLiteral("i"));
+    return pixmap;
+}
+
+QLabel* _tooltip_icon_label(const QString& tooltip) {
+    auto* icon = new QLabel;
+    icon->setPixmap(tooltip_icon_pixmap());
+    icon->setToolTip(tooltip);
+    icon->setCursor(Qt::WhatsThisCursor);
+    icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    return icon;
+}
+
+QWidget* _label_above(QWidget* widget, const QString& title, const std::optional<QString>& tooltip) {
+    QWidget* column = transparent_container();
+    column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(CAPTION_SPACING);
+    if (tooltip && !tooltip->isEmpty()) {
+        QWidget* row = transparent_container();
+        auto* row_layout = new QHBoxLayout(row);
+        row_layout->setContentsMargins(0, 0, 0, 0);
+        row_layout->setSpacing(CAPTION_SPACING);
+        row_layout->addWidget(new QLabel(title));
+        row_layout->addWidget(_tooltip_icon_label(*tooltip));
+        row_layout->addStretch();
+        layout->addWidget(row);
+    } else {
+        layout->addWidget(new QLabel(title));
+    }
+    layout->addWidget(widget);
+    return column;
+}
+
+QLabel* caption_title_label(const QWidget* column) {
+    if (const QWidget* row = caption_row(column)) return label_at(row->layout(), 0);
+    return column ? label_at(column->layout(), 0) : nullptr;
+}
+
+QLabel* caption_tooltip_icon(const QWidget* column) {
+    const QWidget* row = caption_row(column);
+    return row ? label_at(row->layout(), 1) : nullptr;
+}
+
+}  // namespace velmora::ui

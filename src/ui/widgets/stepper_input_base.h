@@ -1,0 +1,82 @@
+#pragma once
+// A numeric input made of a text field and "−" / "+" buttons. The widget keeps the value itself,
+// clamps it to a range, steps it by a fixed amount and shows it between an optional prefix and
+// suffix. IntStepperInput and DoubleStepperInput hold the value; this base builds the layout and
+// keeps range, step and affixes. Style sheets address the parts by their object names:
+// stepperInput, stepperLineEdit, stepperSep, stepperMinus, stepperPlus.
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+
+namespace velmora {
+
+class StepperFieldValidator;
+
+class StepperInputBase : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int FIXED_HEIGHT = 32;
+    static constexpr int BUTTON_WIDTH = 28;
+
+    // Both rewrite the field's text.
+    void setPrefix(const QString& prefix);
+    void setSuffix(const QString& suffix);
+    // Bounds only: the value is neither clamped nor shown anew until the next step, edit or setValue.
+    void setRange(double minimum, double maximum);
+    void setMinimum(double minimum);
+    void setMaximum(double maximum);
+    void setSingleStep(double step);
+
+    QString prefix() const { return prefix_; }
+    QString suffix() const { return suffix_; }
+    double minimum() const { return minimum_; }
+    double maximum() const { return maximum_; }
+    double singleStep() const { return step_; }
+    QLineEdit* line_edit() const { return edit_; }
+
+signals:
+    // Every change by the buttons or by an edit; the subclasses also emit it with the value.
+    void valueChanged();
+
+protected:
+    // `integer` chooses the field's checks while typing.
+    StepperInputBase(bool integer, QWidget* parent);
+
+    virtual void update_text() = 0;
+    virtual void step_down() = 0;
+    virtual void step_up() = 0;
+    // Reads the finished edit, clamps it, and stores and announces it when it changed.
+    virtual void clamp_and_emit() = 0;
+
+    // Puts prefix, number and suffix into the field without the field reporting an edit.
+    void show_number(const QString& number);
+    // Real fields accept up to this many decimals while typing (at least four).
+    void set_typed_decimals(int decimals);
+
+private:
+    void refresh_validator();
+
+    double minimum_ = 0.0;
+    double maximum_ = 99.0;
+    double step_ = 1.0;
+    QString prefix_;
+    QString suffix_;
+    QLineEdit* edit_ = nullptr;
+    QPushButton* minus_ = nullptr;
+    QPushButton* plus_ = nullptr;
+    StepperFieldValidator* validator_ = nullptr;
+};
+
+// The flat grey look that the settings panels give their steppers.
+inline constexpr const char* COMPACT_STEPPER_STYLE =
+    "QWidget#stepperInput { background: #f0f0f0; border: 1px solid #e0e0e0; border-radius: 2px; }"
+    "QWidget#stepperInput QLineEdit#stepperLineEdit { background: #f0f0f0; border: none; color: #4a4a4a; }"
+    "QWidget#stepperInput QPushButton#stepperMinus, QWidget#stepperInput QPushButton#stepperPlus"
+    " { background: #f0f0f0; border: none; color: #4a4a4a; }";
+
+void apply_compact_stepper_style(StepperInputBase* stepper);
+
+}  // namespace velmora
