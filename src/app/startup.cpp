@@ -100,10 +100,14 @@ QString load_styles(QApplication& application) {
     for (const QString& place : places) {
         if (!QFileInfo::exists(place)) continue;
         sheet = read_utf8(place);
-        if (!sheet.isNull()) {
+        if (!sheet.isNull() && style_sheet_parses(sheet)) {
             found = true;
             break;
         }
+        std::fputs(("Style file " + place + " is not a readable style sheet; the built-in style applies.\n")
+                       .toUtf8()
+                       .constData(),
+                   stdout);
     }
     if (!found) sheet = builtin_style_sheet();
     try {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/startup.h"
+#include "ui/style_sheet.h"
 #include "core/support/resources.h"
 #include "test_support.h"
 #include "ui/widgets/clickable_label.h"
@@ -139,9 +140,25 @@ TEST(StyleSheet, ArrowReferencesBecomeAbsoluteOnlyForImagesThatExist) {
 TEST(StyleSheet, WithoutAStyleFileTheBuiltInSheetApplies) {
     test::ScopedResourceFolder folder;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    EXPECT_EQ(load_styles(*app), QString());  // the built-in sheet
+    EXPECT_EQ(load_styles(*app), builtin_style_sheet());
     folder.write("ui/styles/modern.qss", "QLabel { color: red; }");
     EXPECT_EQ(load_styles(*app), "QLabel { color: red; }");
+    app->setStyleSheet(QString());
+}
+
+TEST(StyleSheet, ABrokenStyleFileFallsBackToTheBuiltInSheet) {
+    test::ScopedResourceFolder folder;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    struct Case { const char* name; QByteArray content; };
+    const Case cases[] = {
+        {"unparsable", "QLabel { color: red; "},
+        {"not UTF-8", QByteArray("QLabel { color: \xff\xfe; }")},
+        {"garbage", QByteArray("}}}{{{ ;;; <<>>")},
+    };
+    for (const auto& c : cases) {
+        folder.write("ui/styles/modern.qss", c.content);
+        EXPECT_EQ(load_styles(*app), builtin_style_sheet()) << c.name;
+    }
     app->setStyleSheet(QString());
 }
 

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/style_sheet.h"
+
+using namespace velmora;
+
+namespace {
+
+// Applies the built-in sheet to the application for one test.
+class StyleSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override { qApp->setStyleSheet(builtin_style_sheet()); }
+    void TearDown() override { qApp->setStyleSheet(QString()); }
+};
+
+QColor pixel_at(QWidget& w, QPoint p) {
+    w.ensurePolished();
+    return w.grab().toImage().pixelColor(p);
+}
+
+}  // namespace
+
+TEST_F(StyleSheetTest, TheBuiltInSheetParses) {
+    EXPECT_TRUE(style_sheet_parses(builtin_style_sheet()));
+    EXPECT_FALSE(style_sheet_parses("QLabel { color: red; "));
+}
+
+TEST_F(StyleSheetTest, ButtonsShowTheAccentAndTheDisabledColours) {
+    QPushButton enabled("Scan");
+    enabled.resize(120, 40);
+    EXPECT_EQ(pixel_at(enabled, {60, 20}).name(), "#124559");
+    QPushButton disabled("Scan");
+    disabled.setEnabled(false);
+    disabled.resize(120, 40);
+    EXPECT_EQ(pixel_at(disabled, {60, 20}).name(), "#aec3b0");
+    EXPECT_GE(enabled.sizeHint().height(), 36);
+}
+
+TEST_F(StyleSheetTest, TilesAndLabelsAreWhiteOnTheGreyWorkPage) {
+    QWidget page;
+    page.setProperty("workPage", "true");
+    page.resize(400, 300);
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* tile = new QGroupBox("Scanner", &page);
+    tile->setProperty("mainTile", "true");
+    auto* tile_layout = new QVBoxLayout(tile);
+    auto* label = new QLabel("Tickers", tile);
+    tile_layout->addWidget(label);
+    layout->addWidget(tile);
+    page.show();
+    const QImage image = page.grab().toImage();
+    EXPECT_EQ(image.pixelColor(5, 5).name(), "#e9ecef");  // page background
+    const QPoint inside_tile = tile->geometry().center() + QPoint(0, tile->height() / 3);
+    EXPECT_EQ(image.pixelColor(inside_tile).name(), "#ffffff");
+    const QPoint inside_label = label->mapTo(&page, QPoint(label->width() - 2, 1));
+    EXPECT_EQ(image.pixelColor(inside_label).name(), "#ffffff");
+}
+
+TEST_F(StyleSheetTest, AWidgetsOwnSheetWinsOverTheApplicationSheet) {
+    QPushButton button("Go");
+    button.setStyleSheet("QPushButton { background-color: #ff0000; }");
+    button.resize(100, 40);
+    EXPECT_EQ(pixel_at(button, {50, 20}).name(), "#ff0000");
+}
