@@ -20,6 +20,7 @@
 #include "core/support/error_log.h"
 #include "core/support/i18n.h"
 #include "core/model/version.h"
+#include "ui/pages/quick_optimization_page.h"
 
 namespace velmora {
 
@@ -88,6 +89,8 @@ void MainWindow::_create_menus() {
     help_menu_->setToolTipsVisible(true);
 }
 
+MainWindow::~MainWindow() { _release_quick_worker(); }
+
 void MainWindow::_create_central_area() {
     auto* central = new QWidget(this);
     central->setProperty("workPage", "true");
@@ -137,7 +140,13 @@ QWidget* MainWindow::_placeholder_page(int sidebar_index) {
     return page;
 }
 
-void MainWindow::_create_quick_optimization_page() { stacked_widget->addWidget(_placeholder_page(0)); }
+void MainWindow::_create_quick_optimization_page() {
+    quick_optimization_page = new QuickOptimizationPage(testmode_action->isChecked(), stacked_widget);
+    connect(quick_optimization_page, &QuickOptimizationPage::optimize_requested, this,
+            &MainWindow::_on_quick_optimize_requested);
+    connect(testmode_action, &QAction::toggled, quick_optimization_page, &QuickOptimizationPage::set_test_mode);
+    stacked_widget->addWidget(quick_optimization_page);
+}
 void MainWindow::_create_portfolio_optimization_page() { stacked_widget->addWidget(_placeholder_page(1)); }
 void MainWindow::_create_expectation_value_page() { stacked_widget->addWidget(_placeholder_page(2)); }
 
@@ -188,6 +197,8 @@ void MainWindow::_retranslate_ui() {
             _sidebar->item(i)->setText(i18n::tr(_sidebar_keys[i].first, _sidebar_keys[i].second));
         for (const auto& [label, index] : placeholder_titles_)
             label->setText(i18n::tr(_sidebar_keys[index].first, _sidebar_keys[index].second));
+
+        if (quick_optimization_page) quick_optimization_page->retranslate_ui();
 
         const QString current = status->currentMessage();
         if (current == "Ready" || current == "Bereit") status->showMessage(ready_text());
