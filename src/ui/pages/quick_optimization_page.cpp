@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -45,6 +46,8 @@ const char* const RESULT_TILE_STYLE =
 QWidget* transparent_container(QWidget* parent) {
     auto* w = new QWidget(parent);
     w->setProperty("transparentContainer", "true");
+    // Otherwise the application's plain-widget background paints the row as a lighter box.
+    w->setStyleSheet("QWidget[transparentContainer=\"true\"] { background: transparent; }");
     return w;
 }
 
@@ -82,11 +85,24 @@ TopsisWeights topsis_weights_from_map(const QVariantMap& weights) {
 
 QuickOptimizationPage::QuickOptimizationPage(bool test_mode, QWidget* parent) : QWidget(parent), _test_mode(test_mode) {
     setProperty("workPage", "true");
-    auto* page_layout = new QVBoxLayout(this);
+    // The results need more room than a small window offers: the page scrolls rather than
+    // squeezing its tiles below their minimum sizes.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("quickPageScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    content->setProperty("workPage", "true");
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    auto* page_layout = new QVBoxLayout(content);
     page_layout->setContentsMargins(PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN);
     page_layout->setSpacing(PAGE_SPACING);
 
-    auto* top_row = transparent_container(this);
+    auto* top_row = transparent_container(content);
     auto* top_layout = new QHBoxLayout(top_row);
     top_layout->setContentsMargins(0, 0, 0, 0);
     top_layout->setSpacing(TOP_ROW_SPACING);
@@ -105,7 +121,7 @@ QuickOptimizationPage::QuickOptimizationPage(bool test_mode, QWidget* parent) : 
     top_layout->addWidget(results_tile_, 0, Qt::AlignLeft | Qt::AlignTop);
     page_layout->addWidget(top_row);
 
-    charts_tile_ = new MainTileGroupBox(i18n::tr("quick.evaluation", "Evaluation"), this);
+    charts_tile_ = new MainTileGroupBox(i18n::tr("quick.evaluation", "Evaluation"), content);
     charts_tile_->setObjectName("quickChartsTile");
     charts_tile_->setStyleSheet(RESULT_TILE_STYLE);
     charts_layout_ = new QVBoxLayout(charts_tile_);
@@ -238,6 +254,7 @@ void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolio
 
     auto* row = new QWidget(charts_tile_);
     row->setObjectName("quickChartRow");
+    row->setStyleSheet("QWidget#quickChartRow { background: transparent; }");
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(0, 0, 0, 0);
     row_layout->setSpacing(CHART_ROW_SPACING);

@@ -122,7 +122,6 @@ QFrame* build_quick_portfolio_box(const QuickPlace& entry, int place, const QCol
     box->setObjectName("quickPortfolioBox");
     box->setStyleSheet("QFrame#quickPortfolioBox { background-color: " + rgb(colour) +
                        "; border: none; border-radius: 8px; padding: 0px; }");
-    box->setMinimumSize(BOX_MIN_WIDTH, BOX_MIN_HEIGHT);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -165,6 +164,10 @@ QFrame* build_quick_portfolio_box(const QuickPlace& entry, int place, const QCol
     shadow->setOffset(0, 2);
     shadow->setColor(QColor(0, 0, 0, 60));
     box->setGraphicsEffect(shadow);
+    // At least 400 x 80, and never narrower than its texts (a plain minimum would let the
+    // layout squeeze them).
+    box->ensurePolished();
+    box->setMinimumSize(box->minimumSizeHint().expandedTo(QSize(BOX_MIN_WIDTH, BOX_MIN_HEIGHT)));
     return box;
 }
 

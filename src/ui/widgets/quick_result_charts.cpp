@@ -37,6 +37,8 @@ struct ChartSpec {
 
 QWidget* legend_row(QWidget* parent) {
     auto* row = new QWidget(parent);
+    row->setObjectName("quickLegendRow");
+    row->setStyleSheet("QWidget#quickLegendRow { background: transparent; }");
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->addStretch();

@@ -92,7 +92,14 @@ TEST_F(QuickResultsTest, BoxShowsKeyFiguresDetailsAndOptions) {
                                   1234.567);
     p->total_capital = 12250;
     std::unique_ptr<QFrame> box(build_quick_portfolio_box(entry(p, 0.5, 1, 0, 0.5, 0.78, 2.8), 2, ui::quick_place_colour(2)));
-    EXPECT_EQ(box->minimumSize(), QSize(400, 80));
+    EXPECT_GE(box->minimumWidth(), 400);
+    EXPECT_GE(box->minimumHeight(), 80);
+    // Never squeezed below what its texts need.
+    for (QLabel* l : box->findChildren<QLabel*>()) EXPECT_LE(l->minimumSizeHint().width(), box->minimumWidth());
+    box->resize(box->minimumSize());
+    box->grab();
+    for (QLabel* l : box->findChildren<QLabel*>("quickOptionLine"))
+        EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
     EXPECT_EQ(label_texts(box.get(), "quickPlaceNumber"), QStringList{"2"});
     EXPECT_EQ(label_texts(box.get(), "quickKeyFigure"), (QStringList{"31.5%", "78%", "2.8"}));
     EXPECT_EQ(box->findChild<QLabel*>("quickDetailOptionen")->text(), "2");
