@@ -1,5 +1,6 @@
 #include "ui/widgets/stepper_input_base.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -20,6 +21,7 @@ namespace {
 constexpr double INT_TYPING_BOUND = 999999.0;
 constexpr double REAL_TYPING_BOUND = 999999.99;
 constexpr int REAL_TYPING_DECIMALS = 4;
+const char* const STEP_BUTTON_BOX = "QPushButton { padding: 0px; min-height: 0px; }";
 
 QFrame* separator(QWidget* parent) {
     auto* sep = new QFrame(parent);
@@ -33,7 +35,11 @@ QPushButton* step_button(const QString& text, const QString& name, QWidget* pare
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setFixedWidth(StepperInputBase::BUTTON_WIDTH);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // the full height is the click target
     button->setCursor(Qt::PointingHandCursor);
+    // An application-wide button padding and minimum height would push the sign out of a
+    // 28 x 32 button; colours still come from the stepper's and the application's sheets.
+    button->setStyleSheet(QString::fromLatin1(STEP_BUTTON_BOX));
     return button;
 }
 
@@ -87,6 +93,7 @@ StepperInputBase::StepperInputBase(bool integer, QWidget* parent) : QWidget(pare
     layout->addWidget(separator(this));
     layout->addWidget(plus_);
 
+    edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::editingFinished, this, [this] { clamp_and_emit(); });
     connect(minus_, &QPushButton::clicked, this, [this] { step_down(); });
     connect(plus_, &QPushButton::clicked, this, [this] { step_up(); });
@@ -125,6 +132,13 @@ void StepperInputBase::setSingleStep(double step) { step_ = step; }
 void StepperInputBase::show_number(const QString& number) {
     const QSignalBlocker block(edit_);
     edit_->setText(prefix_ + number + suffix_);
+}
+
+bool StepperInputBase::eventFilter(QObject* watched, QEvent* event) {
+    // Text the field cannot finish ("-", "1,234,567") never becomes the value; leaving the field
+    // shows the value again rather than a number that is not in use.
+    if (watched == edit_ && event->type() == QEvent::FocusOut && !edit_->hasAcceptableInput()) update_text();
+    return QWidget::eventFilter(watched, event);
 }
 
 void StepperInputBase::set_typed_decimals(int decimals) {

@@ -56,6 +56,8 @@ protected:
     // Real fields accept up to this many decimals while typing (at least four).
     void set_typed_decimals(int decimals);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh_validator();
 

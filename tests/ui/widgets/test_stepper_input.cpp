@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <random>
@@ -361,4 +364,55 @@ TEST(StepperInput, FuzzedEditsKeepTheValueInRange) {
     }
     EXPECT_GT(d_spy.count(), 100) << "the fuzz should reach real values too";
     EXPECT_GT(i_spy.count(), 100);
+}
+
+// Under an application-wide button look (padding 10 / 20, at least 36 high) the signs must still
+// sit in the middle of their 28 x 32 buttons.
+TEST(StepperInput, SignsStayCentredUnderAWideButtonLook) {
+    QWidget host;
+    host.setStyleSheet("QPushButton { background-color: #124559; color: #ffffff; border: none;"
+                       " padding: 10px 20px; min-height: 36px; }");
+    auto* layout = new QVBoxLayout(&host);
+    auto* s = new DoubleStepperInput;
+    layout->addWidget(s);
+    host.resize(240, 60);
+    host.show();
+    for (QPushButton* b : {minus(*s), plus(*s)}) {
+        EXPECT_EQ(b->size(), QSize(28, 32)) << b->objectName().toStdString();
+        const QImage img = b->grab().toImage();
+        const QRgb ground = img.pixel(1, 1);
+        QRect ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) > qGray(ground) + 60) ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << b->objectName().toStdString();
+        EXPECT_NEAR(ink.center().x(), img.width() / 2, 3) << b->objectName().toStdString();
+        EXPECT_NEAR(ink.center().y(), img.height() / 2, 3) << b->objectName().toStdString();
+    }
+}
+
+// Leaving the field with text it cannot finish shows the value in use again.
+TEST(StepperInput, LeavingWithUnfinishableTextShowsTheValueAgain) {
+    struct Case {
+        const char* text;
+        const char* shown_after;
+    };
+    const Case cases[] = {
+        {"1,234,567", "$ 50000.00"},
+        {"-", "$ 50000.00"},
+        {"+,", "$ 50000.00"},
+    };
+    for (const auto& c : cases) {
+        DoubleStepperInput s;
+        s.setRange(0, 100000);
+        s.setPrefix("$ ");
+        s.setValue(50000);
+        QSignalSpy spy(&s, qOverload<double>(&DoubleStepperInput::valueChanged));
+        field(s)->setText(c.text);
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field(s), &leave);
+        EXPECT_EQ(field(s)->text().toStdString(), c.shown_after) << c.text;
+        EXPECT_EQ(s.value(), 50000.0) << c.text;
+        EXPECT_EQ(spy.count(), 0) << c.text;
+    }
 }
