@@ -27,7 +27,7 @@
 #include "ui/pages/capital_line_edit.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/workers/quick_optimization_worker.h"
-#include "ui/workers/scan_status_text.h"
+#include "ui/workers/scan_report.h"
 
 using namespace velmora;
 using velmora::test::answer_message_boxes;

@@ -1,4 +1,4 @@
-#include "ui/workers/scan_status_text.h"
+#include "ui/workers/scan_report.h"
 
 #include <QStringList>
 
