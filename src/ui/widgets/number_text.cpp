@@ -19,4 +19,10 @@ QString percent_text(double value, int places) { return fixed_text(value, places
 
 QString short_text(double value) { return QString::fromStdString(format_short(value)); }
 
+QString shortest_text(double value) {
+    QString s = short_text(value);
+    if (s.endsWith(QStringLiteral(".0"))) s.chop(2);
+    return s;
+}
+
 }  // namespace velmora::ui

@@ -18,4 +18,7 @@ QString percent_text(double value, int places = 1);
 // Shortest form that reads back as the same number, at least one decimal ("60.0", "152.5").
 QString short_text(double value);
 
+// Shortest form that reads back as the same number, without a forced decimal ("150", "152.5").
+QString shortest_text(double value);
+
 }  // namespace velmora::ui

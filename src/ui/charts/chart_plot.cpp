@@ -1,0 +1,198 @@
+#include "ui/charts/chart_plot.h"
+
+#include <QLocale>
+#include <QMouseEvent>
+
+#include "ui/charts/chart_colors.h"
+
+namespace velmora {
+
+namespace {
+
+// Keeps every tick value readable without exponent noise (0.30000000000000004 shows as 0.3).
+constexpr int TICK_PRECISION = 10;
+const QMargins INFO_PADDING{6, 4, 6, 4};
+
+void style_axis(QCPAxis* axis, const QString& label) {
+    const QPen pen(chart::AXIS_GREY, 1);
+    axis->setLabel(label);
+    axis->setLabelColor(chart::AXIS_GREY);
+    axis->setTickLabelFont(QFont(chart::TICK_FONT, chart::TICK_POINT_SIZE));
+    axis->setTickLabelColor(chart::AXIS_GREY);
+    axis->setBasePen(pen);
+    axis->setTickPen(pen);
+    axis->setSubTickPen(pen);
+    // Plain numbers: no "·10^n" powers.
+    axis->setNumberFormat(QStringLiteral("g"));
+    axis->setNumberPrecision(TICK_PRECISION);
+    axis->grid()->setVisible(true);
+    axis->grid()->setPen(QPen(chart::GRID_GREY, 1));
+    axis->grid()->setZeroLinePen(Qt::NoPen);
+}
+
+}  // namespace
+
+void ViewContent::add_marker(double px, double py, double size_px) {
+    // Half the symbol plus its outline.
+    const double reach = size_px / 2.0 + 1.0;
+    x.push_back({px, reach, reach});
+    y.push_back({py, reach, reach});
+    points.emplace_back(px, py);
+}
+
+void ViewContent::add_label(const QCPItemText& label) {
+    const QPointF at = label.position->pixelPosition();
+    const QPointF top_left = label.topLeft->pixelPosition();
+    const QPointF bottom_right = label.bottomRight->pixelPosition();
+    const QPointF coords = label.position->coords();
+    // One pixel more: the plot maps the range's ends onto the pixel just outside its rect.
+    x.push_back({coords.x(), at.x() - top_left.x() + 1.0, bottom_right.x() - at.x() + 1.0});
+    // Screen y grows downwards, data values upwards.
+    y.push_back({coords.y(), bottom_right.y() - at.y() + 1.0, at.y() - top_left.y() + 1.0});
+}
+
+ChartPlot::ChartPlot(const QString& title, const QString& x_label, const QString& y_label, double view_padding,
+                     QWidget* parent)
+    : QCustomPlot(parent), view_padding_(view_padding) {
+    setAntialiasedElements(QCP::aeAll);
+    setBackground(Qt::white);
+    // The decimal point and no group separators, whatever the user's locale.
+    QLocale c_locale = QLocale::c();
+    c_locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    setLocale(c_locale);
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    // No menu of the plot's own, and none of the page's either.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setMouseTracking(true);
+
+    QFont title_font = font();
+    title_font.setPointSize(chart::TITLE_POINT_SIZE);
+    auto* title_element = new QCPTextElement(this, title, title_font);
+    title_element->setTextColor(chart::FOREGROUND);
+    plotLayout()->insertRow(0);
+    plotLayout()->addElement(0, 0, title_element);
+
+    style_axis(xAxis, x_label);
+    style_axis(yAxis, y_label);
+
+    addLayer(INFO_LAYER, layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
+    info_layer_ = layer(INFO_LAYER);
+    info_layer_->setMode(QCPLayer::lmBuffered);
+    _add_info_box();
+
+    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+        if (!fitting_) user_view_ = true;
+    });
+    connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+        if (!fitting_) user_view_ = true;
+    });
+}
+
+void ChartPlot::_add_info_box() {
+    info_box_ = new QCPItemText(this);
+    info_box_->setLayer(info_layer_);
+    info_box_->setClipToAxisRect(false);
+    info_box_->setSelectable(false);
+    info_box_->setColor(chart::DARK_TEAL);
+    info_box_->setBrush(QBrush(chart::INFO_BACKGROUND));
+    info_box_->setPen(QPen(chart::DARK_TEAL, 1));
+    QFont font(chart::INFO_FONT, chart::INFO_POINT_SIZE);
+    font.setBold(true);
+    info_box_->setFont(font);
+    info_box_->setPadding(INFO_PADDING);
+    info_box_->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    info_box_->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    info_box_->setVisible(false);
+}
+
+void ChartPlot::clear_chart() {
+    clearPlottables();
+    clearItems();
+    _add_info_box();
+}
+
+void ChartPlot::show_info_box(const QPointF& pixel, const QString& text) {
+    info_box_->setText(text);
+    info_box_->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    info_box_->position->setPixelPosition(pixel);
+    const QPointF top_left = info_box_->topLeft->pixelPosition();
+    const QPointF bottom_right = info_box_->bottomRight->pixelPosition();
+    const QRect area = viewport();
+    const BoxPlacement place =
+        place_box(pixel.x(), pixel.y(), bottom_right.x() - top_left.x(), bottom_right.y() - top_left.y(),
+                  PixelBox{double(area.left()), double(area.top()), double(area.right()), double(area.bottom())});
+    info_box_->setPositionAlignment((place.left_of_point ? Qt::AlignRight : Qt::AlignLeft) |
+                                    (place.below_point ? Qt::AlignTop : Qt::AlignBottom));
+    info_box_->setVisible(true);
+    info_layer_->replot();
+}
+
+void ChartPlot::hide_info_box() {
+    if (!info_box_->visible()) return;
+    info_box_->setVisible(false);
+    info_layer_->replot();
+}
+
+bool ChartPlot::in_view(const QPointF& pixel) const { return axisRect()->rect().contains(pixel.toPoint()); }
+
+QPointF ChartPlot::to_data(const QPointF& pixel) const {
+    return {xAxis->pixelToCoord(pixel.x()), yAxis->pixelToCoord(pixel.y())};
+}
+
+QPointF ChartPlot::to_pixel(double x, double y) const { return {xAxis->coordToPixel(x), yAxis->coordToPixel(y)}; }
+
+std::optional<std::size_t> ChartPlot::hit(std::span<const HitPoint> points, const QPointF& pixel) const {
+    const QRect rect = axisRect()->rect();
+    const double px = data_per_pixel(xAxis->range().lower, xAxis->range().upper, rect.width());
+    const double py = data_per_pixel(yAxis->range().lower, yAxis->range().upper, rect.height());
+    const QPointF at = to_data(pixel);
+    return hit_test(points, at.x(), at.y(), px, py);
+}
+
+void ChartPlot::show_content(ViewContent content) {
+    if (content.points != content_.points) user_view_ = false;
+    content_ = std::move(content);
+    if (!user_view_) _fit_view();
+    replot();
+}
+
+void ChartPlot::reset_view() {
+    user_view_ = false;
+    _fit_view();
+    replot();
+}
+
+void ChartPlot::_fit_view() {
+    if (content_.x.empty()) return;
+    fitting_ = true;
+    // Tick labels of the new range can change the axis rect's size; a second round settles it.
+    for (int round = 0; round < 2; ++round) {
+        updateLayout();
+        const QRect rect = axisRect()->rect();
+        if (const auto span = fit_span(content_.x, rect.width(), view_padding_))
+            xAxis->setRange(span->lower, span->upper);
+        if (const auto span = fit_span(content_.y, rect.height(), view_padding_))
+            yAxis->setRange(span->lower, span->upper);
+    }
+    fitting_ = false;
+}
+
+void ChartPlot::mouseDoubleClickEvent(QMouseEvent* event) {
+    QCustomPlot::mouseDoubleClickEvent(event);
+    after_double_click_ = true;
+    emit double_clicked(event->position());
+}
+
+void ChartPlot::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = !mMouseHasMoved && !after_double_click_;
+    after_double_click_ = false;
+    QCustomPlot::mouseReleaseEvent(event);
+    if (click) emit clicked(event->position(), event->globalPosition().toPoint(), event->button());
+}
+
+void ChartPlot::resizeEvent(QResizeEvent* event) {
+    QCustomPlot::resizeEvent(event);
+    if (!user_view_) _fit_view();
+}
+
+}  // namespace velmora

@@ -1,0 +1,85 @@
+#pragma once
+// The plot under both charts: the common look, the automatic view that keeps markers and labels
+// inside, the hover info box on a layer of its own, and clicks told apart from drags and double
+// clicks. The charts decide what is drawn and what a hit means.
+
+#include <QPointF>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <qcustomplot.h>
+
+#include "ui/charts/hit_test.h"
+#include "ui/charts/view_fit.h"
+
+namespace velmora {
+
+// Everything the automatic view has to show, in data positions with the pixels around them.
+struct ViewContent {
+    std::vector<PixelExtent> x;
+    std::vector<PixelExtent> y;
+    std::vector<QPointF> points;  // the data points; a view the user moved stays while these do
+
+    void add_marker(double px, double py, double size_px);
+    // A text item placed in plot coordinates, with its box around its position.
+    void add_label(const QCPItemText& label);
+};
+
+class ChartPlot : public QCustomPlot {
+    Q_OBJECT
+public:
+    inline static const QString INFO_LAYER = QStringLiteral("infobox");
+
+    // The texts are set once: titles and axis labels keep the language they were made in.
+    // `view_padding` is the share of the data span left free on each side of the automatic view.
+    ChartPlot(const QString& title, const QString& x_label, const QString& y_label, double view_padding,
+              QWidget* parent = nullptr);
+
+    QCPItemText* info_box() const { return info_box_; }
+    // Removes every plottable and item, then adds the (hidden) info box again.
+    void clear_chart();
+    // Lower-left corner at `pixel` unless that would leave the plot; repaints only the info layer.
+    void show_info_box(const QPointF& pixel, const QString& text);
+    void hide_info_box();
+
+    bool in_view(const QPointF& pixel) const;
+    QPointF to_data(const QPointF& pixel) const;
+    QPointF to_pixel(double x, double y) const;
+    // The first of `points` under `pixel`, with hit radii in screen pixels at the current view.
+    std::optional<std::size_t> hit(std::span<const HitPoint> points, const QPointF& pixel) const;
+
+    // Fits the automatic view to `content` and replots. A view the user panned or zoomed is kept
+    // while the data points stay the same.
+    void show_content(ViewContent content);
+    // Back to the automatic view.
+    void reset_view();
+    bool user_view() const { return user_view_; }
+
+signals:
+    // A press and release without a drag between them; not the second click of a double click.
+    void clicked(const QPointF& pixel, const QPoint& global, Qt::MouseButton button);
+    void double_clicked(const QPointF& pixel);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _add_info_box();
+    void _fit_view();
+
+    QCPLayer* info_layer_ = nullptr;
+    QCPItemText* info_box_ = nullptr;
+    double view_padding_ = 0.0;
+    ViewContent content_;
+    bool user_view_ = false;
+    bool fitting_ = false;
+    bool after_double_click_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,203 @@
+#include "ui/charts/portfolio_pareto_chart.h"
+
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/support/i18n.h"
+#include "ui/charts/chart_colors.h"
+#include "ui/charts/chart_plot.h"
+#include "ui/charts/chart_texts.h"
+#include "ui/charts/fixed_step_ticker.h"
+#include "ui/charts/scatter_shapes.h"
+
+namespace velmora {
+
+namespace {
+
+// Relative space around the fronts in the automatic view.
+constexpr double VIEW_PADDING = 0.05;
+constexpr double X_TICK_STEP = 1.0;
+constexpr int X_SUB_TICKS = 4;  // minor ticks every 0.2
+constexpr int NAME_POINT_SIZE = 7;
+constexpr int MARK_POINT_SIZE = 8;
+const QMargins LABEL_PADDING{5, 0, 0, 3};
+// Lifts the star's label clear of the star.
+const QMargins STAR_LABEL_PADDING{0, 0, 0, 10};
+const QString STAR_PREFIX = QStringLiteral("\u2B50 ");
+
+double x_of(const OptimizedPortfolio& p) { return std::abs(p.total_delta) * X_SCALE; }
+double y_of(const OptimizedPortfolio& p) { return p.annualized_return_on_capital * 100.0; }
+
+QCPGraph* add_point(ChartPlot* plot, const QString& name, double x, double y, const QCPScatterStyle& style) {
+    QCPGraph* graph = plot->addGraph();
+    graph->setName(name);
+    graph->setLineStyle(QCPGraph::lsNone);
+    graph->setPen(chart::symbol_outline());
+    graph->setScatterStyle(style);
+    graph->addData(x, y);
+    return graph;
+}
+
+QCPItemText* add_label(ChartPlot* plot, double x, double y, const QString& text, const QFont& font,
+                       const QColor& color, Qt::Alignment alignment, const QMargins& padding) {
+    auto* label = new QCPItemText(plot);
+    label->setSelectable(false);
+    label->setFont(font);
+    label->setColor(color);
+    label->setPadding(padding);
+    label->setPositionAlignment(alignment);
+    label->position->setCoords(x, y);
+    label->setText(text);
+    return label;
+}
+
+}  // namespace
+
+PortfolioParetoChart::PortfolioParetoChart(QWidget* parent) : QWidget(parent) {
+    setStyleSheet(QStringLiteral("background-color: white;"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    plot_ = new ChartPlot(i18n::tr("chart.portfolio_title", "Portfolio optimization (Pareto fronts)"),
+                          i18n::tr("chart.portfolio_xlabel", "Weighted delta sum"),
+                          i18n::tr("chart.portfolio_ylabel", "Annualized return on capital (%)"), VIEW_PADDING, this);
+    plot_->setObjectName(QStringLiteral("portfolio_plot"));
+    plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new FixedStepTicker(X_TICK_STEP, X_SUB_TICKS)));
+    layout->addWidget(plot_);
+    connect(plot_, &QCustomPlot::mouseMove, this, &PortfolioParetoChart::_on_mouse_move);
+    connect(plot_, &ChartPlot::clicked, this, [this](const QPointF& pixel) { _on_clicked(pixel); });
+    connect(plot_, &ChartPlot::double_clicked, this, &PortfolioParetoChart::_on_double_clicked);
+}
+
+void PortfolioParetoChart::retranslate_ui() { update_portfolios(portfolios_, selection_, custom_, recommendation_); }
+
+void PortfolioParetoChart::update_portfolios(const std::vector<OptimizedPortfolioPtr>& portfolios,
+                                             const std::optional<PortfolioSelection>& selection,
+                                             const OptimizedPortfolioPtr& custom_portfolio,
+                                             const OptimizedPortfolioPtr& recommendation) {
+    portfolios_.clear();
+    for (const OptimizedPortfolioPtr& p : portfolios)
+        if (p) portfolios_.push_back(p);
+    selection_ = selection;
+    custom_ = custom_portfolio;
+    recommendation_ = recommendation;
+    plot_->hide_info_box();
+    plot_->clear_chart();
+
+    // Only what is drawn can be hovered: portfolios outside the three fronts have no point.
+    points_.clear();
+    hit_points_.clear();
+    for (const OptimizedPortfolioPtr& p : portfolios_) {
+        const bool drawn = (p->pareto_rank >= 1 && p->pareto_rank <= 3) || (recommendation_ && *p == *recommendation_);
+        if (drawn) points_.push_back({x_of(*p), y_of(*p), p});
+    }
+    if (custom_) points_.push_back({x_of(*custom_), y_of(*custom_), CustomPortfolioChoice{}});
+    for (const Point& point : points_) hit_points_.push_back({point.x, point.y, HIT_RADIUS});
+
+    ViewContent content;
+    for (int rank = 3; rank >= 1; --rank) _draw_front(rank, content);
+    if (custom_) _draw_custom(content);
+    if (recommendation_) _draw_recommendation(content);
+    plot_->show_content(std::move(content));
+}
+
+void PortfolioParetoChart::_draw_front(int rank, ViewContent& content) {
+    std::vector<OptimizedPortfolioPtr> members;
+    for (const OptimizedPortfolioPtr& p : portfolios_)
+        if (p->pareto_rank == rank) members.push_back(p);
+    if (members.empty()) return;
+    const QColor color = FRONT_COLORS[rank < int(FRONT_COLORS.size()) ? rank : 0];
+    std::stable_sort(members.begin(), members.end(),
+                     [](const OptimizedPortfolioPtr& a, const OptimizedPortfolioPtr& b) { return x_of(*a) < x_of(*b); });
+
+    auto* line = new QCPCurve(plot_->xAxis, plot_->yAxis);
+    line->setName(QStringLiteral("front_%1_line").arg(rank));
+    line->setPen(QPen(color, 2));
+    line->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+    for (std::size_t i = 0; i < members.size(); ++i) line->addData(double(i), x_of(*members[i]), y_of(*members[i]));
+
+    const OptimizedPortfolioPtr* selected = selection_ ? std::get_if<OptimizedPortfolioPtr>(&*selection_) : nullptr;
+    QCPGraph* points = nullptr;
+    const QFont name_font(chart::LABEL_FONT, NAME_POINT_SIZE);
+    for (const OptimizedPortfolioPtr& p : members) {
+        if (recommendation_ && *p == *recommendation_) continue;
+        const double x = x_of(*p);
+        const double y = y_of(*p);
+        if (selected && *selected == p) {
+            add_point(plot_, QStringLiteral("front_%1_selected").arg(rank), x, y,
+                      chart::circle_style(SELECTED_POINT_SIZE, SELECTED_COLOR));
+            content.add_marker(x, y, SELECTED_POINT_SIZE);
+        } else {
+            if (!points) {
+                points = plot_->addGraph();
+                points->setName(QStringLiteral("front_%1_points").arg(rank));
+                points->setLineStyle(QCPGraph::lsNone);
+                points->setAdaptiveSampling(false);
+                points->setPen(chart::symbol_outline());
+                points->setScatterStyle(chart::circle_style(POINT_SIZE, color));
+            }
+            points->addData(x, y);
+            content.add_marker(x, y, POINT_SIZE);
+        }
+        if (rank == 1)
+            content.add_label(*add_label(plot_, x, y, QString::fromStdString(p->name), name_font, chart::LABEL_TEXT,
+                                         Qt::AlignLeft | Qt::AlignBottom, LABEL_PADDING));
+    }
+}
+
+void PortfolioParetoChart::_draw_custom(ViewContent& content) {
+    const bool selected = selection_ && std::holds_alternative<CustomPortfolioChoice>(*selection_);
+    const double size = selected ? SELECTED_CUSTOM_SIZE : CUSTOM_SIZE;
+    const double x = x_of(*custom_);
+    const double y = y_of(*custom_);
+    add_point(plot_, QStringLiteral("custom"), x, y,
+              chart::shape_style(chart::square_path(), size, selected ? SELECTED_COLOR : CUSTOM_COLOR,
+                                 chart::symbol_outline()));
+    content.add_marker(x, y, size);
+    QFont font(chart::LABEL_FONT, MARK_POINT_SIZE);
+    font.setBold(true);
+    content.add_label(*add_label(plot_, x, y, i18n::tr("chart.custom_label", "Custom"), font, chart::LABEL_TEXT,
+                                 Qt::AlignLeft | Qt::AlignBottom, LABEL_PADDING));
+}
+
+void PortfolioParetoChart::_draw_recommendation(ViewContent& content) {
+    const double x = x_of(*recommendation_);
+    const double y = y_of(*recommendation_);
+    add_point(plot_, QStringLiteral("recommendation"), x, y,
+              chart::shape_style(chart::star_path(), STAR_SIZE, chart::DARK_TEAL, QPen(Qt::white, 1)));
+    content.add_marker(x, y, STAR_SIZE);
+    QFont font(chart::LABEL_FONT, MARK_POINT_SIZE);
+    font.setBold(true);
+    content.add_label(*add_label(plot_, x, y, STAR_PREFIX + QString::fromStdString(recommendation_->name), font,
+                                 chart::STAR_LABEL, Qt::AlignHCenter | Qt::AlignBottom, STAR_LABEL_PADDING));
+}
+
+std::optional<std::size_t> PortfolioParetoChart::_hit(const QPointF& pixel) const {
+    if (!plot_->in_view(pixel)) return std::nullopt;
+    return plot_->hit(hit_points_, pixel);
+}
+
+void PortfolioParetoChart::_on_mouse_move(QMouseEvent* event) {
+    const auto hit = _hit(event->position());
+    if (!hit) {
+        plot_->hide_info_box();
+        return;
+    }
+    const PortfolioSelection& target = points_[*hit].portfolio;
+    const auto* optimized = std::get_if<OptimizedPortfolioPtr>(&target);
+    const QString text =
+        optimized ? portfolio_info_text(**optimized, false) : portfolio_info_text(*custom_, true);
+    plot_->show_info_box(event->position(), text);
+}
+
+void PortfolioParetoChart::_on_clicked(const QPointF& pixel) {
+    if (const auto hit = _hit(pixel)) emit portfolio_clicked(points_[*hit].portfolio);
+}
+
+void PortfolioParetoChart::_on_double_clicked(const QPointF& pixel) {
+    if (plot_->in_view(pixel) && !_hit(pixel)) plot_->reset_view();
+}
+
+}  // namespace velmora

@@ -1,0 +1,91 @@
+#include "ui/widgets/portfolio_table_model.h"
+
+#include <array>
+
+#include "core/support/i18n.h"
+#include "ui/widgets/number_text.h"
+
+namespace velmora {
+
+namespace {
+
+struct HeaderText {
+    const char* key;
+    const char* english;
+};
+
+constexpr std::array<HeaderText, PortfolioTableModel::COLUMN_COUNT> HEADERS = {{
+    {"table.ticker", "Ticker"},
+    {"table.type", "Type"},
+    {"table.strike", "Strike"},
+    {"table.expiry", "Expiry"},
+    {"table.premium", "Premium"},
+    {"metrics.delta", "Delta"},
+    {"table.dte", "DTE"},
+    {"table.ann_return", "Ann. Return"},
+    {"table.pareto", "Pareto"},
+    {"table.source", "Source"},
+}};
+
+const QString PARETO_MARK = QStringLiteral("★");
+const QString LIVE_SOURCE = QStringLiteral("Live");
+
+}  // namespace
+
+QString data_source_text(const Option& option) {
+    if (!option.data_source || option.data_source->empty()) return LIVE_SOURCE;
+    return QString::fromStdString(*option.data_source);
+}
+
+PortfolioTableModel::PortfolioTableModel(PortfolioPtr portfolio_, QObject* parent)
+    : QAbstractTableModel(parent), portfolio(std::move(portfolio_)) {}
+
+int PortfolioTableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !portfolio) return 0;
+    return static_cast<int>(portfolio->positions.size());
+}
+
+int PortfolioTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : COLUMN_COUNT;
+}
+
+PositionPtr PortfolioTableModel::position_at(int row) const {
+    if (!portfolio || row < 0 || row >= static_cast<int>(portfolio->positions.size())) return nullptr;
+    return portfolio->positions[static_cast<std::size_t>(row)];
+}
+
+QVariant PortfolioTableModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const PositionPtr position = position_at(index.row());
+    if (!position || !position->option) return {};
+    const Option& o = *position->option;
+    switch (index.column()) {
+    case TICKER: return QString::fromStdString(o.ticker);
+    case TYPE: return QString::fromStdString(o.option_type);
+    case STRIKE: return o.strike;
+    case EXPIRY: return QString::fromStdString(format_date(o.expiry));
+    case PREMIUM: return o.premium == 0.0 ? QString() : ui::fixed_text(o.premium, 2, false);
+    case DELTA: return o.delta ? ui::fixed_text(*o.delta, 4, false) : QString();
+    case DTE: return o.dte ? QVariant(*o.dte) : QVariant(QString());
+    case ANN_RETURN:
+        return o.annualized_return ? ui::fixed_text(*o.annualized_return * 100.0, 2, false) + "%" : QString();
+    case PARETO: return position->is_pareto ? PARETO_MARK : QString();
+    case SOURCE: return data_source_text(o);
+    default: return {};
+    }
+}
+
+QVariant PortfolioTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= COLUMN_COUNT)
+        return {};
+    const HeaderText& h = HEADERS[static_cast<std::size_t>(section)];
+    return i18n::tr(h.key, h.english);
+}
+
+Qt::ItemFlags PortfolioTableModel::flags(const QModelIndex& index) const {
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void PortfolioTableModel::retranslate_headers() { emit headerDataChanged(Qt::Horizontal, 0, COLUMN_COUNT - 1); }
+
+}  // namespace velmora

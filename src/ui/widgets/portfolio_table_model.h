@@ -1,0 +1,38 @@
+#pragma once
+// Read-only table over the positions of one scanned portfolio: one row per position, ten fixed
+// columns. A new scan gets a new model; the model shares the portfolio and never copies it.
+
+#include <QAbstractTableModel>
+
+#include "core/model/models.h"
+
+namespace velmora {
+
+class PortfolioTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column {
+        TICKER, TYPE, STRIKE, EXPIRY, PREMIUM, DELTA, DTE, ANN_RETURN, PARETO, SOURCE, COLUMN_COUNT
+    };
+
+    // A null portfolio counts as empty.
+    explicit PortfolioTableModel(PortfolioPtr portfolio, QObject* parent = nullptr);
+
+    const PortfolioPtr portfolio;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The position of a source row; null outside the positions.
+    PositionPtr position_at(int row) const;
+    // After a language switch: the view re-reads the header texts.
+    void retranslate_headers();
+};
+
+// "Live" when the scanner gave no data source.
+QString data_source_text(const Option& option);
+
+}  // namespace velmora

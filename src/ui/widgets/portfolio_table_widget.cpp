@@ -1,0 +1,160 @@
+#include "ui/widgets/portfolio_table_widget.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "ui/widgets/portfolio_table_hover_delegate.h"
+#include "ui/widgets/portfolio_table_model.h"
+#include "ui/widgets/sortable_portfolio_proxy.h"
+
+namespace velmora {
+
+namespace {
+// The one entry of the context menu; it reads the same in both languages.
+const QString ADD_ENTRY = QStringLiteral("Hinzufügen");
+}  // namespace
+
+PortfolioTableWidget::PortfolioTableWidget(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    table_view = new QTableView(this);
+    layout->addWidget(table_view);
+
+    table_view->setAlternatingRowColors(true);
+    table_view->verticalHeader()->setVisible(false);
+    table_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_view->setSortingEnabled(true);
+    table_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_view, &QWidget::customContextMenuRequested, this, &PortfolioTableWidget::_on_context_menu);
+    table_view->setMouseTracking(true);
+    connect(table_view, &QAbstractItemView::entered, this, &PortfolioTableWidget::_on_cell_entered);
+    // Moving onto empty space below the rows reports no cell.
+    connect(table_view, &QAbstractItemView::viewportEntered, this, [this] { _on_cell_entered(QModelIndex()); });
+    table_view->viewport()->installEventFilter(this);
+    table_view->setItemDelegate(new PortfolioTableHoverDelegate(this, table_view));
+}
+
+void PortfolioTableWidget::load_portfolio(PortfolioPtr portfolio) {
+    portfolio_ = std::move(portfolio);
+    hover_index_ = QModelIndex();
+
+    QItemSelectionModel* old_selection = table_view->selectionModel();
+    PortfolioTableModel* old_model = model_;
+    SortablePortfolioProxy* old_proxy = proxy_;
+
+    model_ = new PortfolioTableModel(portfolio_, this);
+    proxy_ = new SortablePortfolioProxy(this);
+    proxy_->setSourceModel(model_);
+    table_view->setModel(proxy_);
+    // Re-sorts by the header's indicator, so the user's sort holds for the new scan.
+    table_view->setSortingEnabled(true);
+
+    // setModel() leaves the old selection model to its owner.
+    if (old_selection && old_selection != table_view->selectionModel()) old_selection->deleteLater();
+    if (old_proxy) old_proxy->deleteLater();
+    if (old_model) old_model->deleteLater();
+
+    connect(table_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PortfolioTableWidget::_ensure_one_row_selected, Qt::UniqueConnection);
+    if (proxy_->rowCount() > 0) _select_view_row(0);
+    _fit_header_texts();
+}
+
+void PortfolioTableWidget::_fit_header_texts() {
+    // Columns keep the toolkit's width unless their header text (with the sort arrow) needs more.
+    QHeaderView* header = table_view->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        const int needed = header->sectionSizeHint(column);
+        if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+    }
+}
+
+void PortfolioTableWidget::highlight_position(const PositionPtr& position) {
+    if (!portfolio_ || !proxy_ || !position) return;
+    const auto& positions = portfolio_->positions;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (positions[i] != position) continue;
+        const QModelIndex view_index = proxy_->mapFromSource(model_->index(static_cast<int>(i), 0));
+        if (!view_index.isValid()) return;
+        _select_view_row(view_index.row());
+        table_view->scrollTo(view_index, QAbstractItemView::PositionAtCenter);
+        return;
+    }
+}
+
+int PortfolioTableWidget::source_row_at(const QPoint& viewport_point) const {
+    if (!proxy_ || !portfolio_) return -1;
+    const QModelIndex index = table_view->indexAt(viewport_point);
+    if (!index.isValid()) return -1;
+    const int row = proxy_->mapToSource(index).row();
+    return (row >= 0 && row < static_cast<int>(portfolio_->positions.size())) ? row : -1;
+}
+
+void PortfolioTableWidget::retranslate_ui() {
+    if (!model_) return;
+    model_->retranslate_headers();
+    _fit_header_texts();
+}
+
+bool PortfolioTableWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_view->viewport() && event->type() == QEvent::Leave) {
+        _set_hover(QModelIndex());
+        emit position_hovered(nullptr);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PortfolioTableWidget::_on_cell_entered(const QModelIndex& index) {
+    _set_hover(index);
+    PositionPtr position;
+    if (index.isValid() && proxy_ && index.model() == proxy_ && model_)
+        position = model_->position_at(proxy_->mapToSource(index).row());
+    emit position_hovered(position);
+}
+
+void PortfolioTableWidget::_set_hover(const QModelIndex& index) {
+    const QModelIndex old = hover_index_;
+    hover_index_ = index;
+    // Only the rows whose colours change are repainted, not the whole viewport.
+    if (old.isValid()) _repaint_row(old.row());
+    if (index.isValid() && (!old.isValid() || old.row() != index.row())) _repaint_row(index.row());
+}
+
+void PortfolioTableWidget::_repaint_row(int view_row) {
+    if (view_row < 0) return;
+    QWidget* viewport = table_view->viewport();
+    const int top = table_view->rowViewportPosition(view_row);
+    const int height = table_view->rowHeight(view_row);
+    if (top < -height || top > viewport->height()) return;
+    viewport->update(QRect(0, top, viewport->width(), height));
+}
+
+void PortfolioTableWidget::_on_context_menu(const QPoint& point) {
+    const int row = source_row_at(point);
+    if (row < 0) return;
+    // No parent: the table may be gone by the time the modal menu returns.
+    QMenu menu;
+    QAction* add = menu.addAction(ADD_ENTRY);
+    // The row is the one under the mouse when the menu opened, whatever happens while it is open.
+    connect(add, &QAction::triggered, this, [this, row] { emit position_add_requested(row); });
+    menu.exec(table_view->viewport()->mapToGlobal(point));
+}
+
+void PortfolioTableWidget::_ensure_one_row_selected() {
+    if (!proxy_ || proxy_->rowCount() == 0) return;
+    QItemSelectionModel* selection = table_view->selectionModel();
+    if (!selection || !selection->selectedRows().isEmpty()) return;
+    _select_view_row(0);
+}
+
+void PortfolioTableWidget::_select_view_row(int view_row) {
+    // Straight through the selection model: the view's own selectRow() would honour a Ctrl key
+    // still held from the click that emptied the selection.
+    table_view->selectionModel()->setCurrentIndex(proxy_->index(view_row, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+}  // namespace velmora

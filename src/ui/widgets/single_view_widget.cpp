@@ -1,0 +1,159 @@
+#include "ui/widgets/single_view_widget.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "core/model/date.h"
+#include "core/support/i18n.h"
+#include "ui/widgets/number_text.h"
+
+namespace velmora {
+
+namespace {
+
+struct Caption {
+    const char* key;
+    const char* english;
+};
+
+constexpr std::array<Caption, SingleViewWidget::ROW_COUNT> CAPTIONS = {{
+    {"metrics.strike", "Strike:"},
+    {"metrics.delta", "Delta:"},
+    {"metrics.theta", "Theta:"},
+    {"metrics.gamma", "Gamma:"},
+    {"metrics.vega", "Vega:"},
+    {"metrics.bid_ask_spread", "Bid/Ask spread:"},
+    {"metrics.open_interest", "Open interest:"},
+    {"metrics.spot", "Spot price:"},
+    {"metrics.moneyness", "Moneyness (Strike/Spot):"},
+    {"metrics.pct_under", "% below stock price:"},
+}};
+constexpr int FIRST_UNDERLYING_ROW = SingleViewWidget::SPOT;
+
+constexpr int OUTER_SPACING = 6;
+constexpr int TILE_SPACING = 4;
+constexpr int FORM_SPACING = 2;
+const QColor BACKGROUND{"#ffffff"};
+
+QString dash() { return i18n::tr("metrics.dash", "—"); }
+QString greek(double v) { return ui::fixed_text(v, 4); }
+QString two_places(double v) { return ui::fixed_text(v, 2); }
+
+QLabel* bold_label(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+}  // namespace
+
+QString _fmt(std::optional<double> value, const std::function<QString(double)>& format, const QString& fallback) {
+    if (!value || !std::isfinite(*value)) return fallback;
+    return format ? format(*value) : two_places(*value);
+}
+
+SingleViewWidget::SingleViewWidget(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setObjectName("singleViewWidget");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, BACKGROUND);
+    setPalette(pal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(OUTER_SPACING);
+    header_ = bold_label(this);
+    header_->setProperty("class", "subtitle");
+    layout->addWidget(header_);
+
+    QFormLayout* form = nullptr;
+    for (int row = 0; row < ROW_COUNT; ++row) {
+        if (row == 0 || row == FIRST_UNDERLYING_ROW) {
+            auto* tile = new QWidget(this);
+            tile->setStyleSheet(_DETAIL_PANEL_STYLE);
+            auto* tile_layout = new QVBoxLayout(tile);
+            tile_layout->setSpacing(TILE_SPACING);
+            QLabel* title = bold_label(tile);
+            (row == 0 ? option_title_ : underlying_title_) = title;
+            tile_layout->addWidget(title);
+            form = new QFormLayout();
+            form->setSpacing(FORM_SPACING);
+            tile_layout->addLayout(form);
+            layout->addWidget(tile);
+        }
+        captions_[row] = new QLabel(form->parentWidget());
+        values_[row] = new QLabel(form->parentWidget());
+        form->addRow(captions_[row], values_[row]);
+    }
+    layout->addStretch();
+    retranslate_ui();
+}
+
+void SingleViewWidget::set_option(PositionPtr position) {
+    position_ = std::move(position);
+    _refresh();
+}
+
+void SingleViewWidget::retranslate_ui() {
+    option_title_->setText(i18n::tr("metrics.option", "Option"));
+    underlying_title_->setText(i18n::tr("metrics.underlying", "Underlying"));
+    for (int row = 0; row < ROW_COUNT; ++row) {
+        const Caption& c = CAPTIONS[static_cast<std::size_t>(row)];
+        captions_[row]->setText(i18n::tr(c.key, c.english));
+    }
+    _refresh();
+}
+
+void SingleViewWidget::_refresh() {
+    if (!position_ || !position_->option) {
+        header_->setText(dash());
+        for (QLabel* value : values_) value->setText(dash());
+        return;
+    }
+    const Option& o = *position_->option;
+    header_->setText(QString::fromStdString(o.ticker) + " " + QString::fromStdString(format_date(o.expiry)) + " " +
+                     QString::fromStdString(o.option_type).toUpper() + " $" + ui::short_text(o.strike));
+
+    values_[STRIKE]->setText(_fmt(o.strike, [](double v) { return ui::money_text(v, 2); }, dash()));
+    values_[DELTA]->setText(_fmt(o.delta, greek));
+    values_[THETA]->setText(_fmt(o.theta, greek));
+    values_[GAMMA]->setText(_fmt(o.gamma, greek));
+    values_[VEGA]->setText(_fmt(o.vega, greek));
+
+    if (o.bid && o.ask && std::isfinite(*o.bid) && std::isfinite(*o.ask))
+        values_[BID_ASK_SPREAD]->setText(two_places(*o.ask - *o.bid) + " (" + two_places(*o.bid) + " / " +
+                                         two_places(*o.ask) + ")");
+    else
+        values_[BID_ASK_SPREAD]->setText(dash());
+
+    values_[OPEN_INTEREST]->setText(o.open_interest ? QString::number(*o.open_interest) : dash());
+    values_[SPOT]->setText(_fmt(o.spot_price, two_places, dash()));
+
+    const bool relative = o.spot_price && std::isfinite(*o.spot_price) && *o.spot_price > 0.0 && o.strike != 0.0 &&
+                          std::isfinite(o.strike);
+    if (relative) {
+        const double spot = *o.spot_price;
+        values_[MONEYNESS]->setText(ui::percent_text(o.strike / spot * 100.0, 2));
+        values_[PCT_UNDER]->setText(ui::percent_text((spot - o.strike) / spot * 100.0, 1));
+    } else {
+        values_[MONEYNESS]->setText(dash());
+        values_[PCT_UNDER]->setText(dash());
+    }
+}
+
+void SingleViewWidget::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), BACKGROUND);
+    }
+    QFrame::paintEvent(event);
+}
+
+}  // namespace velmora

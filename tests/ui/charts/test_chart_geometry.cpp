@@ -1,0 +1,144 @@
+// The charts' pure geometry: hit testing, the automatic view and the info box's side.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/charts/hit_test.h"
+#include "ui/charts/view_fit.h"
+
+using namespace velmora;
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+struct HitCase {
+    std::string name;
+    std::vector<HitPoint> points;
+    double x, y, px, py;
+    std::optional<std::size_t> want;
+};
+
+}  // namespace
+
+TEST(HitTest, FirstPointWhoseEllipseHoldsTheMouse) {
+    const HitPoint p6{1.0, 1.0, 6.0};
+    const std::vector<HitCase> cases = {
+        {"no points", {}, 1.0, 1.0, 0.01, 0.01, std::nullopt},
+        {"on the point", {p6}, 1.0, 1.0, 0.01, 0.01, 0},
+        {"just inside on x", {p6}, 1.059, 1.0, 0.01, 0.01, 0},
+        {"just outside on x", {p6}, 1.061, 1.0, 0.01, 0.01, std::nullopt},
+        {"y measured in its own pixels", {p6}, 1.0, 12.9, 0.01, 2.0, 0},
+        {"beyond the y radius", {p6}, 1.0, 13.1, 0.01, 2.0, std::nullopt},
+        {"x pixels do not stretch y", {p6}, 1.0, 1.07, 2.0, 0.01, std::nullopt},
+        {"diagonal inside the ellipse", {p6}, 1.04, 1.04, 0.01, 0.01, 0},
+        {"diagonal inside the box, outside the ellipse", {p6}, 1.045, 1.045, 0.01, 0.01, std::nullopt},
+        {"the rim counts", {{0.0, 0.0, 4.0}}, 2.0, 0.0, 0.5, 0.5, 0},
+        {"7 px inside a radius of 8", {{0.0, 0.0, 8.0}}, 0.07, 0.0, 0.01, 0.01, 0},
+        {"7 px outside a radius of 6", {{0.0, 0.0, 6.0}}, 0.07, 0.0, 0.01, 0.01, std::nullopt},
+        {"first in order beats nearest", {{0.0, 0.0, 8.0}, {0.07, 0.0, 6.0}}, 0.06, 0.0, 0.01, 0.01, 0},
+        {"a miss, then a hit", {{0.0, 0.0, 6.0}, {1.0, 0.0, 6.0}}, 1.0, 0.0, 0.01, 0.01, 1},
+        {"same spot: the first", {{1.0, 1.0, 6.0}, {1.0, 1.0, 8.0}}, 1.0, 1.0, 0.01, 0.01, 0},
+        {"zero pixel size skips", {p6}, 1.0, 1.0, 0.0, 0.01, std::nullopt},
+        {"negative pixel size skips", {p6}, 1.0, 1.0, 0.01, -0.01, std::nullopt},
+        {"NaN pixel size skips", {p6}, 1.0, 1.0, NaN, 0.01, std::nullopt},
+        {"zero radius skips, a later point still hits", {{1.0, 1.0, 0.0}, p6}, 1.0, 1.0, 0.01, 0.01, 1},
+    };
+    for (const HitCase& c : cases)
+        EXPECT_EQ(hit_test(c.points, c.x, c.y, c.px, c.py), c.want) << c.name;
+}
+
+TEST(HitTest, DataPerPixel) {
+    struct Case { double lower, upper, pixels, want; };
+    const Case cases[] = {
+        {0.0, 10.0, 100.0, 0.1},
+        {-2.0, 2.0, 8.0, 0.5},
+        {5.0, 5.0, 100.0, 0.0},  // collapsed range
+        {0.0, 10.0, 0.0, 0.0},   // axis without pixels
+        {0.0, 10.0, -3.0, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(data_per_pixel(c.lower, c.upper, c.pixels), c.want) << c.lower << ".." << c.upper << " over "
+                                                                           << c.pixels;
+}
+
+TEST(ViewFit, RangesOverValuesWithPaddingAndPixelNeeds) {
+    struct Case {
+        std::string name;
+        std::vector<PixelExtent> extents;
+        double pixels, padding, lower, upper;
+    };
+    const Case cases[] = {
+        {"values only", {{2.0, 0, 0}, {8.0, 0, 0}}, 100, 0.0, 2.0, 8.0},
+        {"relative padding", {{2.0, 0, 0}, {8.0, 0, 0}}, 100, 0.05, 1.7, 8.3},
+        {"one value gets a tenth of its size", {{25.0, 0, 0}}, 100, 0.0, 23.75, 26.25},
+        {"one value at zero", {{0.0, 0, 0}}, 100, 0.0, -0.5, 0.5},
+        // (U - 10) / U × 100 px = 10 px  →  U = 10 / 0.9
+        {"a label above the top value", {{0.0, 0, 0}, {10.0, 0, 10}}, 100, 0.0, 0.0, 10.0 / 0.9},
+        // 6 px each side: s × (100 − 12) = 10 per 100 px
+        {"markers at both ends", {{0.0, 6, 6}, {10.0, 6, 6}}, 100, 0.0, -60.0 / 88.0, 10.0 + 60.0 / 88.0},
+        // 200 px do not fit into 100: scaled to 80 px, s × (100 − 80) = 10
+        {"extents wider than the axis", {{0.0, 0, 0}, {10.0, 0, 200}}, 100, 0.0, 0.0, 50.0},
+        {"no pixels to fit into", {{2.0, 6, 6}, {8.0, 6, 6}}, 0, 0.0, 2.0, 8.0},
+    };
+    for (const Case& c : cases) {
+        const auto span = fit_span(c.extents, c.pixels, c.padding);
+        ASSERT_TRUE(span) << c.name;
+        EXPECT_NEAR(span->lower, c.lower, 1e-9) << c.name;
+        EXPECT_NEAR(span->upper, c.upper, 1e-9) << c.name;
+    }
+    EXPECT_FALSE(fit_span({}, 100, 0.0));
+}
+
+TEST(ViewFit, EveryExtentFitsAndTheRangeIsNoWiderThanNeeded) {
+    // Points with markers and labels as the charts produce them, on axes of several sizes.
+    const std::vector<std::vector<PixelExtent>> sets = {
+        {{0.05, 6, 6}, {0.12, 6, 60}, {0.31, 7, 110}, {0.55, 6, 95}},
+        {{8.0, 6, 6}, {19.5, 6, 14}, {40.0, 7, 14}},
+        {{1.2, 9, 9}, {1.2, 0, 40}, {3.4, 9, 9}, {2.1, 60, 60}},
+    };
+    for (const double pixels : {300.0, 400.0, 1200.0})
+        for (std::size_t s = 0; s < sets.size(); ++s) {
+            const auto span = fit_span(sets[s], pixels, 0.0);
+            ASSERT_TRUE(span);
+            const double per_pixel = (span->upper - span->lower) / pixels;
+            double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+            bool lower_tight = false, upper_tight = false;
+            for (const PixelExtent& e : sets[s]) {
+                const double from_lower = (e.value - span->lower) / per_pixel;
+                const double to_upper = (span->upper - e.value) / per_pixel;
+                EXPECT_GE(from_lower, e.below_px - 1e-6) << "set " << s << " at " << pixels << " px";
+                EXPECT_GE(to_upper, e.above_px - 1e-6) << "set " << s << " at " << pixels << " px";
+                lower_tight |= std::abs(from_lower - e.below_px) < 1e-6;
+                upper_tight |= std::abs(to_upper - e.above_px) < 1e-6;
+                lowest = std::min(lowest, e.value);
+                highest = std::max(highest, e.value);
+            }
+            // Each edge is either the data's own edge or held by an extent that just fits.
+            EXPECT_TRUE(lower_tight || span->lower == lowest) << "set " << s << " at " << pixels << " px";
+            EXPECT_TRUE(upper_tight || span->upper == highest) << "set " << s << " at " << pixels << " px";
+        }
+}
+
+TEST(ViewFit, InfoBoxFlipsOnlyWhereItWouldLeaveTheAreaAndFitsOpposite) {
+    const PixelBox area{0, 0, 400, 300};
+    struct Case {
+        std::string name;
+        double x, y, width, height;
+        BoxPlacement want;
+    };
+    const Case cases[] = {
+        {"room right and above", 200, 150, 100, 50, {false, false}},
+        {"touching the right edge still fits", 300, 150, 100, 50, {false, false}},
+        {"past the right edge", 350, 150, 100, 50, {true, false}},
+        {"past the top", 200, 30, 100, 50, {false, true}},
+        {"top-right corner", 350, 30, 100, 50, {true, true}},
+        {"too wide for either side stays right", 200, 150, 300, 50, {false, false}},
+        {"too tall for either side stays above", 200, 120, 100, 290, {false, false}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(place_box(c.x, c.y, c.width, c.height, area), c.want) << c.name;
+}
