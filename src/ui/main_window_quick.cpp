@@ -113,6 +113,9 @@ void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, doubl
         }
     }
 
+    // Optimizing before the pending events run: a second click waiting among them is ignored
+    // instead of starting a second worker from inside this one's start.
+    quick_optimization_page->set_optimizing(true);
     _release_quick_worker();
     QCoreApplication::processEvents();
     if (quick_progress_dialog_) {
@@ -121,7 +124,6 @@ void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, doubl
         quick_progress_dialog_ = nullptr;
     }
 
-    quick_optimization_page->set_optimizing(true);
     status->showMessage(i18n::tr("Starting Quick Optimization…", "Starte Schnelle Optimierung..."));
     quick_progress_dialog_ = new OptimizationProgressDialog(this);
     quick_progress_dialog_->show();

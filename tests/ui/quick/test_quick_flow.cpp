@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -198,6 +199,23 @@ TEST_F(QuickFlowTest, ASecondRunReplacesTheFirstWorkerAndItsResults) {
     ASSERT_NE(w.quick_opt_worker, nullptr);
     EXPECT_DOUBLE_EQ(w.quick_opt_worker->settings().margin, 20000);
     for (const auto& p : w.state()->_shared_optimized_portfolios) EXPECT_LE(p->total_capital, 20000 + 100);
+}
+
+TEST_F(QuickFlowTest, AClickWaitingWhileARunStartsIsIgnored) {
+    MainWindow w;
+    w.testmode_action->setChecked(true);
+    optimize(w);  // a registered worker: the next start lets pending events run
+    auto* button = w.quick_optimization_page->optimize_btn;
+    QSignalSpy requests(w.quick_optimization_page, &QuickOptimizationPage::optimize_requested);
+    const QPoint centre = button->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                            {}));
+    optimize(w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(requests.count(), 1);
+    EXPECT_EQ(w.findChildren<QuickOptimizationWorker*>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 TEST_F(QuickFlowTest, NoTickersOutsideTestModeStartsNothing) {
