@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
@@ -29,6 +31,7 @@
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/workers/quick_optimization_worker.h"
 #include "ui/workers/scan_report.h"
+#include "ui/widgets/triangle_weight_widget.h"
 
 using namespace velmora;
 using velmora::test::answer_message_boxes;
@@ -316,6 +319,22 @@ TEST_F(QuickFlowTest, ResultHandlerIgnoresResultsWithoutAWorkerAndKeepsEarlierRe
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Optimization failed:\nKeine Optionen zum Optimieren vorhanden.");  // no scan: no hint
     EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown);
+}
+
+TEST_F(QuickFlowTest, ALanguageSwitchRetranslatesThePage) {
+    MainWindow w;
+    QAction* german = nullptr;
+    for (QAction* a : w.settings_menu()->actions())
+        if (a->menu())
+            for (QAction* sub : a->menu()->actions())
+                if (sub->text() == "Deutsch") german = sub;
+    ASSERT_NE(german, nullptr);
+    german->trigger();
+    auto* page = w.quick_optimization_page;
+    EXPECT_EQ(page->settings_tile()->title(), "Einstellungen");
+    EXPECT_EQ(page->optimize_btn->text(), "Optimieren");
+    page->topsis_triangle->grab();
+    EXPECT_TRUE(page->topsis_triangle->caption_labels()[0]->text().startsWith("Rendite\n"));
 }
 
 TEST_F(QuickFlowTest, GermanTextsOfTheFlow) {
