@@ -81,6 +81,7 @@ private:
     void _apply_main_tile_bold_titles();
     void _update_portfolio_page_max_widths();
     void _release_quick_worker();
+    void _close_quick_progress_dialog();
     void _show_quick_results(const OptimizedPortfolioList& portfolios, const OptionalText& scan_status);
 
     WindowState* state_ = nullptr;

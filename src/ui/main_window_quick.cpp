@@ -98,6 +98,13 @@ void MainWindow::_release_quick_worker() {
     }
 }
 
+void MainWindow::_close_quick_progress_dialog() {
+    if (!quick_progress_dialog_) return;
+    quick_progress_dialog_->close();
+    quick_progress_dialog_->deleteLater();
+    quick_progress_dialog_ = nullptr;
+}
+
 void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, double max_capital, const QVariantMap&, bool) {
     const bool test = state_->test_mode();  // the window's switch, not the page's copy of it
     std::vector<std::string> tickers;
@@ -118,11 +125,7 @@ void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, doubl
     quick_optimization_page->set_optimizing(true);
     _release_quick_worker();
     QCoreApplication::processEvents();
-    if (quick_progress_dialog_) {
-        quick_progress_dialog_->close();
-        quick_progress_dialog_->deleteLater();
-        quick_progress_dialog_ = nullptr;
-    }
+    _close_quick_progress_dialog();
 
     status->showMessage(i18n::tr("Starting Quick Optimization…", "Starte Schnelle Optimierung..."));
     quick_progress_dialog_ = new OptimizationProgressDialog(this);
@@ -139,9 +142,7 @@ void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, doubl
         quick_opt_worker = worker;
         worker->start();
     } catch (...) {
-        quick_progress_dialog_->close();
-        quick_progress_dialog_->deleteLater();
-        quick_progress_dialog_ = nullptr;
+        _close_quick_progress_dialog();
         quick_optimization_page->set_optimizing(false);
         QMessageBox::critical(this, i18n::tr("Error", "Fehler"),
                               i18n::tr("Optimization could not be started:", "Optimierung konnte nicht gestartet werden:") +
@@ -159,11 +160,7 @@ void MainWindow::_on_quick_optimization_finished(const OptimizedPortfolioList& p
         std::cout << "WARNUNG: Worker wurde bereits gelöscht, ignoriere Ergebnis" << std::endl;
         return;
     }
-    if (quick_progress_dialog_) {
-        quick_progress_dialog_->close();
-        quick_progress_dialog_->deleteLater();
-        quick_progress_dialog_ = nullptr;
-    }
+    _close_quick_progress_dialog();
     quick_optimization_page->set_optimizing(false);
 
     if (error) {
