@@ -76,6 +76,13 @@ EvOutcome run_expected_value(const Option& option, const EvParams& params, Date 
         Results results = engine.run(setup->S0, setup->contract, setup->strategy);
         out.pnl = results.pnl;
         out.summary = MetricsReporter(std::move(results)).summary_dict();
+        if (const auto key = first_unusable_figure(out.summary)) {
+            out.error = i18n::tr("ev.error_not_finite", "The simulation gave no finite value for %1.")
+                            .arg(QString::fromStdString(*key))
+                            .toStdString();
+            out.summary.clear();
+            out.pnl.clear();
+        }
     } catch (const std::exception& e) {
         out.error = e.what();
         out.summary.clear();

@@ -54,7 +54,8 @@ struct EvOutcome {
     bool ok() const { return error.empty(); }
 };
 
-// Never throws: every failure (an expired option, the model's nu check, ...) comes back as its text.
+// Never throws: every failure (an expired option, the model's nu check, a figure that is not a
+// finite number, ...) comes back as its text, with the summary and P&L list empty.
 // `workers` 0 uses one thread per core; the outcome does not depend on it.
 EvOutcome run_expected_value(const Option& option, const EvParams& params, Date today,
                              std::uint64_t seed = EV_DEFAULT_SEED, int workers = 0);

@@ -142,6 +142,16 @@ TEST(EvRun, ModelFailuresComeBackAsText) {
     EXPECT_TRUE(out.pnl.empty());
 }
 
+TEST(EvRun, FiguresThatAreNotFiniteFailTheRun) {
+    Option huge = option();
+    huge.strike = 1e306;  // P&L per contract = premium × 100 overflows
+    huge.premium = 1e305;
+    const EvOutcome out = run_expected_value(huge, default_ev_params(), TODAY);
+    EXPECT_EQ(out.error, "The simulation gave no finite value for ev_mean.");
+    EXPECT_TRUE(out.summary.empty());
+    EXPECT_TRUE(out.pnl.empty());
+}
+
 TEST(EvRun, SameInputsSameFiguresOnAnyThreadCount) {
     EvParams p = default_ev_params();
     p.n_paths = 3000;
