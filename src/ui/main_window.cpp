@@ -23,6 +23,7 @@
 #include "core/model/version.h"
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/expectation_value_page.h"
+#include "ui/pages/quick_optimization_page.h"
 
 namespace velmora {
 
@@ -100,6 +101,8 @@ void MainWindow::_create_menus() {
     help_menu_->setToolTipsVisible(true);
 }
 
+MainWindow::~MainWindow() { _release_quick_worker(); }
+
 void MainWindow::_create_central_area() {
     auto* central = new QWidget(this);
     central->setProperty("workPage", "true");
@@ -152,7 +155,13 @@ QWidget* MainWindow::_placeholder_page(int sidebar_index) {
     return page;
 }
 
-void MainWindow::_create_quick_optimization_page() { stacked_widget->addWidget(_placeholder_page(0)); }
+void MainWindow::_create_quick_optimization_page() {
+    quick_optimization_page = new QuickOptimizationPage(testmode_action->isChecked(), stacked_widget);
+    connect(quick_optimization_page, &QuickOptimizationPage::optimize_requested, this,
+            &MainWindow::_on_quick_optimize_requested);
+    connect(testmode_action, &QAction::toggled, quick_optimization_page, &QuickOptimizationPage::set_test_mode);
+    stacked_widget->addWidget(quick_optimization_page);
+}
 void MainWindow::_create_portfolio_optimization_page() {
     portfolio_page = new PortfolioOptimizationPage(state_, stacked_widget);
     stacked_widget->addWidget(portfolio_page);
@@ -215,6 +224,8 @@ void MainWindow::_retranslate_ui() {
             _sidebar->item(i)->setText(i18n::tr(_sidebar_keys[i].first, _sidebar_keys[i].second));
         for (const auto& [label, index] : placeholder_titles_)
             label->setText(i18n::tr(_sidebar_keys[index].first, _sidebar_keys[index].second));
+
+        if (quick_optimization_page) quick_optimization_page->retranslate_ui();
 
         const QString current = status->currentMessage();
         if (current == "Ready" || current == "Bereit") status->showMessage(ready_text());
