@@ -58,6 +58,3 @@ private:
 
 }  // namespace velmora
 
-Q_DECLARE_METATYPE(velmora::OptimizedPortfolioList)
-Q_DECLARE_METATYPE(velmora::OptionalSettings)
-Q_DECLARE_METATYPE(velmora::OptionalText)
