@@ -8,6 +8,8 @@ PACKAGES=(
   qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  # the star (U+2B50) of the recommended portfolio's label in the portfolio chart
+  fonts-noto-color-emoji
 )
 
 missing=()
