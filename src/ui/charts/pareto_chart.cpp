@@ -127,6 +127,8 @@ void ParetoChart::update_portfolio(const PortfolioPtr& portfolio,
             content.add_label(*label, plot_->label_box(*label));
             labels.push_back(label);
         }
+        // Where labels crowd, the two ends of the front (least risk, most return) keep theirs first.
+        if (labels.size() > 2) std::rotate(labels.begin() + 1, labels.end() - 1, labels.end());
         plot_->set_labels(std::move(labels));
     }
     plot_->show_content(std::move(content));

@@ -337,11 +337,12 @@ TEST_F(ParetoChartTest, CrowdedLabelsGiveWayAndComeBackWhenZoomedIn) {
     }
     ASSERT_NE(hidden, nullptr) << "the test set's front is crowded enough to hide some labels";
     EXPECT_GE(shown.size(), 5u);
-    // The lowest-risk front option keeps its label.
-    const auto lowest = std::min_element(all.begin(), all.end(), [](QCPItemText* l, QCPItemText* r) {
+    // The ends of the front, least risk and most return, keep their labels.
+    const auto [lowest, highest] = std::minmax_element(all.begin(), all.end(), [](QCPItemText* l, QCPItemText* r) {
         return l->position->coords().x() < r->position->coords().x();
     });
     EXPECT_TRUE((*lowest)->visible());
+    EXPECT_TRUE((*highest)->visible());
 
     const QPointF spot = hidden->position->coords();
     plot->xAxis->setRange(spot.x(), plot->xAxis->range().size() / 50, Qt::AlignCenter);
