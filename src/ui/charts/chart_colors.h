@@ -8,6 +8,7 @@ namespace velmora::chart {
 inline const QColor FOREGROUND{0, 0, 0};            // title and the outline of point symbols
 inline const QColor AXIS_GREY{128, 128, 128};       // axis lines, axis labels, tick labels
 inline const QColor GRID_GREY{128, 128, 128, 128};  // grid lines at half opacity
+inline const QColor SUB_GRID_GREY{128, 128, 128, 40};
 inline const QColor LABEL_TEXT{50, 50, 50};         // text labels at data points
 inline const QColor DARK_TEAL{18, 69, 89};
 inline const QColor INFO_BACKGROUND{255, 255, 255, 245};

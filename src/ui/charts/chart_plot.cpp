@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 #include "ui/charts/chart_colors.h"
 
 namespace velmora {
@@ -27,6 +29,8 @@ void style_axis(QCPAxis* axis, const QString& label) {
     axis->setNumberPrecision(TICK_PRECISION);
     axis->grid()->setVisible(true);
     axis->grid()->setPen(QPen(chart::GRID_GREY, 1));
+    axis->grid()->setSubGridVisible(true);
+    axis->grid()->setSubGridPen(QPen(chart::SUB_GRID_GREY, 1));
     axis->grid()->setZeroLinePen(Qt::NoPen);
 }
 
@@ -40,15 +44,12 @@ void ViewContent::add_marker(double px, double py, double size_px) {
     points.emplace_back(px, py);
 }
 
-void ViewContent::add_label(const QCPItemText& label) {
-    const QPointF at = label.position->pixelPosition();
-    const QPointF top_left = label.topLeft->pixelPosition();
-    const QPointF bottom_right = label.bottomRight->pixelPosition();
+void ViewContent::add_label(const QCPItemText& label, const QRectF& box) {
     const QPointF coords = label.position->coords();
     // One pixel more: the plot maps the range's ends onto the pixel just outside its rect.
-    x.push_back({coords.x(), at.x() - top_left.x() + 1.0, bottom_right.x() - at.x() + 1.0});
+    x.push_back({coords.x(), -box.left() + 1.0, box.right() + 1.0});
     // Screen y grows downwards, data values upwards.
-    y.push_back({coords.y(), bottom_right.y() - at.y() + 1.0, at.y() - top_left.y() + 1.0});
+    y.push_back({coords.y(), box.bottom() + 1.0, -box.top() + 1.0});
 }
 
 ChartPlot::ChartPlot(const QString& title, const QString& x_label, const QString& y_label, double view_padding,
@@ -61,6 +62,8 @@ ChartPlot::ChartPlot(const QString& title, const QString& x_label, const QString
     c_locale.setNumberOptions(QLocale::OmitGroupSeparator);
     setLocale(c_locale);
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    // There is no legend; its items would only cost time at every redraw.
+    setAutoAddPlottableToLegend(false);
     // No menu of the plot's own, and none of the page's either.
     setContextMenuPolicy(Qt::PreventContextMenu);
     setMouseTracking(true);
@@ -78,8 +81,11 @@ ChartPlot::ChartPlot(const QString& title, const QString& x_label, const QString
     addLayer(INFO_LAYER, layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
     info_layer_ = layer(INFO_LAYER);
     info_layer_->setMode(QCPLayer::lmBuffered);
+    // Nothing is drawn on the overlay: sharing the data layers' buffer saves one per redraw.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     _add_info_box();
 
+    connect(this, &QCustomPlot::afterLayout, this, &ChartPlot::_declutter);
     connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
         if (!fitting_) user_view_ = true;
     });
@@ -106,9 +112,45 @@ void ChartPlot::_add_info_box() {
 }
 
 void ChartPlot::clear_chart() {
+    labels_.clear();
     clearPlottables();
     clearItems();
     _add_info_box();
+}
+
+QRectF ChartPlot::label_box(const QCPItemText& label) {
+    const QMargins pad = label.padding();
+    const QString key = label.text() + QChar(0x1f) + label.font().key() +
+                        QStringLiteral("|%1|%2,%3,%4,%5")
+                            .arg(int(label.positionAlignment()))
+                            .arg(pad.left())
+                            .arg(pad.top())
+                            .arg(pad.right())
+                            .arg(pad.bottom());
+    if (const auto found = label_boxes_.constFind(key); found != label_boxes_.constEnd()) return *found;
+    constexpr qsizetype MAX_REMEMBERED = 5000;
+    if (label_boxes_.size() >= MAX_REMEMBERED) label_boxes_.clear();
+    const QPointF at = label.position->pixelPosition();
+    const QRectF box = QRectF(label.topLeft->pixelPosition() - at, label.bottomRight->pixelPosition() - at).normalized();
+    label_boxes_.insert(key, box);
+    return box;
+}
+
+void ChartPlot::set_labels(std::vector<QCPItemText*> labels) {
+    labels_.clear();
+    for (QCPItemText* label : labels) labels_.emplace_back(label, label_box(*label));
+}
+
+void ChartPlot::_declutter() {
+    std::vector<PixelBox> boxes;
+    for (const auto& [label, around] : labels_) {
+        const QRectF box = around.translated(label->position->pixelPosition());
+        boxes.push_back({box.left(), box.top(), box.right(), box.bottom()});
+    }
+    const QRect view = axisRect()->rect();
+    const std::vector<bool> visible = visible_labels(
+        boxes, PixelBox{double(view.left()), double(view.top()), double(view.right()), double(view.bottom())});
+    for (std::size_t i = 0; i < labels_.size(); ++i) labels_[i].first->setVisible(visible[i]);
 }
 
 void ChartPlot::show_info_box(const QPointF& pixel, const QString& text) {

@@ -3,11 +3,14 @@
 // inside, the hover info box on a layer of its own, and clicks told apart from drags and double
 // clicks. The charts decide what is drawn and what a hit means.
 
+#include <QHash>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -25,8 +28,8 @@ struct ViewContent {
     std::vector<QPointF> points;  // the data points; a view the user moved stays while these do
 
     void add_marker(double px, double py, double size_px);
-    // A text item placed in plot coordinates, with its box around its position.
-    void add_label(const QCPItemText& label);
+    // A text item placed in plot coordinates, with its box around its position (ChartPlot::label_box).
+    void add_label(const QCPItemText& label, const QRectF& box);
 };
 
 class ChartPlot : public QCustomPlot {
@@ -52,6 +55,14 @@ public:
     // The first of `points` under `pixel`, with hit radii in screen pixels at the current view.
     std::optional<std::size_t> hit(std::span<const HitPoint> points, const QPointF& pixel) const;
 
+    // A label's box in pixels around its position. Measured once per text and look: text
+    // layout is the dearest part of a redraw.
+    QRectF label_box(const QCPItemText& label);
+
+    // Labels that could cover each other, most important first. Whenever the plot is laid out,
+    // a label that would meet one already shown is hidden until the view leaves it room.
+    void set_labels(std::vector<QCPItemText*> labels);
+
     // Fits the automatic view to `content` and replots. A view the user panned or zoomed is kept
     // while the data points stay the same.
     void show_content(ViewContent content);
@@ -72,9 +83,12 @@ protected:
 private:
     void _add_info_box();
     void _fit_view();
+    void _declutter();
 
     QCPLayer* info_layer_ = nullptr;
     QCPItemText* info_box_ = nullptr;
+    std::vector<std::pair<QCPItemText*, QRectF>> labels_;
+    QHash<QString, QRectF> label_boxes_;
     double view_padding_ = 0.0;
     ViewContent content_;
     bool user_view_ = false;

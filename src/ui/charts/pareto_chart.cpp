@@ -15,6 +15,7 @@
 #include "ui/charts/chart_plot.h"
 #include "ui/charts/chart_texts.h"
 #include "ui/charts/scatter_shapes.h"
+#include "ui/charts/symbol_graph.h"
 
 namespace velmora {
 
@@ -36,10 +37,8 @@ enum class Role { ordinary, selected, active };
 void add_scatter(ChartPlot* plot, const QString& name, const std::vector<QPointF>& at, double size,
                  const QColor& fill) {
     if (at.empty()) return;
-    QCPGraph* graph = plot->addGraph();
+    auto* graph = new SymbolGraph(plot->xAxis, plot->yAxis);
     graph->setName(name);
-    graph->setLineStyle(QCPGraph::lsNone);
-    graph->setAdaptiveSampling(false);
     graph->setPen(chart::symbol_outline());
     graph->setScatterStyle(chart::circle_style(size, fill));
     QVector<double> keys, values;
@@ -111,6 +110,7 @@ void ParetoChart::update_portfolio(const PortfolioPtr& portfolio,
         line->setPen(QPen(chart::DARK_TEAL, 2));
         line->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
         QFont font(chart::LABEL_FONT, LABEL_POINT_SIZE);
+        std::vector<QCPItemText*> labels;
         for (std::size_t i = 0; i < pareto.size(); ++i) {
             const Point& point = *pareto[i];
             line->addData(double(i), point.x, point.y);
@@ -124,8 +124,12 @@ void ParetoChart::update_portfolio(const PortfolioPtr& portfolio,
             label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
             label->position->setCoords(point.x, point.y);
             label->setText(option_label_text(*point.position->option));
-            content.add_label(*label);
+            content.add_label(*label, plot_->label_box(*label));
+            labels.push_back(label);
         }
+        // Where labels crowd, the two ends of the front (least risk, most return) keep theirs first.
+        if (labels.size() > 2) std::rotate(labels.begin() + 1, labels.end() - 1, labels.end());
+        plot_->set_labels(std::move(labels));
     }
     plot_->show_content(std::move(content));
 }

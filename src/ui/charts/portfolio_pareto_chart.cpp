@@ -12,6 +12,7 @@
 #include "ui/charts/chart_texts.h"
 #include "ui/charts/fixed_step_ticker.h"
 #include "ui/charts/scatter_shapes.h"
+#include "ui/charts/symbol_graph.h"
 
 namespace velmora {
 
@@ -32,9 +33,8 @@ double x_of(const OptimizedPortfolio& p) { return std::abs(p.total_delta) * X_SC
 double y_of(const OptimizedPortfolio& p) { return p.annualized_return_on_capital * 100.0; }
 
 QCPGraph* add_point(ChartPlot* plot, const QString& name, double x, double y, const QCPScatterStyle& style) {
-    QCPGraph* graph = plot->addGraph();
+    auto* graph = new SymbolGraph(plot->xAxis, plot->yAxis);
     graph->setName(name);
-    graph->setLineStyle(QCPGraph::lsNone);
     graph->setPen(chart::symbol_outline());
     graph->setScatterStyle(style);
     graph->addData(x, y);
@@ -97,17 +97,23 @@ void PortfolioParetoChart::update_portfolios(const std::vector<OptimizedPortfoli
     for (const Point& point : points_) hit_points_.push_back({point.x, point.y, HIT_RADIUS});
 
     ViewContent content;
-    for (int rank = 3; rank >= 1; --rank) _draw_front(rank, content);
-    if (custom_) _draw_custom(content);
-    if (recommendation_) _draw_recommendation(content);
+    for (int rank = 3; rank >= 2; --rank) _draw_front(rank, content);
+    const std::vector<QCPItemText*> names = _draw_front(1, content);
+    // Where labels would cover each other, the star's and the manual portfolio's go first.
+    std::vector<QCPItemText*> labels;
+    if (custom_) labels.push_back(_draw_custom(content));
+    if (recommendation_) labels.insert(labels.begin(), _draw_recommendation(content));
+    labels.insert(labels.end(), names.begin(), names.end());
+    plot_->set_labels(std::move(labels));
     plot_->show_content(std::move(content));
 }
 
-void PortfolioParetoChart::_draw_front(int rank, ViewContent& content) {
+std::vector<QCPItemText*> PortfolioParetoChart::_draw_front(int rank, ViewContent& content) {
     std::vector<OptimizedPortfolioPtr> members;
     for (const OptimizedPortfolioPtr& p : portfolios_)
         if (p->pareto_rank == rank) members.push_back(p);
-    if (members.empty()) return;
+    std::vector<QCPItemText*> names;
+    if (members.empty()) return names;
     const QColor color = FRONT_COLORS[rank < int(FRONT_COLORS.size()) ? rank : 0];
     std::stable_sort(members.begin(), members.end(),
                      [](const OptimizedPortfolioPtr& a, const OptimizedPortfolioPtr& b) { return x_of(*a) < x_of(*b); });
@@ -131,23 +137,24 @@ void PortfolioParetoChart::_draw_front(int rank, ViewContent& content) {
             content.add_marker(x, y, SELECTED_POINT_SIZE);
         } else {
             if (!points) {
-                points = plot_->addGraph();
+                points = new SymbolGraph(plot_->xAxis, plot_->yAxis);
                 points->setName(QStringLiteral("front_%1_points").arg(rank));
-                points->setLineStyle(QCPGraph::lsNone);
-                points->setAdaptiveSampling(false);
                 points->setPen(chart::symbol_outline());
                 points->setScatterStyle(chart::circle_style(POINT_SIZE, color));
             }
             points->addData(x, y);
             content.add_marker(x, y, POINT_SIZE);
         }
-        if (rank == 1)
-            content.add_label(*add_label(plot_, x, y, QString::fromStdString(p->name), name_font, chart::LABEL_TEXT,
-                                         Qt::AlignLeft | Qt::AlignBottom, LABEL_PADDING));
+        if (rank == 1) {
+            names.push_back(add_label(plot_, x, y, QString::fromStdString(p->name), name_font, chart::LABEL_TEXT,
+                                      Qt::AlignLeft | Qt::AlignBottom, LABEL_PADDING));
+            content.add_label(*names.back(), plot_->label_box(*names.back()));
+        }
     }
+    return names;
 }
 
-void PortfolioParetoChart::_draw_custom(ViewContent& content) {
+QCPItemText* PortfolioParetoChart::_draw_custom(ViewContent& content) {
     const bool selected = selection_ && std::holds_alternative<CustomPortfolioChoice>(*selection_);
     const double size = selected ? SELECTED_CUSTOM_SIZE : CUSTOM_SIZE;
     const double x = x_of(*custom_);
@@ -158,11 +165,13 @@ void PortfolioParetoChart::_draw_custom(ViewContent& content) {
     content.add_marker(x, y, size);
     QFont font(chart::LABEL_FONT, MARK_POINT_SIZE);
     font.setBold(true);
-    content.add_label(*add_label(plot_, x, y, i18n::tr("chart.custom_label", "Custom"), font, chart::LABEL_TEXT,
-                                 Qt::AlignLeft | Qt::AlignBottom, LABEL_PADDING));
+    QCPItemText* label = add_label(plot_, x, y, i18n::tr("chart.custom_label", "Custom"), font, chart::LABEL_TEXT,
+                                   Qt::AlignLeft | Qt::AlignBottom, LABEL_PADDING);
+    content.add_label(*label, plot_->label_box(*label));
+    return label;
 }
 
-void PortfolioParetoChart::_draw_recommendation(ViewContent& content) {
+QCPItemText* PortfolioParetoChart::_draw_recommendation(ViewContent& content) {
     const double x = x_of(*recommendation_);
     const double y = y_of(*recommendation_);
     add_point(plot_, QStringLiteral("recommendation"), x, y,
@@ -170,8 +179,10 @@ void PortfolioParetoChart::_draw_recommendation(ViewContent& content) {
     content.add_marker(x, y, STAR_SIZE);
     QFont font(chart::LABEL_FONT, MARK_POINT_SIZE);
     font.setBold(true);
-    content.add_label(*add_label(plot_, x, y, STAR_PREFIX + QString::fromStdString(recommendation_->name), font,
-                                 chart::STAR_LABEL, Qt::AlignHCenter | Qt::AlignBottom, STAR_LABEL_PADDING));
+    QCPItemText* label = add_label(plot_, x, y, STAR_PREFIX + QString::fromStdString(recommendation_->name), font,
+                                   chart::STAR_LABEL, Qt::AlignHCenter | Qt::AlignBottom, STAR_LABEL_PADDING);
+    content.add_label(*label, plot_->label_box(*label));
+    return label;
 }
 
 std::optional<std::size_t> PortfolioParetoChart::_hit(const QPointF& pixel) const {

@@ -13,6 +13,8 @@
 #include "core/model/models.h"
 #include "ui/charts/hit_test.h"
 
+class QCPItemText;
+
 namespace velmora {
 
 class ChartPlot;
@@ -62,9 +64,10 @@ signals:
     void portfolio_clicked(velmora::PortfolioSelection portfolio);
 
 private:
-    void _draw_front(int rank, ViewContent& content);
-    void _draw_custom(ViewContent& content);
-    void _draw_recommendation(ViewContent& content);
+    // Each returns the labels it added.
+    std::vector<QCPItemText*> _draw_front(int rank, ViewContent& content);
+    QCPItemText* _draw_custom(ViewContent& content);
+    QCPItemText* _draw_recommendation(ViewContent& content);
     void _on_mouse_move(QMouseEvent* event);
     void _on_clicked(const QPointF& pixel);
     void _on_double_clicked(const QPointF& pixel);

@@ -56,6 +56,29 @@ std::optional<AxisSpan> fit_span(std::span<const PixelExtent> extents, double pi
     return AxisSpan{lo, hi};
 }
 
+namespace {
+
+bool meets(const PixelBox& a, const PixelBox& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+}  // namespace
+
+std::vector<bool> visible_labels(std::span<const PixelBox> boxes, const PixelBox& view) {
+    std::vector<bool> visible(boxes.size(), false);
+    std::vector<PixelBox> shown;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const PixelBox& box = boxes[i];
+        if (!meets(box, view)) continue;
+        bool free = true;
+        for (const PixelBox& other : shown) free = free && !meets(box, other);
+        if (!free) continue;
+        visible[i] = true;
+        shown.push_back(box);
+    }
+    return visible;
+}
+
 BoxPlacement place_box(double x, double y, double width, double height, const PixelBox& area) {
     BoxPlacement p;
     p.left_of_point = x + width > area.right && x - width >= area.left;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace velmora {
 
@@ -36,6 +37,10 @@ struct PixelBox {
 // Which way a box of width × height goes from an anchor point. Its place is right of and
 // above the point (lower-left corner at the point); it flips to the other side on an axis where
 // it would leave `area` and fits on that other side.
+// Which labels to show, given their boxes in order of priority: a box outside `view`, or one
+// that meets a box already shown, stays hidden.
+std::vector<bool> visible_labels(std::span<const PixelBox> boxes, const PixelBox& view);
+
 struct BoxPlacement {
     bool left_of_point = false;
     bool below_point = false;

@@ -142,3 +142,25 @@ TEST(ViewFit, InfoBoxFlipsOnlyWhereItWouldLeaveTheAreaAndFitsOpposite) {
     };
     for (const Case& c : cases) EXPECT_EQ(place_box(c.x, c.y, c.width, c.height, area), c.want) << c.name;
 }
+
+TEST(ViewFit, LabelsGiveWayInOrderOfPriority) {
+    const PixelBox view{0, 0, 100, 100};
+    const PixelBox a{0, 0, 10, 10}, apart{20, 0, 30, 10}, over_a{5, 5, 15, 15}, past_over_a{12, 12, 20, 20},
+        touching_a{10, 0, 20, 10}, outside{200, 200, 210, 210}, partly_in{95, 95, 120, 120};
+    struct Case {
+        std::string name;
+        std::vector<PixelBox> boxes;
+        std::vector<bool> want;
+    };
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"apart", {a, apart}, {true, true}},
+        {"the later one gives way", {a, over_a}, {true, false}},
+        {"the order decides", {over_a, a}, {true, false}},
+        {"a hidden label blocks nothing", {a, over_a, past_over_a}, {true, false, true}},
+        {"touching counts as meeting", {a, touching_a}, {true, false}},
+        {"outside the view: hidden, blocks nothing", {outside, outside, a}, {false, false, true}},
+        {"partly in view", {partly_in}, {true}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(visible_labels(c.boxes, view), c.want) << c.name;
+}

@@ -317,6 +317,40 @@ TEST_F(ParetoChartTest, AutomaticViewKeepsEveryPointAndLabelInside) {
     }
 }
 
+TEST_F(ParetoChartTest, CrowdedLabelsGiveWayAndComeBackWhenZoomedIn) {
+    auto portfolio = std::make_shared<Portfolio>();
+    for (const OptionPtr& o : get_pareto_test_options(test::EXPIRY)) portfolio->positions.push_back(make_position(o, 1));
+    compute_pareto_front(portfolio);
+    chart->update_portfolio(portfolio);
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    const auto all = test::labels(*plot);
+    std::vector<QRectF> shown;
+    QCPItemText* hidden = nullptr;
+    for (QCPItemText* label : all) {
+        const QRectF box(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition());
+        if (!label->visible()) {
+            if (!hidden) hidden = label;
+            continue;
+        }
+        for (const QRectF& other : shown) EXPECT_FALSE(box.intersects(other)) << label->text().toStdString();
+        shown.push_back(box);
+    }
+    ASSERT_NE(hidden, nullptr) << "the test set's front is crowded enough to hide some labels";
+    EXPECT_GE(shown.size(), 5u);
+    // The ends of the front, least risk and most return, keep their labels.
+    const auto [lowest, highest] = std::minmax_element(all.begin(), all.end(), [](QCPItemText* l, QCPItemText* r) {
+        return l->position->coords().x() < r->position->coords().x();
+    });
+    EXPECT_TRUE((*lowest)->visible());
+    EXPECT_TRUE((*highest)->visible());
+
+    const QPointF spot = hidden->position->coords();
+    plot->xAxis->setRange(spot.x(), plot->xAxis->range().size() / 50, Qt::AlignCenter);
+    plot->yAxis->setRange(spot.y(), plot->yAxis->range().size() / 50, Qt::AlignCenter);
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_TRUE(hidden->visible()) << hidden->text().toStdString();
+}
+
 TEST_F(ParetoChartTest, AViewTheUserMovedStaysWhileThePointsStay) {
     chart->update_portfolio(set.portfolio);
     const QCPRange automatic = plot->xAxis->range();
