@@ -26,12 +26,16 @@ public:
     std::vector<QuotePtr> snapshots;
     std::vector<tws::Contract> snapshot_contracts;
     std::vector<QuotePtr> open_interest_streams;
+    std::vector<tws::Contract> open_interest_contracts;
 
     void connect(const std::string& h, int p, int id) override { inner_.connect(h, p, id); }
     void qualify(std::vector<tws::Contract>& c) override { inner_.qualify(c); }
     QuoteStream req_mkt_data(const tws::Contract& c, const std::string& g) override {
         QuoteStream s = inner_.req_mkt_data(c, g);
-        if (g == tws::GENERIC_TICKS_OPEN_INTEREST) open_interest_streams.push_back(s.quote);
+        if (g == tws::GENERIC_TICKS_OPEN_INTEREST) {
+            open_interest_streams.push_back(s.quote);
+            open_interest_contracts.push_back(c);
+        }
         return s;
     }
     std::vector<QuotePtr> snapshot_quotes(const std::vector<tws::Contract>& c) override {
@@ -67,6 +71,7 @@ struct E2E {
     std::vector<QuotePtr> snapshots;
     std::vector<tws::Contract> snapshot_contracts;
     std::vector<QuotePtr> open_interest_streams;
+    std::vector<tws::Contract> open_interest_contracts;
 };
 
 inline E2E scan_against(SimProcess& sim, ScanParameters p, double scale) {
@@ -87,6 +92,7 @@ inline E2E scan_against(SimProcess& sim, ScanParameters p, double scale) {
     out.snapshots = recording.snapshots;
     out.snapshot_contracts = recording.snapshot_contracts;
     out.open_interest_streams = recording.open_interest_streams;
+    out.open_interest_contracts = recording.open_interest_contracts;
     out.sim_log = sim.stop_after_sessions(1);
     return out;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "e2e_scan.h"
@@ -94,6 +95,7 @@ TEST(ScanGatewayFaults, ConnectivityBlips) {
     constexpr double SCALE = 0.1;
     ScanParameters p;
     p.tickers = {"KO"};
+    p.max_contracts = 20;  // market data requests 2 to 21 are snapshots, 22 on open interest
     E2E baseline;
     {
         SimProcess sim(SCALE, market(""));
@@ -108,7 +110,7 @@ TEST(ScanGatewayFaults, ConnectivityBlips) {
     } cases[] = {
         {"restored during qualification", R"({"message": 9, "count": 5, "restore_after_seconds": 3})", ""},
         {"restored during snapshots", R"({"message": 1, "count": 5, "restore_after_seconds": 3})", ""},
-        {"restored during open interest", R"({"message": 1, "count": 40, "restore_after_seconds": 3})", ""},
+        {"restored during open interest", R"({"message": 1, "count": 25, "restore_after_seconds": 3})", ""},
         // In the second chunk of puts, so that KO already counts as loaded.
         {"data lost", R"({"message": 9, "count": 15, "restore_after_seconds": 3, "restore_code": 1101})",
          "TWS-Fehler 1101"},
@@ -165,12 +167,15 @@ TEST(ScanGatewayFaults, FewerMarketDataLinesThanPlanned) {
     EXPECT_GT(r.errors.count(101), 0u) << "TWS did refuse lines";
     EXPECT_LE(r.line_budget, 60);
     ASSERT_EQ(r.snapshots.size(), 150u);
-    // The budget is down to TWS's lines before open interest starts: one stream per contract.
-    ASSERT_EQ(r.open_interest_streams.size(), 150u);
-    for (std::size_t i = 0; i < 150; ++i) {
+    for (std::size_t i = 0; i < r.snapshots.size(); ++i)
         EXPECT_TRUE(r.snapshots[i]->ask && *r.snapshots[i]->ask > 0.0) << i << ": no quote";
-        EXPECT_TRUE(r.open_interest_streams[i]->put_open_interest) << i << ": no open interest";
-    }
+    // A refused stream is asked for again: every contract ends up with open interest.
+    std::map<long long, bool> open_interest;  // conId -> some stream of it delivered
+    for (std::size_t i = 0; i < r.open_interest_streams.size(); ++i)
+        open_interest[r.open_interest_contracts[i].con_id] |= r.open_interest_streams[i]->put_open_interest.has_value();
+    ASSERT_EQ(open_interest.size(), 150u);
+    for (const auto& [con_id, delivered] : open_interest) EXPECT_TRUE(delivered) << con_id << ": no open interest";
+    EXPECT_GE(r.open_interest_streams.size(), 150u);
     EXPECT_EQ(r.summary.n_without_quotes, 0);
     const std::string said = "[IB-Scan] TWS erlaubt nur ";
     const auto first = r.log.find(said);
