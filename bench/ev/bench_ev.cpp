@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "option_ev/engine.h"
 #include "option_ev/metrics.h"
+#include "option_ev/pricers.h"
 
 using namespace velmora::ev;
 
@@ -90,14 +92,24 @@ StrategyConfig never_firing_stop() {
     return s;
 }
 
-// One dense matrix, one scalar Black-Scholes call and one policy check per visited step.
+// The Black-Scholes put for one spot, written out as a first implementation would: no vectors,
+// no time terms shared between paths.
+double scalar_put(double S, double K, double r, double sigma, double tau) {
+    if (!(tau > BS_MIN_TAU)) return std::max(K - S, 0.0);
+    const double vol_time = sigma * std::sqrt(tau);
+    const double d1 = (std::log(S / K) + (r + 0.5 * sigma * sigma) * tau) / (vol_time + BS_D1_GUARD);
+    const double d2 = d1 - vol_time;
+    constexpr double INV_SQRT2 = 0.70710678118654752440;
+    return 0.5 * (K * std::exp(-r * tau) * std::erfc(d2 * INV_SQRT2) - S * std::erfc(d1 * INV_SQRT2));
+}
+
+// One dense matrix, one scalar Black-Scholes price and one policy check per visited step.
 Results straightforward_run(const MarketModel& model, int n_paths, std::uint64_t seed, const OptionContract& c,
                             const StrategyConfig& st) {
     const double T_years = c.T_days / DAYS_PER_YEAR;
     const int n = grid_steps(T_years, DT);
     const PathMatrix paths = model.simulate_paths(S0, n, n_paths, seed);
-    const BlackScholesPricer pricer;
-    auto price = [&](double S, double tau) { return pricer.put_price({&S, 1}, c.K, c.r, c.iv, {&tau, 1})[0]; };
+    auto price = [&](double S, double tau) { return scalar_put(S, c.K, c.r, c.iv, tau); };
     const double premium = st.premium_fill.value_or(price(S0, T_years));
     const ExitPolicy policy(st.stop_enabled ? st.stop_spec : std::nullopt,
                             st.buyback_enabled ? st.buyback_spec : std::nullopt);

@@ -57,12 +57,15 @@ int main(int argc, char** argv) {
 
 #ifdef VELMORA_BENCH_PAGMO
     std::printf("\nNSGA-II alone against pagmo's nsga2 (same problem, initial population and generations)\n");
-    std::printf("%-44s %10s %10s %12s\n", "case", "ours ms", "pagmo ms", "pagmo/ours");
+    std::printf("(hypervolume of the feasible final candidates, one reference point per row; larger is better)\n");
+    std::printf("%-44s %10s %10s %12s %12s %12s\n", "case", "ours ms", "pagmo ms", "pagmo/ours", "ours hv",
+                "pagmo hv");
     for (const auto& c : cases) {
         const auto t = bench::time_against_pagmo(c.options, c.settings, repeats);
         const std::string name = std::to_string(t.pop_size) + "x" + std::to_string(t.n_gen) + ", " +
                                  std::to_string(c.options.positions.size()) + " options";
-        std::printf("%-44s %10.2f %10.2f %12.2f\n", name.c_str(), t.ours_ms, t.pagmo_ms, t.pagmo_ms / t.ours_ms);
+        std::printf("%-44s %10.2f %10.2f %12.2f %12.6f %12.6f\n", name.c_str(), t.ours_ms, t.pagmo_ms,
+                    t.pagmo_ms / t.ours_ms, t.ours_hypervolume, t.pagmo_hypervolume);
     }
 #else
     std::printf("\n(pagmo not found at configure time: no comparison row)\n");

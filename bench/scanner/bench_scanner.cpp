@@ -1,39 +1,61 @@
-// Throughput of the scanner's hot paths on captured-size inputs: decoding a CONTRACT_DATA
-// answer and a quote tick, and the filter chain over a 500-option scan.
+// Throughput of the scanner's hot paths on real inputs: decoding every captured TWS message of
+// the test fixtures (one benchmark each, and all of them in one pass), and the filter chain
+// over a 500-option scan.
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "core/scanner/ib_filters.h"
 #include "core/scanner/tws/decoder.h"
-#include "core/scanner/tws/fields.h"
+#include "core/scanner/tws/wire.h"
+#include "fixture.h"
 
 using namespace velmora;
 
 namespace {
 
-std::string contract_data_payload() {
-    tws::MessageBuilder m;
-    m.add(10).add(1001).add("AAPL").add("OPT").add("20260618").add(100.0).add("P").add("SMART").add("USD")
-        .add("AAPL  260618P00100000").add("AAPL").add("AAPL").add(675811965LL).add(0.01).add("100")
-        .add(std::string(300, 'X')).add(std::string(150, 'Y')).add(1).add(265598LL).add("APPLE INC").add("")
-        .add("202606").add("").add("").add("").add("US/Eastern").add(std::string(200, 'H'))
-        .add(std::string(200, 'L')).add("").add("").add(0).add(2).add("AAPL").add("STK").add("32,109")
-        .add("20260618").add("").add("1").add("1").add("1");
-    return m.payload();
+struct Capture {
+    std::string name;
+    test::Fixture fixture;
+    bool hello = false;     // the server's reply to the client hello has a layout of its own
+    bool rejected = false;  // a capture the decoder refuses (a later server's layout)
+};
+
+// Every incoming capture; outgoing ones (the client's own messages) are left out.
+std::vector<Capture> captures() {
+    std::vector<Capture> out;
+    for (const auto& entry : std::filesystem::directory_iterator(VELMORA_SCANNER_FIXTURES)) {
+        if (entry.path().extension() != ".txt") continue;
+        QFile f(QString::fromStdString(entry.path().string()));
+        if (!f.open(QIODevice::ReadOnly) || f.readLine().contains("outgoing")) continue;
+        Capture c{entry.path().stem().string(), test::load_fixture(QString::fromStdString(entry.path().stem().string()))};
+        c.hello = c.name.rfind("handshake_reply", 0) == 0;
+        try {
+            if (c.hello) tws::decode_server_hello(c.fixture.payload);
+            else tws::decode_message(c.fixture.payload, c.fixture.server_version);
+        } catch (const tws::ProtocolError&) {
+            c.rejected = true;
+        }
+        out.push_back(std::move(c));
+    }
+    std::sort(out.begin(), out.end(), [](const Capture& a, const Capture& b) { return a.name < b.name; });
+    return out;
 }
 
-void BM_DecodeContractData(benchmark::State& state) {
-    const std::string payload = contract_data_payload();
-    for (auto _ : state) benchmark::DoNotOptimize(tws::decode_message(payload, 178));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
+void decode(const Capture& c) {
+    try {
+        if (c.hello) benchmark::DoNotOptimize(tws::decode_server_hello(c.fixture.payload));
+        else benchmark::DoNotOptimize(tws::decode_message(c.fixture.payload, c.fixture.server_version));
+    } catch (const tws::ProtocolError&) {
+    }
 }
-BENCHMARK(BM_DecodeContractData);
-
-void BM_DecodeTickPrice(benchmark::State& state) {
-    const std::string payload = tws::MessageBuilder().add(1).add(6).add(9000).add(1).add(2.55).add(10).add(0).payload();
-    for (auto _ : state) benchmark::DoNotOptimize(tws::decode_message(payload, 178));
-}
-BENCHMARK(BM_DecodeTickPrice);
 
 void BM_FilterChain500(benchmark::State& state) {
     std::vector<OptionPtr> options;
@@ -54,4 +76,30 @@ BENCHMARK(BM_FilterChain500);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::vector<Capture> all = captures();
+    if (all.empty()) {
+        std::fprintf(stderr, "bench_scanner: no captures found in %s\n", VELMORA_SCANNER_FIXTURES);
+        return 1;
+    }
+    std::size_t total_bytes = 0;
+    for (const Capture& c : all) {
+        total_bytes += c.fixture.payload.size();
+        const std::string name = "BM_Decode/" + c.name + (c.rejected ? " (rejected)" : "");
+        benchmark::RegisterBenchmark(name.c_str(), [&c](benchmark::State& state) {
+            for (auto _ : state) decode(c);
+            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.fixture.payload.size()));
+        });
+    }
+    benchmark::RegisterBenchmark("BM_DecodeAllCaptures", [&all, total_bytes](benchmark::State& state) {
+        for (auto _ : state)
+            for (const Capture& c : all) decode(c);
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total_bytes));
+        state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * all.size()));
+    });
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     app.setStyle(new InstantTooltipStyle(app.style()->name()));
     QToolTip::setPalette(tooltip_palette());
     new TooltipShaper(&app);
+    new QuitOnTerminationSignals(&app);
 
     std::unique_ptr<MainWindow> window;
     try {

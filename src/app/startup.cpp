@@ -8,12 +8,19 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStringConverter>
 #include <QStyleOptionComplex>
 #include <QTimer>
 #include <QToolTip>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <stdexcept>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core/support/resources.h"
 #include "ui/style_sheet.h"
@@ -160,6 +167,55 @@ void TooltipShaper::_apply_tooltip_masks() {
     for (QWidget* w : top_levels)
         if (w->isVisible() && is_candidate(w) && shaped_.contains(w)) still.insert(w);
     shaped_ = std::move(still);
+}
+
+namespace {
+
+// The write end is used by the signal handler, the read end by the event loop.
+int g_signal_fds[2] = {-1, -1};
+struct sigaction g_previous_int {};
+struct sigaction g_previous_term {};
+
+void on_termination_signal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signal_fds[0], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+QuitOnTerminationSignals::QuitOnTerminationSignals(QObject* parent) : QObject(parent) {
+    if (g_signal_fds[0] >= 0) throw std::logic_error("QuitOnTerminationSignals: one instance per process");
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signal_fds) != 0) {
+        g_signal_fds[0] = g_signal_fds[1] = -1;
+        return;  // without it the signals keep their default effect
+    }
+    notifier_ = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &QuitOnTerminationSignals::_on_signal);
+    struct sigaction action {};
+    action.sa_handler = on_termination_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &g_previous_int);
+    sigaction(SIGTERM, &action, &g_previous_term);
+}
+
+QuitOnTerminationSignals::~QuitOnTerminationSignals() {
+    if (g_signal_fds[0] < 0) return;
+    sigaction(SIGINT, &g_previous_int, nullptr);
+    sigaction(SIGTERM, &g_previous_term, nullptr);
+    delete notifier_;
+    ::close(g_signal_fds[0]);
+    ::close(g_signal_fds[1]);
+    g_signal_fds[0] = g_signal_fds[1] = -1;
+}
+
+void QuitOnTerminationSignals::_on_signal() {
+    char byte = 0;
+    [[maybe_unused]] const auto read = ::read(g_signal_fds[1], &byte, 1);
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
 }
 
 QRect fitted_geometry(const QSize& window, const QRect& a) {

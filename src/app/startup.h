@@ -9,6 +9,7 @@
 #include <QSet>
 
 class QApplication;
+class QSocketNotifier;
 class QTimer;
 class QWidget;
 
@@ -52,6 +53,21 @@ public:
 private:
     QSet<const QWidget*> shaped_;
     QTimer* timer_;
+};
+
+// Closes the windows and ends the event loop when the process gets SIGINT or SIGTERM (Ctrl+C in
+// the terminal that started it, `kill`, the end of a desktop session), so that it exits with
+// code 0 like File › Exit. The signal handler only writes to a socket pair; the loop reads it.
+// One instance per process; the previous handlers come back when it is destroyed.
+class QuitOnTerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit QuitOnTerminationSignals(QObject* parent);
+    ~QuitOnTerminationSignals() override;
+
+private:
+    void _on_signal();
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 // The window's size capped to the available area (50 px kept free in height), centred in it.

@@ -9,6 +9,7 @@
 
 #include "cli/cli_args.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_option_checks.h"
 #include "core/model/data_provider.h"
 #include "core/support/number_format.h"
 #include "core/io/option_json.h"
@@ -25,17 +26,21 @@ Option option_from_file(const std::string& path) {
     const QByteArray text = read_input(path);
     QString error;
     const QJsonDocument doc = QJsonDocument::fromJson(text);
+    std::vector<OptionPtr> options;
     if (doc.isObject() && !doc.object().contains("options")) {
         auto option = option_from_json(doc.object(), &error);
         if (!option) throw UsageError("--option: " + error.toStdString());
-        return *option;
+        options.push_back(std::make_shared<Option>(std::move(*option)));
+    } else {
+        auto read = options_from_json_text(text, &error);
+        if (!read) throw UsageError("--option: " + error.toStdString());
+        options = std::move(*read);
     }
-    auto options = options_from_json_text(text, &error);
-    if (!options) throw UsageError("--option: " + error.toStdString());
-    if (options->size() != 1)
-        throw UsageError("--option: expected one option, the input holds " + std::to_string(options->size()) +
+    if (options.size() != 1)
+        throw UsageError("--option: expected one option, the input holds " + std::to_string(options.size()) +
                          " (for the synthetic set use --test-option N)");
-    return *options->front();
+    check_input_options(options, "option");
+    return *options.front();
 }
 
 Option chosen_option(const Args& args, Date today) {

@@ -2,6 +2,7 @@
 
 #include "cli/cli_args.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_option_checks.h"
 #include "cli/cli_portfolio_output.h"
 #include "core/model/data_provider.h"
 #include "core/io/option_json.h"
@@ -32,6 +33,7 @@ Portfolio input_options(const Args& args) {
         QString error;
         auto read = options_from_json_text(read_input(*path), &error);
         if (!read) throw UsageError("--options " + *path + ": " + error.toStdString());
+        check_input_options(*read, "options");
         options = std::move(*read);
     }
     Portfolio p;
@@ -68,6 +70,10 @@ int run_optimize(const CommandArgs& argv) {
     const Portfolio options = input_options(args);
 
     const OptimizationResult result = optimize_portfolio(options, settings);
+    // An empty list without a text is still a run that found nothing to show.
+    const std::optional<std::string> error =
+        result.error ? result.error
+                     : result.portfolios.empty() ? std::optional(no_portfolios_text(options, settings)) : std::nullopt;
     std::vector<OptimizedPortfolioPtr> front_one;
     for (const auto& p : result.portfolios)
         if (p->pareto_rank == 1) front_one.push_back(p);
@@ -77,11 +83,12 @@ int run_optimize(const CommandArgs& argv) {
     out.key("settings");
     write_settings(out, settings);
     write_weights_member(out, weights);
-    out.member("error", result.error);
+    out.member("error", error);
     write_portfolio_members(out, result.portfolios, recommend_portfolio(front_one, weights));
     out.end_object();
     std::cout << out.str() << "\n";
-    return result.error ? 1 : 0;
+    if (error) std::cerr << "velmora-cli optimize: " << *error << "\n";
+    return error ? 1 : 0;
 }
 
 }  // namespace velmora::cli

@@ -1,11 +1,16 @@
 #include "cli/cli_portfolio_output.h"
 
+#include <cmath>
+
 #include "core/io/portfolio_json.h"
+#include "core/support/number_format.h"
+#include "core/portfolio/portfolio_optimizer.h"
 
 namespace velmora::cli {
 
 namespace {
 constexpr std::size_t WEIGHT_COUNT = 3;
+constexpr const char* NO_PORTFOLIOS_TEXT = "No portfolios found.";
 }  // namespace
 
 TopsisWeights weights_option(const Args& args) {
@@ -16,7 +21,16 @@ TopsisWeights weights_option(const Args& args) {
         throw UsageError("--weights needs three numbers R,P,D (return, profit probability, diversification)");
     for (double v : w)
         if (v < 0.0) throw UsageError("--weights must not be negative");
+    const double sum = w[0] + w[1] + w[2];
+    if (!(sum > 0.0) || !std::isfinite(sum))
+        throw UsageError("--weights must add up to a finite number above 0, got " + format_short(w[0]) + "," +
+                         format_short(w[1]) + "," + format_short(w[2]));
     return {w[0], w[1], w[2]};
+}
+
+std::string no_portfolios_text(const Portfolio& options, const OptimizationSettings& settings) {
+    const std::string problems = _possible_problems_text(_impossible_settings(_usable_options(options, settings), settings));
+    return problems.empty() ? NO_PORTFOLIOS_TEXT : std::string(NO_PORTFOLIOS_TEXT) + " " + problems;
 }
 
 void write_weights_member(JsonWriter& out, const TopsisWeights& w) {

@@ -3,11 +3,13 @@
 // for the portfolios and the recommendation.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/cli_args.h"
 #include "core/io/json_writer.h"
 #include "core/model/models.h"
+#include "core/portfolio/optimization_settings.h"
 #include "core/portfolio/topsis.h"
 
 namespace velmora::cli {
@@ -17,6 +19,10 @@ TopsisWeights weights_option(const Args& args);
 
 // Writes the members "weights" (as given).
 void write_weights_member(JsonWriter& out, const TopsisWeights& weights);
+
+// The failure text of a run that ended without an error but with no portfolio: "No portfolios
+// found.", followed by the settings that make a portfolio impossible where any do.
+std::string no_portfolios_text(const Portfolio& options, const OptimizationSettings& settings);
 
 // Writes the members "portfolios" (every portfolio with its positions) and "recommendation"
 // (name and score, or null) into the object the writer has open.

@@ -62,7 +62,8 @@ int run_quick(const CommandArgs& argv) {
     }
     const QuickOptimizationResult result =
         scan_error ? QuickOptimizationResult{} : run_quick_optimization(options, capital, weights);
-    const std::optional<std::string> error = scan_error ? scan_error : result.error;
+    std::optional<std::string> error = scan_error ? scan_error : result.error;
+    if (!error && result.portfolios.empty()) error = no_portfolios_text(options, quick_optimization_settings(capital));
 
     JsonWriter out;
     out.begin_object();

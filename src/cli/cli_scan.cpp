@@ -116,6 +116,7 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
     if (s.n_qualified) out.member("n_qualified", *s.n_qualified);
     if (s.n_with_market_data) out.member("n_with_market_data", *s.n_with_market_data);
     if (s.n_after_filter) out.member("n_after_filter", *s.n_after_filter);
+    if (s.n_without_quotes) out.member("n_without_quotes", *s.n_without_quotes);
     if (s.filter_reasons) {
         out.key("filter_reasons").begin_object();
         for (const auto& [reason, count] : *s.filter_reasons) out.member(reason, count);

@@ -46,6 +46,7 @@ Results MonteCarloEngine::run(double S0, const OptionContract& contract, const S
     plan.seed = resolve_seed(config_.seed);
     plan.n_paths = std::max(config_.n_paths, 0);
     plan.workers = config_.workers > 0 ? config_.workers : default_workers();
+    plan.stop = config_.stop;
     plan.kind = contract.type == "put" ? OptionKind::PUT : OptionKind::CALL;
     plan.K = contract.K;
     plan.r = contract.r;

@@ -1,9 +1,11 @@
 #pragma once
 // Monte Carlo valuation of one short option contract managed by exit rules.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ struct SimulationConfig {
     double dt = 0.0;                     // years per step
     std::optional<std::uint64_t> seed;   // absent: non-deterministic
     int workers = 0;                     // threads for one run; 0: one per core. Results do not depend on it.
+    // Another thread may set it to end the run early; checked between blocks of paths.
+    const std::atomic<bool>* stop = nullptr;
 
     bool operator==(const SimulationConfig&) const = default;
 };
@@ -65,6 +69,12 @@ struct Results {
     bool operator==(const Results&) const = default;
 };
 
+// Thrown by MonteCarloEngine::run when its stop flag was set.
+class RunStopped : public std::runtime_error {
+public:
+    RunStopped() : std::runtime_error("the calculation was stopped") {}
+};
+
 // Number of grid steps for a time to expiry: T_years / dt rounded half to even, at least 1.
 int grid_steps(double T_years, double dt);
 
@@ -72,7 +82,7 @@ class MonteCarloEngine {
 public:
     MonteCarloEngine(std::shared_ptr<const MarketModel> market_model, SimulationConfig config);
 
-    // Failures of the model pass through; no partial results.
+    // Failures of the model pass through, a stop request ends in RunStopped; no partial results.
     Results run(double S0, const OptionContract& contract, const StrategyConfig& strategy) const;
 
     const SimulationConfig& config() const { return config_; }

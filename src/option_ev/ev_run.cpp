@@ -65,17 +65,29 @@ std::optional<EvRunSetup> prepare_ev_run(const Option& option, const EvParams& p
 }
 
 EvOutcome run_expected_value(const Option& option, const EvParams& params, Date today, std::uint64_t seed,
-                             int workers) {
+                             int workers, const std::atomic<bool>* stop) {
     EvOutcome out;
     try {
         auto setup = prepare_ev_run(option, params, today, seed, &out.error);
         if (!setup) return out;
         setup->simulation.workers = workers;
+        setup->simulation.stop = stop;
         auto model = std::make_shared<TStudentGBMModel>(setup->mu, setup->sigma, setup->nu, EV_DT);
         const MonteCarloEngine engine(model, setup->simulation);
         Results results = engine.run(setup->S0, setup->contract, setup->strategy);
         out.pnl = results.pnl;
         out.summary = MetricsReporter(std::move(results)).summary_dict();
+        if (const auto key = first_unusable_figure(out.summary)) {
+            out.error = i18n::tr("ev.error_not_finite", "The simulation gave no finite value for %1.")
+                            .arg(QString::fromStdString(*key))
+                            .toStdString();
+            out.summary.clear();
+            out.pnl.clear();
+        }
+    } catch (const RunStopped& e) {
+        out = EvOutcome{};
+        out.error = e.what();
+        out.stopped = true;
     } catch (const std::exception& e) {
         out.error = e.what();
         out.summary.clear();

@@ -3,6 +3,7 @@
 // background: the engine's configuration assembled from the option and the parameter map, the
 // run, and its summary. Plain core code; the page's worker thread calls run_expected_value.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,13 +51,17 @@ struct EvOutcome {
     SummaryMap summary;
     std::vector<double> pnl;  // per path, in path order
     std::string error;        // empty on success; then summary and pnl are filled
+    bool stopped = false;     // ended by the stop flag (error holds a text too)
 
     bool ok() const { return error.empty(); }
 };
 
-// Never throws: every failure (an expired option, the model's nu check, ...) comes back as its text.
+// Never throws: every failure (an expired option, the model's nu check, a figure that is not a
+// finite number, ...) comes back as its text, with the summary and P&L list empty.
 // `workers` 0 uses one thread per core; the outcome does not depend on it.
+// Setting `*stop` from another thread ends the run within one block of paths per thread.
 EvOutcome run_expected_value(const Option& option, const EvParams& params, Date today,
-                             std::uint64_t seed = EV_DEFAULT_SEED, int workers = 0);
+                             std::uint64_t seed = EV_DEFAULT_SEED, int workers = 0,
+                             const std::atomic<bool>* stop = nullptr);
 
 }  // namespace velmora::ev

@@ -47,6 +47,22 @@ const SummaryValue* find_summary_value(const SummaryMap& summary, std::string_vi
     return nullptr;
 }
 
+std::optional<std::string> first_unusable_figure(const SummaryMap& summary) {
+    for (const auto& entry : summary) {
+        bool usable = true;
+        if (const auto* v = std::get_if<double>(&entry.value)) {
+            usable = std::isfinite(*v);
+        } else if (const auto* per = std::get_if<PerReason>(&entry.value)) {
+            usable = std::all_of(per->values.begin(), per->values.end(), [](double v) { return std::isfinite(v); });
+        } else {
+            usable = std::find(OPTIONAL_SUMMARY_KEYS.begin(), OPTIONAL_SUMMARY_KEYS.end(), entry.key) !=
+                     OPTIONAL_SUMMARY_KEYS.end();
+        }
+        if (!usable) return entry.key;
+    }
+    return std::nullopt;
+}
+
 std::optional<double> percentile(const std::vector<double>& sorted, double p) {
     if (sorted.empty()) return std::nullopt;
     if (has_nan(sorted)) return NaN;

@@ -39,6 +39,17 @@ inline constexpr std::array<std::string_view, 21> SUMMARY_KEYS = {
 // The entry of `key`, or nullptr.
 const SummaryValue* find_summary_value(const SummaryMap& summary, std::string_view key);
 
+// The figures that may be absent (null): the tail figures of a run without paths and the
+// figures of exit reasons that no path took. Every other key is always present.
+inline constexpr std::array<std::string_view, 8> OPTIONAL_SUMMARY_KEYS = {
+    "worst_case", "var_95", "var_99", "cvar_95", "cvar_99", "avg_loss_given_stop", "prob_itm_at_expiry",
+    "expected_payoff_at_expiry"};
+
+// The key of the first figure that is not a finite number (per-reason values included), or that
+// is absent although it is always present; nothing when the summary is sound. A run whose
+// model or prices broke down shows up here.
+std::optional<std::string> first_unusable_figure(const SummaryMap& summary);
+
 // Linear interpolation between order statistics of ascending `sorted`; p in percent.
 // Not a number when `sorted` holds one; nothing when it is empty.
 std::optional<double> percentile(const std::vector<double>& sorted, double p);

@@ -117,12 +117,13 @@ void walk_paths(const WalkPlan& plan, Results& out) {
     // slots, and its numbers depend only on the seed and its index.
     std::atomic<int> next_block{0};
     std::atomic<bool> failed{false};
+    auto stopped = [&] { return plan.stop && plan.stop->load(std::memory_order_relaxed); };
     std::exception_ptr failure;
     std::mutex failure_mutex;
     auto work = [&] {
         try {
             BlockWalker walker(plan);
-            for (int b = next_block++; b < n_blocks && !failed; b = next_block++) walker.walk_block(b, out);
+            for (int b = next_block++; b < n_blocks && !failed && !stopped(); b = next_block++) walker.walk_block(b, out);
         } catch (...) {
             std::lock_guard lock(failure_mutex);
             if (!failure) failure = std::current_exception();
@@ -142,6 +143,7 @@ void walk_paths(const WalkPlan& plan, Results& out) {
     work();
     helpers.clear();  // joins
     if (failure) std::rethrow_exception(failure);
+    if (stopped()) throw RunStopped();
 }
 
 }  // namespace velmora::ev

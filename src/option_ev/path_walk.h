@@ -1,6 +1,7 @@
 #pragma once
 // Private to the engine: the walk of all paths of one run, in blocks spread over threads.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct WalkPlan {
     std::uint64_t seed = 0;
     int n_paths = 0;
     int workers = 1;
+    const std::atomic<bool>* stop = nullptr;
 
     OptionKind kind = OptionKind::PUT;
     double K = 0.0;
@@ -38,7 +40,7 @@ struct WalkPlan {
 
 inline constexpr int PATHS_PER_BLOCK = 256;
 
-// Fills pnl, reasons, exit_steps and S_exit for every path.
+// Fills pnl, reasons, exit_steps and S_exit for every path; throws RunStopped when plan.stop is set.
 void walk_paths(const WalkPlan& plan, Results& out);
 
 }  // namespace velmora::ev

@@ -68,6 +68,8 @@ Fault parse_fault(const QString& text, bool* ok) {
     if (text == "close_connection") return Fault::CloseConnection;
     if (text == "connectivity_lost") return Fault::ConnectivityLost;
     if (text == "malformed_message") return Fault::MalformedMessage;
+    if (text == "sentinel_prices") return Fault::SentinelPrices;
+    if (text == "no_snapshot_answer") return Fault::NoSnapshotAnswer;
     *ok = false;
     return Fault::None;
 }
@@ -198,6 +200,32 @@ std::optional<Market> load_market(const QString& path, Date today, QString* erro
     m.snapshot_end_seconds = o.value("snapshot_end_seconds").toDouble(m.snapshot_end_seconds);
     m.open_interest_delay_seconds = o.value("open_interest_delay_seconds").toDouble(m.open_interest_delay_seconds);
     m.account = o.value("account").toString(QString::fromStdString(m.account)).toStdString();
+    m.max_market_data_lines = o.value("max_market_data_lines").toInt(m.max_market_data_lines);
+    if (m.max_market_data_lines < 0) {
+        *error = QString("%1: \"max_market_data_lines\" must not be negative").arg(path);
+        return std::nullopt;
+    }
+    if (o.contains("silent_from")) {
+        const QJsonObject q = o.value("silent_from").toObject();
+        Silence silence{q.value("message").toInt(0), q.value("count").toInt(1), q.value("only_that_message").toBool(false)};
+        if (silence.message <= 0 || silence.count < 1) {
+            *error = QString("%1: \"silent_from\" needs a message id > 0 and a count >= 1").arg(path);
+            return std::nullopt;
+        }
+        m.silence = silence;
+    }
+    if (o.contains("connectivity_blip")) {
+        const QJsonObject q = o.value("connectivity_blip").toObject();
+        ConnectivityBlip blip{q.value("message").toInt(0), q.value("count").toInt(1),
+                              q.value("restore_after_seconds").toDouble(3.0), q.value("restore_code").toInt(1102)};
+        const bool known_code = blip.restore_code == 0 || blip.restore_code == 1101 || blip.restore_code == 1102;
+        if (blip.message <= 0 || blip.count < 1 || !(blip.restore_after_seconds >= 0.0) || !known_code) {
+            *error = QString("%1: \"connectivity_blip\" needs a message id > 0, a count >= 1, a delay >= 0 and a "
+                             "restore_code of 1102, 1101 or 0").arg(path);
+            return std::nullopt;
+        }
+        m.blip = blip;
+    }
     if (!o.value("tickers").isObject()) {
         *error = QString("%1: \"tickers\" must be an object from symbol to {spot, volatility, fail}").arg(path);
         return std::nullopt;

@@ -24,6 +24,26 @@ enum class Fault {
     CloseConnection,     // the socket closes mid-message when the chain is asked for
     ConnectivityLost,    // error 1100 when the chain is asked for
     MalformedMessage,    // an undecodable message when the chain is asked for
+    SentinelPrices,      // option bids, their sizes and open interest sent as IB's unset double
+    NoSnapshotAnswer,    // option snapshots get no tick and no end (an overloaded gateway)
+};
+
+// From the count-th message with this id on, the simulator answers nothing at all (the socket
+// stays open), or, when `only_that_message`, nothing to messages with this id.
+struct Silence {
+    int message = 0;
+    int count = 1;
+    bool only_that_message = false;
+};
+
+// At the count-th message with this id TWS loses IB's servers (error 1100) and holds every
+// answer; after `restore_after_seconds` it says 1102 and sends them, or 1101 and drops them.
+// `restore_code` 0: it never comes back.
+struct ConnectivityBlip {
+    int message = 0;
+    int count = 1;
+    double restore_after_seconds = 3.0;
+    int restore_code = 1102;
 };
 
 struct Ticker {
@@ -50,6 +70,9 @@ struct Market {
     double snapshot_end_seconds = 2.0;
     double open_interest_delay_seconds = 0.5;
     std::string account = "DU1234567";
+    int max_market_data_lines = 100;
+    std::optional<Silence> silence;
+    std::optional<ConnectivityBlip> blip;
     std::map<std::string, Ticker> tickers;
     Date today{};
 
@@ -71,8 +94,10 @@ struct Market {
 // The built-in market: a dozen large US stocks, none failing.
 Market default_market(Date today);
 // Reads a market file; nothing and an error text when it is unusable. Keys: "server_version",
-// "snapshot_end_seconds", "open_interest_delay_seconds", "account", and "tickers": an object
-// from symbol to {"spot", "volatility", "fail"}.
+// "snapshot_end_seconds", "open_interest_delay_seconds", "account", "max_market_data_lines",
+// "silent_from": {"message", "count", "only_that_message"}, "connectivity_blip": {"message",
+// "count", "restore_after_seconds", "restore_code"}, and "tickers": an object from symbol to
+// {"spot", "volatility", "fail"}.
 std::optional<Market> load_market(const QString& path, Date today, QString* error);
 
 }  // namespace velmora::sim

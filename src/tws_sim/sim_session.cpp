@@ -27,6 +27,8 @@ constexpr double STOCK_HALF_SPREAD = 0.01;
 constexpr int QUOTE_SIZE = 10;
 constexpr int STOCK_QUOTE_SIZE = 300;
 constexpr long long STOCK_VOLUME = 1250000;
+// IB's "unset" double as TWS writes it (Java's spelling of DBL_MAX).
+constexpr const char* UNSET_DOUBLE = "1.7976931348623157E308";
 
 using tws::MessageBuilder;
 
@@ -66,13 +68,60 @@ void Session::send_raw(std::string_view bytes) {
     }
 }
 
-void Session::send(const std::string& payload) { send_raw(tws::frame(payload)); }
+void Session::send_now(const std::string& payload) { send_raw(tws::frame(payload)); }
 
-void Session::error(int id, int code, const std::string& text) {
+void Session::send(const std::string& payload) {
+    if (silent_) return;
+    if (holding_) held_.push_back(payload);
+    else send_now(payload);
+}
+
+namespace {
+std::string error_payload(int server_version, int id, int code, const std::string& text) {
     MessageBuilder m;
     m.add(tws::in::ERR_MSG).add(ERR_MSG_VERSION).add(id).add(code).add(text);
-    if (server_version_ >= tws::SV_ADVANCED_ORDER_REJECT) m.add("");
-    send(m.payload());
+    if (server_version >= tws::SV_ADVANCED_ORDER_REJECT) m.add("");
+    return m.payload();
+}
+}  // namespace
+
+void Session::error(int id, int code, const std::string& text) { send(error_payload(server_version_, id, code, text)); }
+
+bool Session::falls_silent(int id) {
+    if (silent_) return true;
+    const auto& q = market_.silence;
+    if (!q || id != q->message || received_[id] < q->count) return false;
+    if (!q->only_that_message) {
+        silent_ = true;
+        delayed_.clear();
+        held_.clear();
+    }
+    return true;
+}
+
+void Session::begin_blip() {
+    blip_done_ = true;
+    send_now(error_payload(server_version_, -1, 1100, "Connectivity between IB and Trader Workstation has been lost."));
+    holding_ = true;
+    if (market_.blip->restore_code != 0) restore_at_ = clock_.now() + market_.blip->restore_after_seconds;
+}
+
+void Session::end_blip() {
+    restore_at_.reset();
+    holding_ = false;
+    if (market_.blip->restore_code == 1101) {
+        held_.clear();  // the data is lost
+        lines_.clear();
+        delayed_.clear();
+        send_now(error_payload(server_version_, -1, 1101,
+                               "Connectivity between IB and Trader Workstation has been restored - data lost."));
+        return;
+    }
+    send_now(error_payload(server_version_, -1, 1102,
+                           "Connectivity between IB and Trader Workstation has been restored - data maintained."));
+    std::vector<std::string> held;
+    held.swap(held_);
+    for (const auto& p : held) send_now(p);
 }
 
 void Session::later(double delay, int req_id, std::string payload, bool ends_line) {
@@ -80,12 +129,14 @@ void Session::later(double delay, int req_id, std::string payload, bool ends_lin
 }
 
 std::optional<double> Session::next_due() const {
-    if (delayed_.empty()) return std::nullopt;
-    return delayed_.begin()->first;
+    std::optional<double> due = restore_at_;
+    if (!delayed_.empty() && (!due || delayed_.begin()->first < *due)) due = delayed_.begin()->first;
+    return due;
 }
 
 void Session::send_due() {
     const double now = clock_.now();
+    if (restore_at_ && *restore_at_ <= now) end_blip();
     while (!delayed_.empty() && delayed_.begin()->first <= now && !closing_) {
         const Delayed d = delayed_.begin()->second;
         delayed_.erase(delayed_.begin());
@@ -153,6 +204,12 @@ void Session::on_message(const std::string& payload) {
         return;
     }
     ++received_[id];
+    if (falls_silent(id)) {
+        ++unanswered_;
+        return;
+    }
+    if (market_.blip && !blip_done_ && id == market_.blip->message && received_[id] == market_.blip->count)
+        begin_blip();
     if (static_cast<int>(recent_.size()) > SIM_MAX_MESSAGES_PER_SECOND) {
         ++rate_violations_;
         // The refusal names the request it drops, so that the client can end that request.
@@ -183,6 +240,8 @@ void Session::dispatch(int id, tws::FieldReader& r) {
             return cancel_market_data(r);
         case tws::out::REQ_SEC_DEF_OPT_PARAMS:
             return option_chain(r);
+        case tws::out::REQ_CURRENT_TIME:
+            return current_time();
         default:
             // Orders, account data and everything else are not served here.
             error(-1, 321, "Error validating request: message " + std::to_string(id) + " is not supported");
@@ -314,7 +373,7 @@ void Session::market_data(tws::FieldReader& r) {
         error(req, 102, "Duplicate ticker id");
         return;
     }
-    if (static_cast<int>(lines_.size()) >= SIM_MAX_MARKET_DATA_LINES) {
+    if (static_cast<int>(lines_.size()) >= market_.max_market_data_lines) {
         ++line_refusals_;
         error(req, 101, "Max number of tickers has been reached");
         return;
@@ -331,6 +390,7 @@ void Session::market_data(tws::FieldReader& r) {
     }
     lines_[req] = snapshot;
     max_lines_ = std::max(max_lines_, static_cast<int>(lines_.size()));
+    if (inst->option && snapshot && f == Fault::NoSnapshotAnswer) return;  // holds the line, says nothing
     send_quote(req, *inst, generic.find(tws::GENERIC_TICKS_OPEN_INTEREST) != std::string::npos, snapshot);
 }
 
@@ -348,7 +408,12 @@ void Session::send_quote(int req, const Instrument& inst, bool with_open_interes
         send(MessageBuilder().add(tws::in::TICK_SIZE).add(TICK_VERSION).add(req).add(8).add(STOCK_VOLUME).payload());
     } else {
         const OptionQuote q = market_.quote(t, inst.expiry, inst.strike, inst.right);
-        price(tws::tick::BID, q.bid, q.bid > 0 ? QUOTE_SIZE : 0);
+        const bool unset = t.fault == Fault::SentinelPrices;
+        if (unset)
+            send(MessageBuilder().add(tws::in::TICK_PRICE).add(TICK_VERSION).add(req).add(tws::tick::BID)
+                     .add(UNSET_DOUBLE).add(UNSET_DOUBLE).add(0).payload());
+        else
+            price(tws::tick::BID, q.bid, q.bid > 0 ? QUOTE_SIZE : 0);
         price(tws::tick::ASK, q.ask, QUOTE_SIZE);
         for (int type : {tws::tick::BID_OPTION_COMPUTATION, tws::tick::ASK_OPTION_COMPUTATION,
                          tws::tick::MODEL_OPTION_COMPUTATION}) {
@@ -373,8 +438,11 @@ void Session::send_quote(int req, const Instrument& inst, bool with_open_interes
         if (with_open_interest) {
             const int tick = inst.right == "P" ? tws::tick::OPTION_PUT_OPEN_INTEREST : tws::tick::OPTION_CALL_OPEN_INTEREST;
             const long long oi = market_.open_interest(t, inst.expiry, inst.strike, inst.right);
-            later(market_.open_interest_delay_seconds, req,
-                  MessageBuilder().add(tws::in::TICK_SIZE).add(TICK_VERSION).add(req).add(tick).add(oi).payload(), false);
+            MessageBuilder m;
+            m.add(tws::in::TICK_SIZE).add(TICK_VERSION).add(req).add(tick);
+            if (unset) m.add(UNSET_DOUBLE);
+            else m.add(oi);
+            later(market_.open_interest_delay_seconds, req, m.payload(), false);
         }
     }
     if (snapshot)
@@ -430,6 +498,10 @@ void Session::option_chain(tws::FieldReader& r) {
     send(MessageBuilder().add(tws::in::SECURITY_DEFINITION_OPTION_PARAMETER_END).add(req).payload());
 }
 
+void Session::current_time() {
+    send(MessageBuilder().add(tws::in::CURRENT_TIME).add(1).add(static_cast<long long>(std::time(nullptr))).payload());
+}
+
 std::string Session::summary() const {
     std::string ids;
     int total = 0;
@@ -440,7 +512,7 @@ std::string Session::summary() const {
     return "session " + std::to_string(number_) + " closed: " + std::to_string(total) + " messages received (ids " +
            (ids.empty() ? "none" : ids) + "), " + std::to_string(rate_violations_) + " over the rate limit (error 100), " +
            std::to_string(line_refusals_) + " refused lines (error 101), at most " + std::to_string(max_lines_) +
-           " lines open";
+           " lines open, " + std::to_string(unanswered_) + " left unanswered on purpose";
 }
 
 }  // namespace velmora::sim

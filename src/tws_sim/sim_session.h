@@ -1,7 +1,8 @@
 #pragma once
 // One API connection to the simulator: the handshake, the requests of a read-only client and
 // TWS's answers, including its limits (more than 50 messages in a second: error 100; more
-// than 100 open market-data lines: error 101) and the failures a market file asks for.
+// open market-data lines than the market allows, 100 by default: error 101) and the failures a
+// market file asks for (silence, connectivity blips, broken data).
 
 #include <deque>
 #include <functional>
@@ -19,7 +20,6 @@
 namespace velmora::sim {
 
 inline constexpr int SIM_MAX_MESSAGES_PER_SECOND = 50;
-inline constexpr int SIM_MAX_MARKET_DATA_LINES = 100;
 
 class Session {
 public:
@@ -60,10 +60,17 @@ private:
     void market_data(tws::FieldReader& r);
     void cancel_market_data(tws::FieldReader& r);
     void option_chain(tws::FieldReader& r);
+    void current_time();
+    // Whether this message goes unanswered because the market asks for silence.
+    bool falls_silent(int id);
+    void begin_blip();
+    void end_blip();
     void send_quote(int req_id, const Instrument& inst, bool with_open_interest, bool snapshot);
 
     std::optional<Instrument> resolve(const tws::Contract& c) const;
+    // Sends, holds during a blip, or drops once silent.
     void send(const std::string& payload);
+    void send_now(const std::string& payload);
     void send_raw(std::string_view bytes);
     void error(int id, int code, const std::string& text);
     void later(double delay, int req_id, std::string payload, bool ends_line);
@@ -84,9 +91,15 @@ private:
     std::deque<double> recent_;  // receive times within the last second
     std::map<int, bool> lines_;  // open market-data requests -> is snapshot
     std::multimap<double, Delayed> delayed_;
+    bool silent_ = false;
+    bool blip_done_ = false;
+    bool holding_ = false;
+    std::optional<double> restore_at_;
+    std::vector<std::string> held_;
 
     std::map<int, int> received_;  // message id -> count
     int rate_violations_ = 0;
+    int unanswered_ = 0;
     int line_refusals_ = 0;
     int max_lines_ = 0;
 };

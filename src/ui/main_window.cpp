@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,6 +22,8 @@
 #include "core/support/i18n.h"
 #include "core/model/version.h"
 #include "ui/pages/portfolio_optimization_page.h"
+#include "ui/pages/expectation_value_page.h"
+#include "ui/pages/quick_optimization_page.h"
 
 namespace velmora {
 
@@ -32,6 +35,7 @@ constexpr int WINDOW_HEIGHT = 800;
 constexpr int SIDEBAR_WIDTH = 240;
 constexpr int LANGUAGE_MESSAGE_MS = 3000;
 constexpr int PORTFOLIO_PAGE = 1;
+constexpr int EXPECTED_VALUE_PAGE = 2;
 
 QString ready_text() { return i18n::tr("status.ready", "Ready"); }
 QString export_options_text() { return i18n::tr("Export options (CSV)…", "Optionen exportieren (CSV)…"); }
@@ -97,6 +101,8 @@ void MainWindow::_create_menus() {
     help_menu_->setToolTipsVisible(true);
 }
 
+MainWindow::~MainWindow() { _release_quick_worker(); }
+
 void MainWindow::_create_central_area() {
     auto* central = new QWidget(this);
     central->setProperty("workPage", "true");
@@ -131,6 +137,9 @@ void MainWindow::_create_central_area() {
     _create_quick_optimization_page();
     _create_portfolio_optimization_page();
     _create_expectation_value_page();
+
+    connect(testmode_action, &QAction::toggled, expectation_value_page,
+            &ExpectationValuePage::_refresh_options_from_source);
 }
 
 QWidget* MainWindow::_placeholder_page(int sidebar_index) {
@@ -146,17 +155,33 @@ QWidget* MainWindow::_placeholder_page(int sidebar_index) {
     return page;
 }
 
-void MainWindow::_create_quick_optimization_page() { stacked_widget->addWidget(_placeholder_page(0)); }
+void MainWindow::_create_quick_optimization_page() {
+    quick_optimization_page = new QuickOptimizationPage(testmode_action->isChecked(), stacked_widget);
+    connect(quick_optimization_page, &QuickOptimizationPage::optimize_requested, this,
+            &MainWindow::_on_quick_optimize_requested);
+    connect(testmode_action, &QAction::toggled, quick_optimization_page, &QuickOptimizationPage::set_test_mode);
+    stacked_widget->addWidget(quick_optimization_page);
+}
 void MainWindow::_create_portfolio_optimization_page() {
     portfolio_page = new PortfolioOptimizationPage(state_, stacked_widget);
     stacked_widget->addWidget(portfolio_page);
 }
-void MainWindow::_create_expectation_value_page() { stacked_widget->addWidget(_placeholder_page(2)); }
+void MainWindow::_create_expectation_value_page() {
+    // Inputs and results together are taller and wider than a small window: they scroll.
+    auto* scroll = new QScrollArea(stacked_widget);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setProperty("workPage", "true");
+    expectation_value_page = new ExpectationValuePage(state_, scroll);
+    scroll->setWidget(expectation_value_page);
+    stacked_widget->addWidget(scroll);
+}
 
 void MainWindow::_on_menu_changed(int index) {
     if (index < 0) return;
     stacked_widget->setCurrentIndex(index);
     if (index == PORTFOLIO_PAGE) portfolio_page->_on_page_shown();
+    if (index == EXPECTED_VALUE_PAGE) expectation_value_page->_refresh_options_from_source();
 }
 
 void MainWindow::_update_portfolio_page_max_widths() {
@@ -200,10 +225,13 @@ void MainWindow::_retranslate_ui() {
         for (const auto& [label, index] : placeholder_titles_)
             label->setText(i18n::tr(_sidebar_keys[index].first, _sidebar_keys[index].second));
 
+        if (quick_optimization_page) quick_optimization_page->retranslate_ui();
+
         const QString current = status->currentMessage();
         if (current == "Ready" || current == "Bereit") status->showMessage(ready_text());
 
         portfolio_page->retranslate_ui();
+        if (expectation_value_page) expectation_value_page->retranslate_ui();
     } catch (...) {
         std::cout << describe_exception(std::current_exception()).toStdString() << std::flush;
     }

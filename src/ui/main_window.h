@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "core/model/models.h"
 #include "ui/pages/window_state.h"
+#include "ui/workers/quick_optimization_worker.h"
 
 class QAction;
 class QActionGroup;
@@ -25,22 +27,28 @@ class QThread;
 namespace velmora {
 
 class PortfolioOptimizationPage;
+class ExpectationValuePage;
+class OptimizationProgressDialog;
+class QuickOptimizationPage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The state the pages share; the pages are handed this object, never the window.
     WindowState* state() const { return state_; }
 
-    QThread* quick_opt_worker = nullptr;
+    QuickOptimizationWorker* quick_opt_worker = nullptr;
+    QuickOptimizationPage* quick_optimization_page = nullptr;
 
     QAction* testmode_action = nullptr;
     QStatusBar* status = nullptr;
     QListWidget* _sidebar = nullptr;
     QStackedWidget* stacked_widget = nullptr;
     PortfolioOptimizationPage* portfolio_page = nullptr;
+    ExpectationValuePage* expectation_value_page = nullptr;
 
     QMenu* file_menu() const { return file_menu_; }
     QMenu* settings_menu() const { return settings_menu_; }
@@ -56,6 +64,12 @@ private slots:
     void _on_menu_changed(int index);
     void _on_language_action_triggered(QAction* action);
     void _open_tws_settings();
+    // Quick optimization (main_window_quick.cpp).
+    void _on_quick_optimize_requested(const QString& tickers, double max_capital, const QVariantMap& weights,
+                                      bool test_mode);
+    void _on_quick_optimization_finished(const velmora::OptimizedPortfolioList& portfolios,
+                                         const velmora::OptionalSettings& settings, const velmora::OptionalText& error,
+                                         const velmora::OptionalText& scan_status);
 
 private:
     void _create_menus();
@@ -68,8 +82,12 @@ private:
     void _retranslate_ui();
     void _apply_main_tile_bold_titles();
     void _update_portfolio_page_max_widths();
+    void _release_quick_worker();
+    void _close_quick_progress_dialog();
+    void _show_quick_results(const OptimizedPortfolioList& portfolios, const OptionalText& scan_status);
 
     WindowState* state_ = nullptr;
+    OptimizationProgressDialog* quick_progress_dialog_ = nullptr;
     QMenu* file_menu_ = nullptr;
     QMenu* settings_menu_ = nullptr;
     QMenu* language_menu_ = nullptr;

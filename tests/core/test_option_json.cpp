@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "core/model/data_provider.h"
 #include "core/io/json_writer.h"
 #include "core/io/option_json.h"
@@ -36,6 +39,9 @@ TEST(OptionJson, BadInputsNameTheProblem) {
         {R"([{"ticker":"KO","strike":60,"expiry":"2025-02-30","premium":1}])", "'expiry'"},
         {R"([{"ticker":"KO","strike":60,"expiry":"2025-01-17"}])", "'premium'"},
         {R"([{"ticker":"KO","strike":60,"expiry":"2025-01-17","premium":1,"dte":1.5}])", "'dte'"},
+        // 2^32 + 46 must not wrap to 46 days.
+        {R"([{"ticker":"KO","strike":60,"expiry":"2025-01-17","premium":1,"dte":4294967342}])", "'dte' is out of range"},
+        {R"([{"ticker":"KO","strike":60,"expiry":"2025-01-17","premium":1,"dte":-4294967250}])", "'dte' is out of range"},
     };
     for (const auto& c : cases) {
         QString error;
@@ -48,4 +54,31 @@ TEST(JsonWriter, KeepsMemberOrderAndWritesNonFiniteAsNull) {
     JsonWriter w;
     w.begin_object().member("b", 1).member("a", std::nan("")).key("list").begin_array().end_array().end_object();
     EXPECT_EQ(w.str(), "{\n  \"b\": 1,\n  \"a\": null,\n  \"list\": []\n}");
+}
+
+TEST(JsonWriter, ClosingWhatIsNotOpenThrowsAndKeepsTheText) {
+    const struct {
+        const char* name;
+        void (*open)(JsonWriter&);
+        bool close_object;
+    } cases[] = {
+        {"end_object on a fresh writer", [](JsonWriter&) {}, true},
+        {"end_array on a fresh writer", [](JsonWriter&) {}, false},
+        {"end_object after everything was closed", [](JsonWriter& w) { w.begin_object().end_object(); }, true},
+        {"end_array after everything was closed", [](JsonWriter& w) { w.begin_array().end_array(); }, false},
+        {"end_object while an array is open", [](JsonWriter& w) { w.begin_array(); }, true},
+        {"end_array while an object is open", [](JsonWriter& w) { w.begin_object(); }, false},
+        {"end_object right after a key", [](JsonWriter& w) { w.begin_object().key("a"); }, true},
+    };
+    for (const auto& c : cases) {
+        JsonWriter w;
+        c.open(w);
+        const std::string before = w.str();
+        if (c.close_object) {
+            EXPECT_THROW(w.end_object(), std::logic_error) << c.name;
+        } else {
+            EXPECT_THROW(w.end_array(), std::logic_error) << c.name;
+        }
+        EXPECT_EQ(w.str(), before) << c.name;
+    }
 }

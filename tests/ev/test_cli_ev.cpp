@@ -22,6 +22,15 @@ QByteArray option_json(const QString& expiry) {
         .toUtf8();
 }
 
+// The option of option_json() expiring in 40 days, with one field added or replaced.
+QByteArray with_field(const QString& field) {
+    const QString future = QString::fromStdString(velmora::format_date(velmora::add_days(velmora::today_local(), 40)));
+    QJsonObject o = QJsonDocument::fromJson(option_json(future)).object();
+    const QJsonObject extra = QJsonDocument::fromJson(("{" + field + "}").toUtf8()).object();
+    for (auto it = extra.begin(); it != extra.end(); ++it) o.insert(it.key(), it.value());
+    return QJsonDocument(o).toJson();
+}
+
 }  // namespace
 
 TEST(CliEv, PrintsTheSummaryKeysInOrderWithNulls) {
@@ -120,10 +129,25 @@ TEST(CliEv, BadInvocationsExitWithTwoAndSayWhy) {
         {{"ev", "--option", "-"}, "[]", "expected one option, the input holds 0"},
         {{"ev", "--option", "-"}, "{\"ticker\":\"KO\"}", "'strike'"},
         {{"ev", "--option", "/no/such/file.json"}, {}, "cannot read"},
+        // Checked at the door: a spot of -10 must not silently become strike / 0.9.
+        {{"ev", "--option", "-"}, with_field("\"spot_price\":-10"), "option 0 (KO): field 'spot_price' must be greater than 0"},
+        {{"ev", "--option", "-"}, with_field("\"dte\":-10"), "field 'dte' must be from 0 to 3650, got -10"},
+        {{"ev", "--option", "-"}, with_field("\"premium\":56"), "field 'premium' must be from 0 to the strike (55.0)"},
+        {{"ev", "--option", "-"}, with_field("\"option_type\":\"call\""), "field 'option_type' must be \"put\""},
+        {{"ev", "--option", "-"}, with_field("\"strike\":-55"), "field 'strike' must be greater than 0"},
     };
     for (const auto& c : cases) {
         const CliResult r = cli(c.args, c.input);
         EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.fragment)) << c.args.join(' ').toStdString() << " -> " << r.err.toStdString();
     }
+}
+
+TEST(CliEv, FiguresThatAreNotFiniteFailTheRun) {
+    // Strike and premium pass the door, but the P&L per contract overflows.
+    const CliResult r = cli({"ev", "--option", "-", "--n-paths", "2000"},
+                            with_field("\"strike\":1e306, \"premium\":1e305"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("The simulation gave no finite value for ev_mean.")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
 }

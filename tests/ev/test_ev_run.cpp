@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -142,6 +143,16 @@ TEST(EvRun, ModelFailuresComeBackAsText) {
     EXPECT_TRUE(out.pnl.empty());
 }
 
+TEST(EvRun, FiguresThatAreNotFiniteFailTheRun) {
+    Option huge = option();
+    huge.strike = 1e306;  // P&L per contract = premium × 100 overflows
+    huge.premium = 1e305;
+    const EvOutcome out = run_expected_value(huge, default_ev_params(), TODAY);
+    EXPECT_EQ(out.error, "The simulation gave no finite value for ev_mean.");
+    EXPECT_TRUE(out.summary.empty());
+    EXPECT_TRUE(out.pnl.empty());
+}
+
 TEST(EvRun, SameInputsSameFiguresOnAnyThreadCount) {
     EvParams p = default_ev_params();
     p.n_paths = 3000;
@@ -162,4 +173,31 @@ TEST(EvRun, WithoutRulesEveryPathExpires) {
     const EvOutcome out = run_expected_value(option(), p, TODAY);
     ASSERT_TRUE(out.ok()) << out.error;
     EXPECT_EQ(std::get<PerReason>(*find_summary_value(out.summary, "prob_by_reason")), (PerReason{{0, 0, 0, 1}}));
+}
+
+TEST(EvRun, StopFlagEndsTheRunWithoutFigures) {
+    EvParams p = default_ev_params();
+    p.n_paths = 3000;
+    const EvOutcome plain = run_expected_value(option(), p, TODAY, 42, 2);
+    ASSERT_TRUE(plain.ok()) << plain.error;
+
+    struct Case {
+        const char* name;
+        bool stop;
+        int workers;
+    };
+    const Case cases[] = {{"flag clear, 1 thread", false, 1}, {"flag clear, 2 threads", false, 2},
+                          {"flag set, 1 thread", true, 1},    {"flag set, 2 threads", true, 2}};
+    for (const Case& c : cases) {
+        const std::atomic<bool> stop{c.stop};
+        const EvOutcome out = run_expected_value(option(), p, TODAY, 42, c.workers, &stop);
+        EXPECT_EQ(out.stopped, c.stop) << c.name;
+        EXPECT_EQ(out.ok(), !c.stop) << c.name;
+        if (c.stop) {
+            EXPECT_TRUE(out.pnl.empty()) << c.name;
+            EXPECT_TRUE(out.summary.empty()) << c.name;
+        } else {
+            EXPECT_EQ(out.pnl, plain.pnl) << c.name;
+        }
+    }
 }

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "option_ev/metrics.h"
 
@@ -55,6 +59,86 @@ TEST(Metrics, PercentilesInterpolateBetweenOrderStatistics) {
     std::vector<double> big(10000);
     for (int i = 0; i < 10000; ++i) big[i] = i;
     EXPECT_DOUBLE_EQ(*percentile(big, 5), 499.95);
+}
+
+TEST(Metrics, MedianOfAnEvenNumberOfPathsIsTheMeanOfTheMiddleTwo) {
+    const struct {
+        std::vector<double> pnl;
+        double median;
+    } cases[] = {
+        {{4, 1, 3, 2}, 2.5},
+        {{10, -10}, 0.0},
+        {{-300, -100, 50, 100, 150, 400}, 75.0},
+        {{7, NaN, 1, 3}, 3.0},  // NaN skipped: three values left
+        {{7, NaN, 1, 3, 5}, 4.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(MetricsReporter(results(c.pnl)).ev_median(), c.median) << ::testing::PrintToString(c.pnl);
+        EXPECT_DOUBLE_EQ(value(MetricsReporter(results(c.pnl)).summary_dict(), "ev_median"), c.median);
+    }
+}
+
+TEST(Metrics, ConditionalValueAtRiskIncludesThePathsExactlyAtTheLevel) {
+    // n - 1 chosen so that h is whole: the level is one of the P&Ls themselves.
+    auto with_tail = [](std::vector<double> tail, int n) {
+        std::vector<double> x = std::move(tail);
+        for (int i = 0; static_cast<int>(x.size()) < n; ++i) x.push_back(10.0 * i);
+        return x;
+    };
+    const struct {
+        const char* name;
+        std::vector<double> pnl;
+        double level_95, cvar_95, level_99, cvar_99;
+    } cases[] = {
+        // 21 paths: h = 1 at 5 %, the level is the second worst.
+        {"one path at the level", with_tail({-500, -100}, 21), -100, -300, -420, -500},
+        // 22 paths, two at the level: h = 1.05 lies between equal values.
+        {"two paths at the level", with_tail({-500, -100, -100}, 22), -100, -700.0 / 3, -416, -500},
+        // 101 paths: h = 1 at 1 % and 5 at 5 %.
+        {"both levels on a path", with_tail({-1000, -400, -300, -200, -100, -50}, 101), -50, -2050.0 / 6, -400, -700},
+    };
+    for (const auto& c : cases) {
+        const MetricsReporter m(results(c.pnl));
+        EXPECT_DOUBLE_EQ(*m.var_95(), c.level_95) << c.name;
+        EXPECT_DOUBLE_EQ(*m.cvar_95(), c.cvar_95) << c.name;
+        EXPECT_DOUBLE_EQ(*m.var_99(), c.level_99) << c.name;
+        EXPECT_DOUBLE_EQ(*m.cvar_99(), c.cvar_99) << c.name;
+    }
+}
+
+TEST(Metrics, UnusableFiguresAreNamed) {
+    const SummaryMap sound = MetricsReporter(results({-300, -100, 50, 100, 150})).summary_dict();
+    EXPECT_EQ(first_unusable_figure(sound), std::nullopt);
+
+    auto with = [&](std::vector<std::pair<std::string_view, SummaryValue>> changes) {
+        SummaryMap m = sound;
+        for (auto& e : m)
+            for (const auto& [key, v] : changes)
+                if (e.key == key) e.value = v;
+        return m;
+    };
+    PerReason broken_reason;
+    broken_reason[R::BUYBACK] = NaN;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        SummaryMap summary;
+        std::optional<std::string> key;
+    } cases[] = {
+        {"mean not a number", with({{"ev_mean", NaN}}), "ev_mean"},
+        {"deviation infinite", with({{"std_dev", inf}}), "std_dev"},
+        {"return absent", with({{"expected_return_margin", std::monostate{}}}), "expected_return_margin"},
+        {"margin absent", with({{"margin_per_contract", std::monostate{}}}), "margin_per_contract"},
+        {"annualized return infinite", with({{"expected_return_annualized", -inf}}), "expected_return_annualized"},
+        {"value at risk not a number", with({{"var_95", NaN}}), "var_95"},
+        {"per-reason mean not a number", with({{"avg_pnl_by_reason", broken_reason}}), "avg_pnl_by_reason"},
+        {"no stop exits: absent is fine", with({{"avg_loss_given_stop", std::monostate{}}}), std::nullopt},
+        {"no expiry: absent is fine", with({{"prob_itm_at_expiry", std::monostate{}}}), std::nullopt},
+        {"the first of two", with({{"std_dev", inf}, {"ev_median", NaN}}), "ev_median"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(first_unusable_figure(c.summary), c.key) << c.name;
+    // An empty run has no usable mean.
+    EXPECT_EQ(first_unusable_figure(MetricsReporter(results({})).summary_dict()), "ev_mean");
 }
 
 TEST(Metrics, ShapeOfTheDistribution) {

@@ -142,3 +142,102 @@ TEST(CliOptimizeUsage, BadInvocationsExitWithTwoAndSayWhy) {
     EXPECT_EQ(broken.code, 2);
     EXPECT_TRUE(broken.err.contains("option 0")) << broken.err.toStdString();
 }
+
+TEST(CliOptimize, EveryPortfolioDroppedIsAFailedRunWithNoPortfoliosFound) {
+    // Only single-option candidates meet the limits; they are dropped for min_contracts 2.
+    const QByteArray one_ticker = R"([
+        {"ticker": "KO", "strike": 60, "expiry": "2025-01-17", "premium": 1.0, "delta": -0.2, "dte": 30},
+        {"ticker": "KO", "strike": 45, "expiry": "2025-01-17", "premium": 1.0, "delta": -0.2, "dte": 30},
+        {"ticker": "KO", "strike": 50, "expiry": "2025-01-17", "premium": 1.0, "delta": -0.2, "dte": 30}])";
+    const struct {
+        const char* name;
+        QStringList args;
+        QByteArray input;
+        QString error;
+    } cases[] = {
+        {"nothing to blame",
+         {"optimize", "--options", "-", "--max-invest", "7000", "--min-contracts", "2", "--min-underlyings", "1",
+          "--pop-size", "20", "--n-gen", "5"},
+         one_ticker,
+         "No portfolios found."},
+        {"with the settings to blame",
+         {"optimize", "--test", "--min-capital", "60000", "--min-contracts", "2", "--pop-size", "30", "--n-gen", "10"},
+         {},
+         "No portfolios found. Mögliche Probleme: min_capital (60000.0) > margin (50000.0)"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = cli(c.args, c.input);
+        EXPECT_EQ(r.code, 1) << c.name << ": " << r.err.toStdString();
+        const QJsonObject o = r.json();
+        EXPECT_EQ(o.value("error").toString(), c.error) << c.name;
+        EXPECT_TRUE(o.value("portfolios").toArray().isEmpty()) << c.name;
+        EXPECT_TRUE(o.value("recommendation").isNull()) << c.name;
+        EXPECT_TRUE(r.err.contains(c.error.toUtf8())) << c.name << ": " << r.err.toStdString();
+    }
+}
+
+TEST(CliOptimizeUsage, OptionsFromAFileAreCheckedAtTheDoor) {
+    // One valid option and one with a single field replaced; the message names index, ticker and field.
+    auto input = [](const QString& bad_fields) {
+        return QString(R"([{"ticker": "KO", "strike": 60, "expiry": "2025-01-17", "premium": 1.0, "delta": -0.2},
+                           {"ticker": "T", "strike": 20, "expiry": "2025-01-17", "delta": -0.2, %1}])")
+            .arg(bad_fields)
+            .toUtf8();
+    };
+    const struct {
+        const char* name;
+        QString fields;
+        const char* fragment;  // empty: accepted at the door
+    } cases[] = {
+        {"a call", R"("premium": 1, "option_type": "call")", "option 1 (T): field 'option_type' must be \"put\""},
+        {"strike 0", R"("premium": 0, "strike": 0)", "option 1 (T): field 'strike' must be greater than 0"},
+        {"negative strike", R"("premium": 1, "strike": -20)", "field 'strike' must be greater than 0, got -20.0"},
+        {"negative dte", R"("premium": 1, "dte": -10)", "option 1 (T): field 'dte' must be from 0 to 3650, got -10"},
+        {"dte past ten years", R"("premium": 1, "dte": 3651)", "field 'dte' must be from 0 to 3650"},
+        {"dte 2^32 + 46", R"("premium": 1, "dte": 4294967342)", "option 1: field 'dte' is out of range"},
+        {"premium above strike", R"("premium": 20.5)", "field 'premium' must be from 0 to the strike (20.0), got 20.5"},
+        {"negative premium", R"("premium": -0.5)", "field 'premium' must be from 0 to the strike"},
+        {"negative spot", R"("premium": 1, "spot_price": -10)", "field 'spot_price' must be greater than 0"},
+        {"spot 0", R"("premium": 1, "spot_price": 0)", "field 'spot_price' must be greater than 0"},
+        {"dte 0", R"("premium": 1, "dte": 0)", ""},
+        {"dte 3650", R"("premium": 1, "dte": 3650)", ""},
+        {"premium equal to strike", R"("premium": 20)", ""},
+        {"premium 0 and a spot", R"("premium": 0, "spot_price": 21.5)", ""},
+        {"upper-case PUT", R"("premium": 1, "option_type": "PUT")", ""},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = cli({"optimize", "--options", "-", "--pop-size", "10", "--n-gen", "2"}, input(c.fields));
+        if (*c.fragment == '\0') {
+            EXPECT_NE(r.code, 2) << c.name << ": " << r.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.code, 2) << c.name;
+        EXPECT_TRUE(r.err.contains(c.fragment)) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.name;
+    }
+}
+
+TEST(CliOptimizeUsage, WeightsNeedAPositiveFiniteSum) {
+    const struct {
+        QString weights;
+        bool accepted;
+    } cases[] = {
+        {"1e308,1e308,1e308", false},  // the sum overflows
+        {"0,0,0", false},
+        {"0,0,1", true},
+        {"1e300,1e300,1e300", true},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"optimize", "quick"}) {
+            QStringList args = {command, "--test", "--weights", c.weights};
+            args << (QString(command) == "quick" ? QStringList{"--capital", "10000"} : QStringList{"--n-gen", "5"});
+            const CliResult r = cli(args);
+            EXPECT_EQ(r.code, c.accepted ? 0 : 2) << command << " " << c.weights.toStdString() << ": " << r.err.toStdString();
+            if (c.accepted) {
+                EXPECT_TRUE(r.json().value("recommendation").isObject()) << command << " " << c.weights.toStdString();
+            } else {
+                EXPECT_TRUE(r.err.contains("--weights must add up to a finite number above 0")) << r.err.toStdString();
+            }
+        }
+    }
+}

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "core/nsga2/nsga2.h"
+#include "core/nsga2/nsga2_selection.h"
+#include "core/nsga2/nsga2_variation.h"
 #include "core/support/random.h"
 
 using namespace velmora;
@@ -201,7 +203,7 @@ TEST(Nsga2, TreatsNotANumberAsTheWorstValue) {
     for (std::size_t r = 0; r < result.x.rows(); ++r) EXPECT_FALSE(result.x(r, 0) == 10.0 && result.x(r, 1) == 0.0);
 }
 
-TEST(Nsga2, RejectsInconsistentInput) {
+TEST(Nsga2, RejectsInconsistentInputWithAGermanTextNamingTheValue) {
     const auto ok = line_problem();
     const Matrix population = random_population(10, 6);
     auto no_vars = ok;
@@ -219,14 +221,140 @@ TEST(Nsga2, RejectsInconsistentInput) {
     zero_gen.n_gen = 0;
     auto bad_probability = small_config();
     bad_probability.crossover_probability = 1.5;
+    auto negative_eta = small_config();
+    negative_eta.mutation_eta = -1;
 
-    EXPECT_THROW(nsga2::minimize(no_vars, small_config(), population), std::invalid_argument);
-    EXPECT_THROW(nsga2::minimize(bad_bounds, small_config(), population), std::invalid_argument);
-    EXPECT_THROW(nsga2::minimize(crossed_bounds, small_config(), population), std::invalid_argument);
-    EXPECT_THROW(nsga2::minimize(fractional_bounds, small_config(), population), std::invalid_argument);
-    EXPECT_THROW(nsga2::minimize(ok, zero_pop, population), std::invalid_argument);
-    EXPECT_THROW(nsga2::minimize(ok, zero_gen, population), std::invalid_argument);
-    EXPECT_THROW(nsga2::minimize(ok, bad_probability, population), std::invalid_argument);
-    EXPECT_THROW(nsga2::minimize(ok, small_config(), Matrix(0, 2)), std::invalid_argument);
-    EXPECT_THROW(nsga2::minimize(ok, small_config(), Matrix(5, 3)), std::invalid_argument);
+    const struct {
+        const char* name;
+        nsga2::Problem problem;
+        nsga2::Config config;
+        Matrix population;
+        const char* text;
+    } cases[] = {
+        {"no variables", no_vars, small_config(), population, "Das Problem hat keine Variablen."},
+        {"one bound missing", bad_bounds, small_config(), population, "passen nicht zu 2 Variablen"},
+        {"lower above upper", crossed_bounds, small_config(), population, "Grenzen der Variablen 0 (5, 4)"},
+        {"fractional bound", fractional_bounds, small_config(), population, "Grenzen der Variablen 0 (0, 20.5)"},
+        {"population of 0", ok, zero_pop, population, "Populationsgröße muss mindestens 1 sein (ist 0)"},
+        {"no generations", ok, zero_gen, population, "Generationen muss mindestens 1 sein (ist 0)"},
+        {"probability above 1", ok, bad_probability, population, "Kreuzungswahrscheinlichkeit muss zwischen 0 und 1 liegen (ist 1.5)"},
+        {"negative index", ok, negative_eta, population, "Verteilungsindizes dürfen nicht negativ sein"},
+        {"empty start", ok, small_config(), Matrix(0, 2), "Die Startpopulation ist leer."},
+        {"wrong columns", ok, small_config(), Matrix(5, 3), "Die Startpopulation hat 3 Spalten"},
+    };
+    for (const auto& c : cases) {
+        try {
+            nsga2::minimize(c.problem, c.config, c.population);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+}
+
+TEST(Nsga2, CrowdingDistancesOfHandComputedFronts) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::vector<std::vector<double>> points;
+        std::vector<double> expected;
+    } cases[] = {
+        // Inner point: (2 - -1) / 3 on the first objective plus (1 - -2) / 3 on the second.
+        {"three points", {{0, 0}, {-1, 1}, {2, -2}}, {2, inf, inf}},
+        {"four on a line", {{0, 3}, {1, 2}, {2, 1}, {3, 0}}, {inf, 4.0 / 3, 4.0 / 3, inf}},
+        {"uneven gaps", {{0, 10}, {1, 9}, {4, 6}, {10, 0}}, {inf, 0.4 + 0.4, 0.9 + 0.9, inf}},
+        {"one point", {{5, 5}}, {inf}},
+        {"two points", {{0, 1}, {1, 0}}, {inf, inf}},
+        // An objective without range adds nothing; the other still spreads the inner point.
+        {"flat first objective", {{1, 0}, {1, 1}, {1, 4}}, {inf, 1, inf}},
+        {"three objectives", {{0, 2, 0}, {1, 1, 1}, {2, 0, 2}}, {inf, 3, inf}},
+    };
+    for (const auto& c : cases) {
+        Matrix f(c.points.size(), c.points[0].size());
+        for (std::size_t r = 0; r < c.points.size(); ++r) std::copy(c.points[r].begin(), c.points[r].end(), f.row(r));
+        const auto got = nsga2::crowding_distances(f);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (std::isinf(c.expected[i])) {
+                EXPECT_EQ(got[i], inf) << c.name << " point " << i;
+            } else {
+                EXPECT_NEAR(got[i], c.expected[i], 1e-12) << c.name << " point " << i;
+            }
+        }
+    }
+}
+
+TEST(Nsga2, TournamentPrefersTheLowerRankThenTheLargerCrowding) {
+    const double inf = std::numeric_limits<double>::infinity();
+    // Candidates: 0 rank 0 crowded, 1 rank 0 spread, 2 rank 1 at an end, 3 rank 2, 4 rank 0 spread like 1.
+    const std::vector<int> rank = {0, 0, 1, 2, 0};
+    const std::vector<double> crowd = {0.5, 1.5, inf, inf, 1.5};
+    const struct {
+        std::size_t a, b, winner;
+    } cases[] = {
+        {0, 2, 0}, {2, 0, 0},  // rank beats an infinite crowding distance
+        {2, 3, 2}, {3, 2, 2},
+        {0, 1, 1}, {1, 0, 1},  // same rank: the larger distance
+    };
+    auto no_coin = [] {
+        ADD_FAILURE() << "coin tossed without a tie";
+        return true;
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nsga2::tournament_winner(c.a, c.b, rank, crowd, no_coin), c.winner) << c.a << " vs " << c.b;
+    // A full tie is the coin's.
+    EXPECT_EQ(nsga2::tournament_winner(1, 4, rank, crowd, [] { return true; }), 1u);
+    EXPECT_EQ(nsga2::tournament_winner(1, 4, rank, crowd, [] { return false; }), 4u);
+}
+
+TEST(Nsga2, ChildrenAreRoundedAfterCrossoverAndAgainAfterMutation) {
+    nsga2::Problem p;
+    p.n_var = 6;
+    p.lower.assign(6, 0.0);
+    p.upper.assign(6, 50.0);
+    p.evaluate = [](const Matrix&, Matrix&, Matrix&) {};
+    nsga2::Config c;
+    c.crossover_probability = 1.0;
+    c.crossover_variable_probability = 1.0;
+    c.mutation_probability = 1.0;
+    c.mutation_variable_probability = 1.0;
+    const nsga2::Variation variation(p, c);
+    const std::vector<double> p1 = {0, 3, 10, 17, 40, 50}, p2 = {50, 4, 20, 13, 41, 0};
+
+    auto whole_in_bounds = [&](const std::vector<double>& x) {
+        for (std::size_t j = 0; j < x.size(); ++j)
+            if (x[j] != std::floor(x[j]) || x[j] < p.lower[j] || x[j] > p.upper[j]) return false;
+        return true;
+    };
+    int differs_from_one_rounding = 0;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        std::vector<double> c1(6), c2(6);
+        Random rng(seed);
+        variation.breed(p1.data(), p2.data(), c1.data(), c2.data(), rng);
+        EXPECT_TRUE(whole_in_bounds(c1) && whole_in_bounds(c2)) << "seed " << seed;
+
+        // The same draws, step by step: mutation must see the rounded crossover children.
+        std::vector<double> e1(6), e2(6);
+        Random steps(seed);
+        variation.crossover(p1.data(), p2.data(), e1.data(), e2.data(), steps);
+        std::vector<double> sbx1 = e1, sbx2 = e2;
+        variation.repair(e1.data());
+        variation.repair(e2.data());
+        variation.mutate(e1.data(), steps);
+        variation.repair(e1.data());
+        variation.mutate(e2.data(), steps);
+        variation.repair(e2.data());
+        EXPECT_EQ(c1, e1) << "seed " << seed;
+        EXPECT_EQ(c2, e2) << "seed " << seed;
+
+        // Rounding only once, after both operators, gives other children for some seeds.
+        Random once(seed);
+        variation.crossover(p1.data(), p2.data(), sbx1.data(), sbx2.data(), once);
+        variation.mutate(sbx1.data(), once);
+        variation.mutate(sbx2.data(), once);
+        variation.repair(sbx1.data());
+        variation.repair(sbx2.data());
+        differs_from_one_rounding += sbx1 != c1 || sbx2 != c2;
+    }
+    EXPECT_GT(differs_from_one_rounding, 0);
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <set>
 #include <thread>
 
@@ -139,23 +141,46 @@ TEST(PortfolioOptimizer, DiagnosisNamesEveryImpossibleSetting) {
     for (const auto& c : cases) EXPECT_EQ(_diagnose_empty_result(two, c.settings), c.text);
 }
 
-TEST(PortfolioOptimizer, NothingFeasibleGivesTheDiagnosis) {
+TEST(PortfolioOptimizer, NothingFeasibleGivesTheDiagnosisButAllDroppedGivesNoText) {
     // min_contracts 1: every candidate with contracts violates a capital limit, so the result set
-    // is empty. min_contracts 2: the too-few-positions candidates count as feasible, survive the
-    // run and are dropped afterwards; the caller must still learn why nothing came back.
-    for (const int min_contracts : {1, 2}) {
+    // is empty and the run says why. min_contracts 2: the too-few-positions candidates count as
+    // feasible and survive the run, and are then dropped: an empty list without a text.
+    const struct {
+        int min_contracts;
+        std::optional<std::string> error_start;
+    } cases[] = {
+        {1, "NSGA-II fand keine Lösungen. Mögliche Probleme: min_capital (60000.0) > margin (50000.0)"},
+        {2, std::nullopt},
+    };
+    for (const auto& c : cases) {
         OptimizationSettings s;
         s.min_capital = 60000;
-        s.min_contracts = min_contracts;
+        s.min_contracts = c.min_contracts;
         s.pop_size = 30;
         s.n_gen = 10;
         const auto r = optimize_portfolio(test_set(), s);
-        EXPECT_TRUE(r.portfolios.empty()) << min_contracts;
-        ASSERT_TRUE(r.error.has_value()) << min_contracts;
-        EXPECT_EQ(r.error->rfind("NSGA-II fand keine Lösungen. Mögliche Probleme: min_capital (60000.0) > margin (50000.0)", 0),
-                  0u)
-            << min_contracts << ": " << *r.error;
+        EXPECT_TRUE(r.portfolios.empty()) << c.min_contracts;
+        ASSERT_EQ(r.error.has_value(), c.error_start.has_value()) << c.min_contracts << ": " << r.error.value_or("");
+        if (c.error_start) {
+            EXPECT_EQ(r.error->rfind(*c.error_start, 0), 0u) << c.min_contracts << ": " << *r.error;
+        }
     }
+}
+
+TEST(PortfolioOptimizer, ImpossibleSettingsAreListedInOrder) {
+    const auto two = positions_of({{"KO", 60.0}, {"KO", 45.0}});  // 10500 at one contract each
+    OptimizationSettings fine;
+    fine.min_contracts = 2;
+    fine.min_underlyings = 1;
+    OptimizationSettings capital;
+    capital.min_capital = 20000;
+    capital.margin = 30000;
+    capital.min_contracts = 1;
+    capital.min_underlyings = 1;
+    EXPECT_TRUE(_impossible_settings(two, fine).empty());
+    EXPECT_EQ(_possible_problems_text(_impossible_settings(two, fine)), "");
+    EXPECT_EQ(_possible_problems_text(_impossible_settings(two, capital)),
+              "Mögliche Probleme: min_capital (20000.0) > Gesamtkosten aller Optionen (10500)");
 }
 
 TEST(PortfolioOptimizer, PortfolioFiguresOfOneSolution) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "core/portfolio/topsis.h"
 #include "optimizer_fixtures.h"
@@ -28,14 +29,27 @@ std::vector<double> scores(const Recommendation& r) {
 }  // namespace
 
 TEST(Topsis, WeightsNormalizeToTheirSumUnlessAllZero) {
-    TopsisWeights ones{1, 1, 1};
-    ones.normalize();
-    EXPECT_DOUBLE_EQ(ones.return_weight, 1.0 / 3);
-    EXPECT_DOUBLE_EQ(ones.profit_probability_weight, 1.0 / 3);
-    EXPECT_DOUBLE_EQ(ones.diversification_weight, 1.0 / 3);
-    TopsisWeights zeros{0, 0, 0};
-    zeros.normalize();
-    EXPECT_EQ(zeros, (TopsisWeights{0, 0, 0}));
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        TopsisWeights in, out;
+    } cases[] = {
+        {"ones", {1, 1, 1}, {1.0 / 3, 1.0 / 3, 1.0 / 3}},
+        {"defaults", {0.5, 0.3, 0.2}, {0.5, 0.3, 0.2}},
+        {"one criterion", {0, 4, 0}, {0, 1, 0}},
+        {"zeros stay", {0, 0, 0}, {0, 0, 0}},
+        // The plain sum overflows to infinity and would turn every weight into 0.
+        {"huge", {1e308, 1e308, 1e308}, {1.0 / 3, 1.0 / 3, 1.0 / 3}},
+        {"huge and small", {1.5e308, 1.5e308, 0}, {0.5, 0.5, 0}},
+        {"infinite stays", {inf, 1, 1}, {inf, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        TopsisWeights w = c.in;
+        w.normalize();
+        EXPECT_DOUBLE_EQ(w.return_weight, c.out.return_weight) << c.name;
+        EXPECT_DOUBLE_EQ(w.profit_probability_weight, c.out.profit_probability_weight) << c.name;
+        EXPECT_DOUBLE_EQ(w.diversification_weight, c.out.diversification_weight) << c.name;
+    }
 }
 
 TEST(Topsis, EffectiveNumberOfUnderlyings) {

@@ -35,11 +35,20 @@ public:
     // Single contracts whose qualification fails (IbError).
     std::function<bool(const tws::Contract&)> single_fails;
     std::function<tws::Quote(const tws::Contract&)> snapshot;
+    // Snapshots that never end: their quotes stay empty and count as timed out.
+    std::function<bool(const tws::Contract&)> snapshot_times_out;
     // Open interest of a "101" stream once `elapsed` virtual seconds have passed since it opened.
     std::function<std::optional<double>(const tws::Contract&, double elapsed)> open_interest;
     // Failure thrown when the chain of this symbol is asked for.
     std::map<std::string, std::function<void()>> chain_failure;
+    // Called before a stream on this contract is cancelled; may throw to fail the cancel.
+    std::function<void(const tws::Contract&)> cancel_failure;
     int line_budget = 95;
+    // Lines TWS really has for this client; an option stream beyond them is refused (error 101)
+    // and the budget drops to the lines then open, as the real client does.
+    int tws_lines = 1000;
+    // Said through the notice handler at the first wait.
+    std::string notice_at_first_wait;
 
     // Record.
     double clock = 0.0;
@@ -51,6 +60,8 @@ public:
     std::vector<std::string> streams_opened;  // "KO" for stocks, "KO 20250115 45 101" for options
     int cancels = 0;
     int max_open_lines = 0;
+    int refused_streams = 0;
+    int timed_out = 0;
 
     void connect(const std::string&, int, int id) override {
         client_id = id;
@@ -80,6 +91,13 @@ public:
     QuoteStream req_mkt_data(const tws::Contract& c, const std::string& generic) override {
         auto q = std::make_shared<tws::Quote>();
         const int id = next_id_++;
+        if (c.sec_type == "OPT" && static_cast<int>(open_.size()) >= tws_lines) {
+            ++refused_streams;
+            q->ended = true;
+            q->error_code = 101;
+            line_budget = static_cast<int>(open_.size());
+            return {id, q};
+        }
         open_[id] = Stream{c, generic, q, clock};
         max_open_lines = std::max(max_open_lines, static_cast<int>(open_.size()));
         streams_opened.push_back(c.sec_type == "STK" ? c.symbol
@@ -91,13 +109,17 @@ public:
     std::vector<QuotePtr> snapshot_quotes(const std::vector<tws::Contract>& contracts) override {
         snapshot_request_sizes.push_back(contracts.size());
         std::vector<QuotePtr> out;
-        for (const auto& c : contracts)
-            out.push_back(std::make_shared<tws::Quote>(snapshot ? snapshot(c) : tws::Quote{}));
+        for (const auto& c : contracts) {
+            const bool lost = snapshot_times_out && snapshot_times_out(c);
+            timed_out += lost;
+            out.push_back(std::make_shared<tws::Quote>(snapshot && !lost ? snapshot(c) : tws::Quote{}));
+        }
         return out;
     }
 
     void cancel_mkt_data(const QuoteStream& s) override {
         ++cancels;
+        if (auto it = open_.find(s.req_id); it != open_.end() && cancel_failure) cancel_failure(it->second.contract);
         open_.erase(s.req_id);
     }
 
@@ -108,6 +130,7 @@ public:
     }
 
     void wait(double seconds) override {
+        if (waits.empty() && !notice_at_first_wait.empty()) notice(notice_at_first_wait);
         waits.push_back(seconds);
         clock += seconds;
         for (auto& [id, s] : open_) {
@@ -125,6 +148,8 @@ public:
     int free_market_data_lines() const override {
         return std::max(0, line_budget - static_cast<int>(open_.size()));
     }
+
+    int timed_out_snapshots() const override { return timed_out; }
 
     void disconnect() noexcept override { disconnected = true; }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <sstream>
 
+#include "core/scanner/ib_open_interest.h"
 #include "core/scanner/ib_scanner.h"
 #include "fake_ib_client.h"
 
@@ -358,6 +360,92 @@ TEST(ScanIb, OpenInterestSubscriptionsStayWithinTheLineBudget) {
     EXPECT_EQ(std::count(c.waits.begin(), c.waits.end(), 0.4), 3 + 3 + 1);
 }
 
+// TWS has fewer lines than the budget says (other windows hold the rest): refused open-interest
+// streams are asked for again in the next window, and no option goes without.
+TEST(ScanIb, OpenInterestStreamsRefusedForWantOfALineAreAskedForAgain) {
+    FakeIbClient c;
+    default_market_data(c);
+    c.line_budget = 95;
+    c.tws_lines = 60;
+    std::vector<double> strikes;
+    for (int i = 0; i < 100; ++i) strikes.push_back(100.0 - i * 0.25);
+    c.stocks["KO"] = stock(100.0, strikes, {"20250115", "20250122"});
+    const ScanRun r = run(c, params({"KO"}));
+
+    ASSERT_FALSE(r.result.error) << *r.result.error;
+    EXPECT_GT(c.refused_streams, 0);
+    EXPECT_LE(c.max_open_lines, 60);
+    EXPECT_EQ(r.result.portfolio->positions.size(), 200u) << "no option loses its open interest";
+    for (const auto& pos : r.result.portfolio->positions) EXPECT_EQ(pos->option->open_interest, 500);
+}
+
+// A contract that never finds a line gives up after a few windows instead of asking forever.
+TEST(ScanIb, OpenInterestGivesUpOnAContractThatNeverGetsALine) {
+    FakeIbClient c;
+    default_market_data(c);
+    c.tws_lines = 0;
+    c.stocks["KO"] = stock(50.0, {45.0});
+    ScanParameters p = params({"KO"});
+    p.min_open_interest = 0;
+    const ScanRun r = run(c, p);
+    ASSERT_FALSE(r.result.error) << *r.result.error;
+    EXPECT_EQ(c.refused_streams, OI_MAX_ATTEMPTS);
+    ASSERT_EQ(r.result.portfolio->positions.size(), 1u);
+    EXPECT_FALSE(r.result.portfolio->positions[0]->option->open_interest);
+}
+
+// What the client tells while the scan goes on lands in the log and in the progress, at the
+// percentage of the step it happened in.
+TEST(ScanIb, ClientNoticesGoToTheLogAndTheProgress) {
+    FakeIbClient c;
+    default_market_data(c);
+    c.stocks["KO"] = stock(50.0, {45.0});
+    c.stocks["T"] = stock(20.0, {18.0});
+    c.notice_at_first_wait = "Verbindung nach 3 s wiederhergestellt";
+    const ScanRun r = run(c, params({"T", "KO"}));
+    ASSERT_FALSE(r.result.error);
+    EXPECT_EQ(r.log.rfind("[IB-Scan] Verbindung nach 3 s wiederhergestellt\n", 0), 0u) << r.log;
+    const auto it = std::find(r.progress.begin(), r.progress.end(),
+                              std::pair<std::string, int>{"Verbindung nach 3 s wiederhergestellt", 10});
+    ASSERT_NE(it, r.progress.end());
+    EXPECT_EQ(*(it - 1), (std::pair<std::string, int>{"Lade Daten für T (1/2)...", 10}));
+}
+
+// Snapshots that never ended are counted in the log, the summary and the progress, so that a
+// scan ending with "kein Bid" says why.
+TEST(ScanIb, SnapshotsWithoutQuotesAreReported) {
+    const struct {
+        const char* name;
+        std::set<double> silent_strikes;
+        int expected;
+    } cases[] = {
+        {"none", {}, 0},
+        {"two of four", {45.0, 47.0}, 2},
+        {"all", {44.0, 45.0, 46.0, 47.0}, 4},
+    };
+    for (const auto& k : cases) {
+        FakeIbClient c;
+        default_market_data(c);
+        c.stocks["KO"] = stock(50.0, {44.0, 45.0, 46.0, 47.0});
+        c.snapshot_times_out = [&k](const tws::Contract& x) { return k.silent_strikes.count(x.strike) > 0; };
+        const ScanRun r = run(c, params({"KO"}));
+        ASSERT_FALSE(r.result.error) << k.name;
+        EXPECT_EQ(r.summary.n_without_quotes, k.expected) << k.name;
+        EXPECT_EQ(r.result.portfolio->positions.size(), 4u - static_cast<std::size_t>(k.expected)) << k.name;
+        const std::string text = std::to_string(k.expected) + " Kontrakte ohne Kursdaten innerhalb von 30 s";
+        const bool said = r.log.find("[IB-Scan] " + text + "\n") != std::string::npos;
+        EXPECT_EQ(said, k.expected > 0) << k.name << "\n" << r.log;
+        const bool shown = std::find(r.progress.begin(), r.progress.end(), std::pair<std::string, int>{text, 75}) !=
+                           r.progress.end();
+        EXPECT_EQ(shown, k.expected > 0) << k.name;
+        const std::string done = std::to_string(4 - k.expected) + " Optionen geladen" + (k.expected > 0 ? " – " + text : "");
+        EXPECT_EQ(r.progress.back(), (std::pair<std::string, int>{done, 90})) << k.name;
+        if (k.expected > 0) {
+            EXPECT_EQ(r.summary.filter_reasons->at("kein Bid"), k.expected) << k.name;
+        }
+    }
+}
+
 TEST(ScanIb, ConnectionFailureNamesHostAndPortAndSkipsEveryTicker) {
     FakeIbClient c;
     c.connect_error = "Verbindung abgelehnt";
@@ -402,14 +490,55 @@ TEST(ScanIb, FailureMidScanReturnsItsTextAndTheTickersLoadedSoFar) {
     EXPECT_EQ(ok.summary.loaded, std::vector<std::string>{});
 }
 
-TEST(ScanIb, ExpiryThatIsNotADateEndsTheScan) {
+// Every expiry of the chain is read before any contract is qualified, so a bad one ends the
+// scan before anything of that ticker was sent.
+TEST(ScanIb, ExpiryThatIsNotADateEndsTheScanBeforeQualifying) {
     FakeIbClient c;
     default_market_data(c);
-    c.stocks["KO"] = stock(50.0, {45.0}, {"20250115", "2025Q1"});
-    const ScanRun r = run(c, params({"KO"}));
+    c.stocks["T"] = stock(20.0, {18.0});
+    c.stocks["KO"] = stock(50.0, {45.0}, {"20250115", "2025Q1", "20250122"});
+    const ScanRun r = run(c, params({"T", "KO"}));
     EXPECT_EQ(r.result.error, "Ungültiges Verfallsdatum '2025Q1' in der Optionskette von KO");
-    EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"KO"});
+    EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"T"}) << "KO had no contract qualified";
+    // T: the stock, then its one put; KO: only the stock.
+    EXPECT_EQ(c.qualify_batch_sizes, (std::vector<std::size_t>{1, 1, 1}));
     EXPECT_TRUE(c.disconnected);
+}
+
+// A refused cancel is ignored; a connection lost while cancelling ends the scan, for the
+// stock's stream and for the open-interest streams alike.
+TEST(ScanIb, FailedCancelIsIgnoredButALostConnectionEndsTheScan) {
+    const struct {
+        const char* name;
+        const char* sec_type;
+        bool connection_lost;
+        std::vector<std::string> loaded_on_failure;
+    } cases[] = {
+        {"stock stream refused", "STK", false, {}},
+        {"open-interest stream refused", "OPT", false, {}},
+        {"stock stream, connection lost", "STK", true, {}},
+        {"open-interest stream, connection lost", "OPT", true, {"KO"}},
+    };
+    for (const auto& k : cases) {
+        FakeIbClient c;
+        default_market_data(c);
+        c.stocks["KO"] = stock(50.0, {45.0, 50.0});
+        c.cancel_failure = [&k](const tws::Contract& contract) {
+            if (contract.sec_type != k.sec_type) return;
+            if (k.connection_lost) throw IbConnectionError("TWS hat die Verbindung während des Scans geschlossen");
+            throw IbError("Abmeldung abgelehnt");
+        };
+        const ScanRun r = run(c, params({"KO"}));
+        if (k.connection_lost) {
+            EXPECT_EQ(r.result.error, "TWS hat die Verbindung während des Scans geschlossen") << k.name;
+            EXPECT_TRUE(r.result.portfolio->positions.empty()) << k.name;
+            EXPECT_EQ(r.summary.loaded, k.loaded_on_failure) << k.name;
+        } else {
+            ASSERT_FALSE(r.result.error) << k.name << ": " << *r.result.error;
+            EXPECT_EQ(strikes_of(r), (std::vector<double>{50.0, 45.0})) << k.name;
+        }
+        EXPECT_TRUE(c.disconnected) << k.name;
+    }
 }
 
 TEST(ScanIb, NothingQualifiedGivesTheNoOptionsError) {

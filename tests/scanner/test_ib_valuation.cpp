@@ -11,6 +11,8 @@ using namespace std::chrono;
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double UNSET = std::numeric_limits<double>::max();  // IB's "unset" double
+const double INF = std::numeric_limits<double>::infinity();
 
 OptionPtr option(double strike = 45.0, std::optional<int> dte = 30) {
     auto o = make_option("KO", strike, Date{year{2025}, month{1}, day{31}}, "put", 0.0);
@@ -43,6 +45,9 @@ TEST(Valuation, PricesAndPremium) {
         {"bid only", 1.20, std::nullopt, 1.20, std::nullopt, 1.20},
         {"-1 means none", -1.0, -1.0, std::nullopt, std::nullopt, 0.0},
         {"zero and NaN are absent", 0.0, NaN, std::nullopt, std::nullopt, 0.0},
+        {"unset bid, real ask", UNSET, 1.60, std::nullopt, 1.60, 1.60},
+        {"unset ask, real bid", 1.50, UNSET, 1.50, std::nullopt, 1.50},
+        {"infinite both", INF, INF, std::nullopt, std::nullopt, 0.0},
     };
     for (const auto& k : cases) {
         auto o = option();
@@ -94,6 +99,9 @@ TEST(Valuation, AnnualizedReturn) {
         {"no dte", 1.50, 1.60, 45.0, std::nullopt, std::nullopt},
         {"no price", std::nullopt, std::nullopt, 45.0, 30, std::nullopt},
         {"strike 0", 1.50, 1.60, 0.0, 30, std::nullopt},
+        {"unset bid: the ask's return", UNSET, 0.90, 45.0, 30, 0.90 / 45.0 * (365.0 / 30)},
+        {"bid whose return overflows: the ask's", 1e307, 0.90, 0.01, 1, 0.90 / 0.01 * 365.0},
+        {"both beyond a finite return", 1e307, 1e307, 0.01, 1, std::nullopt},
     };
     for (const auto& k : cases) {
         auto o = option(k.strike, k.dte);

@@ -1,85 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-
 #include <set>
 #include <sstream>
 
 #include "core/scanner/ib_scanner.h"
 #include "core/scanner/tws/tws_client.h"
+#include "e2e_scan.h"
 #include "sim_process.h"
 
 using namespace velmora;
+using velmora::test::E2E;
+using velmora::test::message_ids_sent;
+using velmora::test::RecordingClient;
+using velmora::test::scan_against;
 using velmora::test::SimProcess;
-
-namespace {
-
-// Forwards to the real client and keeps the quotes the scan asked for.
-class RecordingClient : public IbClient {
-public:
-    explicit RecordingClient(IbClient& inner) : inner_(inner) {}
-    std::vector<QuotePtr> snapshots;
-    std::vector<QuotePtr> open_interest_streams;
-
-    void connect(const std::string& h, int p, int id) override { inner_.connect(h, p, id); }
-    void qualify(std::vector<tws::Contract>& c) override { inner_.qualify(c); }
-    QuoteStream req_mkt_data(const tws::Contract& c, const std::string& g) override {
-        QuoteStream s = inner_.req_mkt_data(c, g);
-        if (g == tws::GENERIC_TICKS_OPEN_INTEREST) open_interest_streams.push_back(s.quote);
-        return s;
-    }
-    std::vector<QuotePtr> snapshot_quotes(const std::vector<tws::Contract>& c) override {
-        auto q = inner_.snapshot_quotes(c);
-        snapshots.insert(snapshots.end(), q.begin(), q.end());
-        return q;
-    }
-    void cancel_mkt_data(const QuoteStream& s) override { inner_.cancel_mkt_data(s); }
-    std::vector<tws::OptionChain> req_sec_def_opt_params(const std::string& a, const std::string& b,
-                                                         const std::string& c, long long d) override {
-        return inner_.req_sec_def_opt_params(a, b, c, d);
-    }
-    void wait(double s) override { inner_.wait(s); }
-    int free_market_data_lines() const override { return inner_.free_market_data_lines(); }
-    void disconnect() noexcept override { inner_.disconnect(); }
-
-private:
-    IbClient& inner_;
-};
-
-struct E2E {
-    ScanResult result;
-    ScanSummary summary;
-    std::string log;
-    std::string sim_log;
-    std::map<int, int> errors;
-};
-
-E2E scan_against(SimProcess& sim, ScanParameters p, double scale) {
-    tws::TwsClientOptions options;
-    options.clock_scale = scale;
-    tws::TwsClient client(options);
-    RecordingClient recording(client);
-    p.port = sim.port();
-    E2E out;
-    std::ostringstream log;
-    out.result = scan_ib(p, recording, today_local(), log, {}, &out.summary);
-    out.log = log.str();
-    out.errors = client.error_counts();
-    out.sim_log = sim.stop_after_sessions(1);
-    return out;
-}
-
-std::set<int> message_ids_sent(const std::string& sim_log) {
-    std::set<int> ids;
-    const QRegularExpression re("ids ([0-9x,]+)\\)");
-    auto it = re.globalMatch(QString::fromStdString(sim_log));
-    while (it.hasNext())
-        for (const QString& item : it.next().captured(1).split(','))
-            ids.insert(item.section('x', 0, 0).toInt());
-    return ids;
-}
-
-}  // namespace
 
 TEST(ScanEndToEnd, LiveScanThroughTheSocketClient) {
     constexpr double SCALE = 0.1;

@@ -24,6 +24,7 @@ TwsClientOptions quick() {
     o.request_timeout = 2.0;
     o.snapshot_timeout = 2.0;
     o.messages_per_second = 1000.0;
+    o.liveness = {3.0, 0.5, 1.0};
     return o;
 }
 
@@ -313,13 +314,10 @@ TEST(TwsClientSession, SnapshotsQueueWithinTheLineBudget) {
         io.handshake();
         std::vector<std::string> outstanding;
         while (auto m = io.read_message()) {
+            if (m->at(0) == "49") io.send({"49", "1", "1781163646"});  // alive, just slow with snapshots
             if (m->at(0) == "2") cancelled.insert(m->at(2));
             if (m->at(0) != "1") continue;
             const std::string id = m->at(2);
-            if (m->at(4) == "REFUSED") {
-                io.send({"4", "2", id, "101", "Max number of tickers has been reached", ""});
-                continue;
-            }
             if (m->at(4) == "SILENT") continue;  // never ends
             outstanding.push_back(id);
             most_outstanding = std::max(most_outstanding, static_cast<int>(outstanding.size()));
@@ -343,18 +341,12 @@ TEST(TwsClientSession, SnapshotsQueueWithinTheLineBudget) {
 
     std::vector<Contract> contracts;
     for (int i = 0; i < 8; ++i) contracts.push_back(stock("S" + std::to_string(i)));
-    contracts[3] = stock("REFUSED");
     contracts.push_back(stock("LAST"));
     const auto quotes = client.snapshot_quotes(contracts);
     ASSERT_EQ(quotes.size(), contracts.size());
     for (std::size_t i = 0; i < quotes.size(); ++i) {
         EXPECT_TRUE(quotes[i]->ended) << i;
-        if (i == 3) {
-            EXPECT_EQ(quotes[i]->error_code, 101) << "no data, but no failure";
-            EXPECT_FALSE(quotes[i]->bid);
-        } else {
-            EXPECT_EQ(quotes[i]->bid, 1.25) << i;
-        }
+        EXPECT_EQ(quotes[i]->bid, 1.25) << i;
     }
     EXPECT_EQ(client.free_market_data_lines(), 3) << "every line is given back";
     EXPECT_EQ(client.timed_out_snapshots(), 0);
@@ -367,6 +359,63 @@ TEST(TwsClientSession, SnapshotsQueueWithinTheLineBudget) {
     peer.reset();  // the peer's records are read once its thread has ended
     EXPECT_LE(most_outstanding, 3);
     EXPECT_EQ(cancelled.size(), 1u);
+}
+
+// TWS has fewer lines than the budget (other windows hold some): a refused snapshot is asked
+// for again once a line is free, the budget drops to the lines then open, and the user hears
+// of it once.
+TEST(TwsClientSession, SnapshotRefusedForWantOfALineIsAskedForAgain) {
+    constexpr int TWS_LINES = 2;
+    int refusals = 0;
+    int most_outstanding = 0;
+    auto peer = std::make_unique<TwsPeer>([&](PeerIo& io) {
+        io.handshake();
+        std::vector<std::string> outstanding;
+        while (auto m = io.read_message()) {
+            if (m->at(0) != "1") continue;
+            const std::string id = m->at(2);
+            if (static_cast<int>(outstanding.size()) >= TWS_LINES) {
+                ++refusals;
+                io.send({"4", "2", id, "101", "Max number of tickers has been reached", ""});
+                // The lines held so far end a moment later; from now on every snapshot ends at once.
+                for (const auto& o : outstanding) io.send({"57", "1", o});
+                outstanding.clear();
+                continue;
+            }
+            io.send({"1", "6", id, "1", "1.25", "10", "0"});
+            if (refusals > 0) io.send({"57", "1", id});
+            else outstanding.push_back(id);
+            most_outstanding = std::max(most_outstanding, static_cast<int>(outstanding.size()));
+        }
+    });
+    TwsClientOptions o = quick();
+    o.line_budget = 4;
+    TwsClient client(o);
+    std::vector<std::string> notices;
+    client.set_notice_handler([&](const std::string& text) { notices.push_back(text); });
+    client.connect(HOST, peer->port(), 5);
+
+    std::vector<Contract> contracts;
+    for (int i = 0; i < 6; ++i) contracts.push_back(stock("S" + std::to_string(i)));
+    const auto quotes = client.snapshot_quotes(contracts);
+    for (std::size_t i = 0; i < quotes.size(); ++i) {
+        EXPECT_EQ(quotes[i]->bid, 1.25) << i << ": no snapshot loses its quote to a refusal";
+        EXPECT_FALSE(quotes[i]->error_code) << i;
+    }
+    EXPECT_EQ(client.timed_out_snapshots(), 0);
+    // Lines open when the refusal came: the two held ones, and maybe the one sent right after.
+    EXPECT_GE(client.line_budget(), TWS_LINES);
+    EXPECT_LT(client.line_budget(), 4);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("TWS erlaubt nur " + std::to_string(client.line_budget()) +
+                                   " gleichzeitige Marktdatenzeilen (TWS-Fehler 101",
+                               0),
+              0u)
+        << notices[0];
+    client.disconnect();
+    peer.reset();
+    EXPECT_GE(refusals, 1);
+    EXPECT_LE(most_outstanding, TWS_LINES);
 }
 
 TEST(TwsClientSession, OutgoingMessagesArePaced) {

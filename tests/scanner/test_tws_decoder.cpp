@@ -4,6 +4,7 @@
 
 #include "core/scanner/tws/decoder.h"
 #include "core/scanner/tws/fields.h"
+#include "core/scanner/tws/quote.h"
 #include "core/scanner/tws/wire.h"
 #include "fixture.h"
 
@@ -230,6 +231,48 @@ TEST(TwsDecoder, SentinelsAndEscapes) {
     EXPECT_EQ(err.text, "Größe");
 
     EXPECT_TRUE(std::holds_alternative<UnknownMessage>(decode_message(nul_notation_to_bytes(R"(5\01\0whatever\0)"), 178)));
+}
+
+// IB's unset double, in Java's spelling or another, and values that are not finite reach the
+// quote as absent; TWS's own "-1" (no price) stays as sent for the readers' rules.
+TEST(TwsQuote, UnsetAndNonFiniteValuesAreAbsent) {
+    using Field = std::optional<double> Quote::*;
+    const auto apply = [](Quote& q, const char* message) {
+        std::visit(
+            [&q](const auto& m) {
+                if constexpr (requires { q.apply(m); }) q.apply(m);
+            },
+            decode_message(nul_notation_to_bytes(message), 178));
+    };
+    const struct {
+        const char* name;
+        const char* message;
+        Field field;
+        std::optional<double> expected;
+    } cases[] = {
+        {"unset bid", R"(1\06\01\01\01.7976931348623157E308\010\00\0)", &Quote::bid, std::nullopt},
+        {"its size as well", R"(1\06\01\01\01.25\01.7976931348623157E308\00\0)", &Quote::bid_size, std::nullopt},
+        {"unset ask, other spelling", R"(1\06\01\02\01.7976931348623157e+308\010\00\0)", &Quote::ask, std::nullopt},
+        {"infinite last", R"(1\06\01\04\0Infinity\01\00\0)", &Quote::last, std::nullopt},
+        {"overflowing close", R"(1\06\01\09\01e999\00\00\0)", &Quote::close, std::nullopt},
+        {"no bid stays -1", R"(1\06\01\01\0-1\00\00\0)", &Quote::bid, -1.0},
+        {"real bid", R"(1\06\01\01\01.25\010\00\0)", &Quote::bid, 1.25},
+        {"unset put open interest", R"(2\06\01\028\01.7976931348623157e+308\0)", &Quote::put_open_interest, std::nullopt},
+        {"real call open interest", R"(2\06\01\027\0420\0)", &Quote::call_open_interest, 420.0},
+        {"unset implied volatility", R"(45\06\01\024\01.7976931348623157E308\0)", &Quote::implied_volatility, std::nullopt},
+    };
+    for (const auto& k : cases) {
+        Quote q;
+        apply(q, k.message);
+        EXPECT_EQ(q.*k.field, k.expected) << k.name;
+    }
+
+    // A stock whose last trade is unset is priced from its two-sided market.
+    Quote stock;
+    for (const char* m : {R"(1\06\01\01\020.00\0100\00\0)", R"(1\06\01\02\020.50\0100\00\0)",
+                          R"(1\06\01\04\01.7976931348623157E308\01\00\0)"})
+        apply(stock, m);
+    EXPECT_EQ(stock.market_price(), 20.25);
 }
 
 // Truncated or malformed messages, including the inputs the fuzz target found, end in a

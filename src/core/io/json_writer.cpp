@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 namespace velmora {
 
@@ -52,13 +54,7 @@ JsonWriter& JsonWriter::begin_object() {
     return *this;
 }
 
-JsonWriter& JsonWriter::end_object() {
-    const bool empty = stack_.back().count == 0;
-    stack_.pop_back();
-    if (!empty) newline();
-    out_ += '}';
-    return *this;
-}
+JsonWriter& JsonWriter::end_object() { return close(true); }
 
 JsonWriter& JsonWriter::begin_array() {
     before_value();
@@ -67,11 +63,17 @@ JsonWriter& JsonWriter::begin_array() {
     return *this;
 }
 
-JsonWriter& JsonWriter::end_array() {
+JsonWriter& JsonWriter::end_array() { return close(false); }
+
+JsonWriter& JsonWriter::close(bool object) {
+    const char* what = object ? "end_object" : "end_array";
+    if (stack_.empty() || stack_.back().is_object != object)
+        throw std::logic_error(std::string("JsonWriter: ") + what + " without a matching begin");
+    if (after_key_) throw std::logic_error(std::string("JsonWriter: ") + what + " right after a key");
     const bool empty = stack_.back().count == 0;
     stack_.pop_back();
     if (!empty) newline();
-    out_ += ']';
+    out_ += object ? '}' : ']';
     return *this;
 }
 

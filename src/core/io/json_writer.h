@@ -2,6 +2,8 @@
 // A streaming JSON writer that keeps members in the order they are written (QJsonObject
 // sorts them), with two-space indentation. Numbers use the shortest text that reads back as
 // the same double; NaN and infinities, which JSON cannot hold, are written as null.
+// Closing what is not open (end_object with nothing or an array open, or right after a key)
+// throws std::logic_error and leaves the text as it was.
 
 #include <optional>
 #include <string>
@@ -43,6 +45,7 @@ public:
 
 private:
     void before_value();
+    JsonWriter& close(bool object);
     void newline();
 
     std::string out_;

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <limits>
 
 namespace velmora {
 
@@ -50,6 +51,16 @@ struct Reader {
         }
         return static_cast<long long>(d);
     }
+    // A whole number that an int holds; larger ones would wrap.
+    std::optional<int> opt_int(const char* name) {
+        const auto v = opt_whole(name);
+        if (!v) return std::nullopt;
+        if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) {
+            fail(QString("field '%1' is out of range").arg(name));
+            return std::nullopt;
+        }
+        return static_cast<int>(*v);
+    }
     std::optional<std::string> opt_text(const char* name) {
         if (!present(name)) return std::nullopt;
         return text(name);
@@ -96,7 +107,7 @@ std::optional<Option> option_from_json(const QJsonObject& object, QString* error
     o.theta = r.opt_number("theta");
     o.vega = r.opt_number("vega");
     o.spot_price = r.opt_number("spot_price");
-    if (auto d = r.opt_whole("dte")) o.dte = static_cast<int>(*d);
+    o.dte = r.opt_int("dte");
     o.annualized_return = r.opt_number("annualized_return");
     o.bid = r.opt_number("bid");
     o.ask = r.opt_number("ask");

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
 #include "core/nsga2/nsga2_ranking.h"
+#include "core/nsga2/nsga2_selection.h"
+#include "core/nsga2/nsga2_variation.h"
 #include "core/support/random.h"
 
 namespace velmora::nsga2 {
@@ -20,9 +24,6 @@ bool Matrix::operator==(const Matrix& other) const {
 namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
-// Parent values closer than this count as equal and are not recombined.
-constexpr double SAME_VALUE_EPS = 1e-14;
-constexpr double MAX_DEFAULT_MUTATION_VARIABLE_PROBABILITY = 0.5;
 // Bounds beyond this cannot be held exactly as whole doubles.
 constexpr double LARGEST_WHOLE_BOUND = 9007199254740992.0;  // 2^53
 constexpr double COIN = 0.5;
@@ -91,43 +92,56 @@ private:
     std::size_t mask_ = 0;
 };
 
+// The texts reach users behind the optimizer's German prefix, so they are German too.
 void validate(const Problem& p, const Config& c, const Matrix& init) {
     auto fail = [](const std::string& what) { throw std::invalid_argument(what); };
-    if (p.n_var == 0) fail("the problem has no variables");
-    if (p.n_obj == 0) fail("the problem has no objectives");
-    if (!p.evaluate) fail("the problem has no evaluation");
-    if (p.lower.size() != p.n_var || p.upper.size() != p.n_var) fail("bounds do not match the number of variables");
+    auto number = [](double v) {
+        std::ostringstream s;
+        s << v;
+        return s.str();
+    };
+    if (p.n_var == 0) fail("Das Problem hat keine Variablen.");
+    if (p.n_obj == 0) fail("Das Problem hat keine Ziele.");
+    if (!p.evaluate) fail("Das Problem hat keine Bewertungsfunktion.");
+    if (p.lower.size() != p.n_var || p.upper.size() != p.n_var)
+        fail("Die Grenzen (" + std::to_string(p.lower.size()) + " untere, " + std::to_string(p.upper.size()) +
+             " obere) passen nicht zu " + std::to_string(p.n_var) + " Variablen.");
     for (std::size_t j = 0; j < p.n_var; ++j) {
         const double lo = p.lower[j], hi = p.upper[j];
         if (!(lo <= hi) || lo != std::floor(lo) || hi != std::floor(hi) || std::abs(lo) > LARGEST_WHOLE_BOUND ||
             std::abs(hi) > LARGEST_WHOLE_BOUND)
-            fail("bounds of variable " + std::to_string(j) + " are not whole numbers with lower <= upper");
+            fail("Die Grenzen der Variablen " + std::to_string(j) + " (" + number(lo) + ", " + number(hi) +
+                 ") sind keine ganzen Zahlen mit unten <= oben.");
     }
-    if (c.pop_size == 0) fail("population size must be at least 1");
-    if (c.n_gen < 1) fail("number of generations must be at least 1");
-    if (c.mating_rounds < 1) fail("mating rounds must be at least 1");
-    const double probabilities[] = {c.crossover_probability, c.crossover_variable_probability,
-                                    c.mutation_probability, c.mutation_variable_probability};
-    for (double q : probabilities)
-        if (!(q >= 0.0 && q <= 1.0)) fail("probabilities must lie between 0 and 1");
-    if (!(c.crossover_eta >= 0.0) || !(c.mutation_eta >= 0.0)) fail("distribution indices must not be negative");
-    if (init.rows() == 0) fail("the initial population is empty");
-    if (init.cols() != p.n_var) fail("the initial population does not have one column per variable");
+    if (c.pop_size == 0) fail("Die Populationsgröße muss mindestens 1 sein (ist 0).");
+    if (c.n_gen < 1) fail("Die Zahl der Generationen muss mindestens 1 sein (ist " + std::to_string(c.n_gen) + ").");
+    if (c.mating_rounds < 1)
+        fail("Die Zahl der Paarungsrunden muss mindestens 1 sein (ist " + std::to_string(c.mating_rounds) + ").");
+    const std::pair<const char*, double> probabilities[] = {
+        {"Kreuzungswahrscheinlichkeit", c.crossover_probability},
+        {"Kreuzungswahrscheinlichkeit je Variable", c.crossover_variable_probability},
+        {"Mutationswahrscheinlichkeit", c.mutation_probability},
+        {"Mutationswahrscheinlichkeit je Variable", c.mutation_variable_probability}};
+    for (const auto& [name, q] : probabilities)
+        if (!(q >= 0.0 && q <= 1.0)) fail(std::string("Die ") + name + " muss zwischen 0 und 1 liegen (ist " + number(q) + ").");
+    if (!(c.crossover_eta >= 0.0) || !(c.mutation_eta >= 0.0))
+        fail("Die Verteilungsindizes dürfen nicht negativ sein (Kreuzung " + number(c.crossover_eta) + ", Mutation " +
+             number(c.mutation_eta) + ").");
+    if (init.rows() == 0) fail("Die Startpopulation ist leer.");
+    if (init.cols() != p.n_var)
+        fail("Die Startpopulation hat " + std::to_string(init.cols()) + " Spalten statt einer je Variable (" +
+             std::to_string(p.n_var) + ").");
 }
 
 class Run {
 public:
     Run(const Problem& p, const Config& c)
-        : p_(p), c_(c), rng_(c.seed), n_var_(p.n_var), n_obj_(p.n_obj), n_con_(p.n_constr),
-          mutation_variable_probability_(c.mutation_variable_probability > 0.0
-                                             ? c.mutation_variable_probability
-                                             : std::min(MAX_DEFAULT_MUTATION_VARIABLE_PROBABILITY,
-                                                        1.0 / static_cast<double>(p.n_var))),
+        : p_(p), c_(c), rng_(c.seed), variation_(p, c), n_var_(p.n_var), n_obj_(p.n_obj), n_con_(p.n_constr),
           pop_x_(0, n_var_), pop_f_(0, n_obj_), pop_g_(0, n_con_), off_x_(0, n_var_), off_f_(0, n_obj_),
           off_g_(0, n_con_), next_x_(0, n_var_), next_f_(0, n_obj_), child_a_(n_var_), child_b_(n_var_) {}
 
     Result execute(Matrix init) {
-        for (std::size_t r = 0; r < init.rows(); ++r) repair(init.row(r));
+        for (std::size_t r = 0; r < init.rows(); ++r) variation_.repair(init.row(r));
         seen_.reset(init.rows(), n_var_);
         pop_x_.resize_rows(init.rows());
         std::size_t n = 0;
@@ -163,69 +177,11 @@ private:
         }
     }
 
-    // Rounds to whole numbers, halves to even, within the bounds; -0 becomes 0.
-    void repair(double* x) const {
-        for (std::size_t j = 0; j < n_var_; ++j) x[j] = std::clamp(round_to_whole(x[j]), p_.lower[j], p_.upper[j]) + 0.0;
-    }
-
     std::size_t tournament() {
         const std::size_t n = pop_x_.rows();
         const auto a = static_cast<std::size_t>(rng_.integer(0, static_cast<std::int64_t>(n) - 1));
         const auto b = static_cast<std::size_t>(rng_.integer(0, static_cast<std::int64_t>(n) - 1));
-        // Ranks already place violating candidates after satisfying ones, by violation.
-        if (pop_rank_[a] != pop_rank_[b]) return pop_rank_[a] < pop_rank_[b] ? a : b;
-        if (pop_crowd_[a] != pop_crowd_[b]) return pop_crowd_[a] > pop_crowd_[b] ? a : b;
-        return rng_.uniform() < COIN ? a : b;
-    }
-
-    double sbx_spread(double u, double alpha) const {
-        const double e = 1.0 / (c_.crossover_eta + 1.0);
-        return u <= 1.0 / alpha ? std::pow(u * alpha, e) : std::pow(1.0 / (2.0 - u * alpha), e);
-    }
-
-    void crossover(const double* p1, const double* p2, double* c1, double* c2) {
-        std::copy_n(p1, n_var_, c1);
-        std::copy_n(p2, n_var_, c2);
-        if (rng_.uniform() >= c_.crossover_probability) return;
-        for (std::size_t j = 0; j < n_var_; ++j) {
-            double y1 = p1[j], y2 = p2[j];
-            if (std::abs(y1 - y2) <= SAME_VALUE_EPS) continue;
-            if (rng_.uniform() >= c_.crossover_variable_probability) continue;
-            if (y1 > y2) std::swap(y1, y2);
-            const double lo = p_.lower[j], hi = p_.upper[j], diff = y2 - y1;
-            const double u = rng_.uniform();
-            const double beta_lo = 1.0 + 2.0 * (y1 - lo) / diff;
-            const double beta_hi = 1.0 + 2.0 * (hi - y2) / diff;
-            const double q_lo = sbx_spread(u, 2.0 - std::pow(beta_lo, -(c_.crossover_eta + 1.0)));
-            const double q_hi = sbx_spread(u, 2.0 - std::pow(beta_hi, -(c_.crossover_eta + 1.0)));
-            double v1 = std::clamp(0.5 * ((y1 + y2) - q_lo * diff), lo, hi);
-            double v2 = std::clamp(0.5 * ((y1 + y2) + q_hi * diff), lo, hi);
-            if (rng_.uniform() < COIN) std::swap(v1, v2);
-            c1[j] = v1;
-            c2[j] = v2;
-        }
-    }
-
-    void mutate(double* x) {
-        if (rng_.uniform() >= c_.mutation_probability) return;
-        const double power = 1.0 / (c_.mutation_eta + 1.0);
-        for (std::size_t j = 0; j < n_var_; ++j) {
-            if (rng_.uniform() >= mutation_variable_probability_) continue;
-            const double lo = p_.lower[j], hi = p_.upper[j];
-            if (hi <= lo) continue;
-            const double span = hi - lo, y = x[j], u = rng_.uniform();
-            double shift;
-            if (u < 0.5) {
-                const double rest = 1.0 - (y - lo) / span;
-                const double v = 2.0 * u + (1.0 - 2.0 * u) * std::pow(rest, c_.mutation_eta + 1.0);
-                shift = std::pow(v, power) - 1.0;
-            } else {
-                const double rest = 1.0 - (hi - y) / span;
-                const double v = 2.0 * (1.0 - u) + 2.0 * (u - 0.5) * std::pow(rest, c_.mutation_eta + 1.0);
-                shift = 1.0 - std::pow(v, power);
-            }
-            x[j] = std::clamp(y + shift * span, lo, hi);
-        }
+        return tournament_winner(a, b, pop_rank_, pop_crowd_, [this] { return rng_.uniform() < COIN; });
     }
 
     // Fills off_x_ with admitted children and returns how many there are.
@@ -244,37 +200,12 @@ private:
         const std::size_t max_matings = (static_cast<std::size_t>(c_.mating_rounds) * wanted + 1) / 2;
         for (std::size_t m = 0; m < max_matings && n_off < wanted; ++m) {
             const std::size_t a = tournament(), b = tournament();
-            crossover(pop_x_.row(a), pop_x_.row(b), child_a_.data(), child_b_.data());
-            mutate(child_a_.data());
-            mutate(child_b_.data());
-            repair(child_a_.data());
-            repair(child_b_.data());
+            variation_.breed(pop_x_.row(a), pop_x_.row(b), child_a_.data(), child_b_.data(), rng_);
             admit(child_a_);
             admit(child_b_);
         }
         off_x_.resize_rows(n_off);
         return n_off;
-    }
-
-    void crowding(std::span<const int> front) {
-        for (int i : front) crowd_[static_cast<std::size_t>(i)] = 0.0;
-        if (front.size() <= 2) {
-            for (int i : front) crowd_[static_cast<std::size_t>(i)] = INF;
-            return;
-        }
-        sorted_.assign(front.begin(), front.end());
-        for (std::size_t k = 0; k < n_obj_; ++k) {
-            std::sort(sorted_.begin(), sorted_.end(), [&](int a, int b) {
-                return fptr_[a][k] != fptr_[b][k] ? fptr_[a][k] < fptr_[b][k] : a < b;
-            });
-            crowd_[static_cast<std::size_t>(sorted_.front())] = INF;
-            crowd_[static_cast<std::size_t>(sorted_.back())] = INF;
-            const double range = fptr_[sorted_.back()][k] - fptr_[sorted_.front()][k];
-            if (!(range > 0.0) || !std::isfinite(range)) continue;
-            for (std::size_t s = 1; s + 1 < sorted_.size(); ++s)
-                crowd_[static_cast<std::size_t>(sorted_[s])] +=
-                    (fptr_[sorted_[s + 1]][k] - fptr_[sorted_[s - 1]][k]) / range;
-        }
     }
 
     // Keeps `keep` of the population (first n_pop) and the offspring (next n_off).
@@ -291,7 +222,7 @@ private:
         chosen_.clear();
         for (std::size_t k = 0; k < ranker_.fronts() && chosen_.size() < keep; ++k) {
             const auto front = ranker_.front(k);
-            if (ranker_.front_is_feasible(k)) crowding(front);
+            if (ranker_.front_is_feasible(k)) crowding_distances(front, fptr_.data(), n_obj_, crowd_, sorted_);
             if (chosen_.size() + front.size() <= keep) {
                 chosen_.insert(chosen_.end(), front.begin(), front.end());
                 continue;
@@ -344,8 +275,8 @@ private:
     const Problem& p_;
     const Config& c_;
     Random rng_;
+    const Variation variation_;
     const std::size_t n_var_, n_obj_, n_con_;
-    const double mutation_variable_probability_;
     std::size_t evaluations_ = 0;
 
     Matrix pop_x_, pop_f_, pop_g_;

@@ -11,9 +11,9 @@
 //  - Parents are picked by binary tournament: smaller violation, then lower non-dominated rank,
 //    then larger crowding distance, then a coin toss.
 //  - Two parents are recombined by simulated binary crossover (SBX) with probability
-//    `crossover_probability`; each child is mutated by polynomial mutation with probability
-//    `mutation_probability`. Both work on real values; every child is then rounded to whole
-//    numbers (halves to even) and clamped into its bounds.
+//    `crossover_probability`; each child is then rounded to whole numbers (halves to even) and
+//    clamped into its bounds, mutated by polynomial mutation with probability
+//    `mutation_probability`, and rounded and clamped again. Both operators work on real values.
 //  - A child equal to a population member or to an earlier child of the same generation is not
 //    admitted. Mating goes on until the offspring are complete or a bounded number of matings
 //    was spent; the generation then continues with the offspring it has.
@@ -36,8 +36,9 @@
 //   p.evaluate = [](const nsga2::Matrix& x, nsga2::Matrix& f, nsga2::Matrix& g) { ... };
 //   nsga2::Result r = nsga2::minimize(p, config, std::move(initial_population));
 //
-// minimize() throws std::invalid_argument for an inconsistent problem or configuration, and
-// lets exceptions of the objective function pass through.
+// minimize() throws std::invalid_argument for an inconsistent problem or configuration, with a
+// German text naming the bad value (callers show it behind a German prefix), and lets
+// exceptions of the objective function pass through.
 
 #include <cmath>
 #include <cstddef>
@@ -126,5 +127,8 @@ Result minimize(const Problem& problem, const Config& config, Matrix initial_pop
 // Constrained-domination ranks (0 = first front) of the rows of f with total violations cv.
 // Exposed for tests and for callers that want to rank candidates of their own.
 std::vector<int> constrained_ranks(const Matrix& f, std::span<const double> cv);
+
+// Crowding distances of the rows of f taken as one front (ends infinite; see nsga2_selection.h).
+std::vector<double> crowding_distances(const Matrix& f);
 
 }  // namespace velmora::nsga2

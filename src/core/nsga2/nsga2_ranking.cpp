@@ -108,7 +108,7 @@ int Ranker::rank_any(const double* const* f, std::size_t n_obj) {
 }
 
 std::vector<int> constrained_ranks(const Matrix& f, std::span<const double> cv) {
-    if (cv.size() != f.rows()) throw std::invalid_argument("one violation per row of objectives is needed");
+    if (cv.size() != f.rows()) throw std::invalid_argument("Je Zeile der Ziele wird genau eine Verletzung gebraucht.");
     std::vector<const double*> rows(f.rows());
     for (std::size_t i = 0; i < f.rows(); ++i) rows[i] = f.row(i);
     Ranker ranker;

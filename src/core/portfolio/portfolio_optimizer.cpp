@@ -62,7 +62,7 @@ std::vector<PositionPtr> _usable_options(const Portfolio& available_options, con
     return usable;
 }
 
-std::string _diagnose_empty_result(const std::vector<PositionPtr>& usable, const OptimizationSettings& s) {
+std::vector<std::string> _impossible_settings(const std::vector<PositionPtr>& usable, const OptimizationSettings& s) {
     double total_cost = 0.0;
     std::set<std::string> tickers;
     for (const auto& p : usable) {
@@ -81,10 +81,18 @@ std::string _diagnose_empty_result(const std::vector<PositionPtr>& usable, const
     if (s.min_underlyings > static_cast<long long>(tickers.size()))
         problems.push_back("min_underlyings (" + std::to_string(s.min_underlyings) + ") > verfügbare Ticker (" +
                            std::to_string(tickers.size()) + ")");
+    return problems;
+}
 
-    std::string text = "NSGA-II fand keine Lösungen.";
-    for (std::size_t i = 0; i < problems.size(); ++i) text += (i == 0 ? " Mögliche Probleme: " : ", ") + problems[i];
+std::string _possible_problems_text(const std::vector<std::string>& problems) {
+    std::string text;
+    for (std::size_t i = 0; i < problems.size(); ++i) text += (i == 0 ? "Mögliche Probleme: " : ", ") + problems[i];
     return text;
+}
+
+std::string _diagnose_empty_result(const std::vector<PositionPtr>& usable, const OptimizationSettings& s) {
+    const std::string problems = _possible_problems_text(_impossible_settings(usable, s));
+    return problems.empty() ? "NSGA-II fand keine Lösungen." : "NSGA-II fand keine Lösungen. " + problems;
 }
 
 OptimizationResult optimize_portfolio(const Portfolio& available_options, const OptimizationSettings& settings,
@@ -111,10 +119,9 @@ OptimizationResult optimize_portfolio(const Portfolio& available_options, const 
     if (run.x.rows() == 0) return {{}, _diagnose_empty_result(usable, settings)};
 
     try {
+        // Every solution may be dropped (too few positions, far over a limit): then the list is
+        // empty without a text, and the callers say "No portfolios found."
         auto portfolios = _remove_duplicate_portfolios(_portfolios_from_solutions(usable, run.x, run.violation, settings));
-        // Every solution dropped (too few positions or far over a limit): an empty list without a
-        // text would read as success, so say why like an empty result set.
-        if (portfolios.empty()) return {{}, _diagnose_empty_result(usable, settings)};
         _compute_multiple_pareto_fronts(portfolios, MAX_PARETO_FRONTS);
         return {std::move(portfolios), std::nullopt};
     } catch (const std::exception& e) {

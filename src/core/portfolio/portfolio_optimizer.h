@@ -3,6 +3,7 @@
 // portfolio problem from the feasible initial population, turns the solutions into portfolios,
 // removes duplicates and marks up to three Pareto fronts. It never throws: a failure comes back
 // as an empty list with a (German) error text, which the window and the command line show as is.
+// When the run found solutions but every one was dropped, the list is empty without a text.
 
 #include <atomic>
 #include <optional>
@@ -34,5 +35,12 @@ std::vector<PositionPtr> _usable_options(const Portfolio& available_options, con
 
 // The text for a run that found no solution, naming the settings that make one impossible.
 std::string _diagnose_empty_result(const std::vector<PositionPtr>& usable, const OptimizationSettings& settings);
+
+// The settings that make any portfolio of the usable options impossible, one item each
+// ("min_contracts (3) > verfügbare Optionen (2)"), in a fixed order; empty when none does.
+std::vector<std::string> _impossible_settings(const std::vector<PositionPtr>& usable,
+                                              const OptimizationSettings& settings);
+// "Mögliche Probleme: " and the items joined by ", "; empty for no items.
+std::string _possible_problems_text(const std::vector<std::string>& problems);
 
 }  // namespace velmora

@@ -46,7 +46,7 @@ struct QuickPlace {
 std::vector<QuickPlace> score_front_one(const std::vector<OptimizedPortfolioPtr>& portfolios, TopsisWeights weights);
 
 struct QuickOptimizationResult {
-    std::vector<OptimizedPortfolioPtr> portfolios;   // empty on failure
+    std::vector<OptimizedPortfolioPtr> portfolios;   // empty on failure, or without error when every solution was dropped
     std::optional<OptimizationSettings> settings;    // absent on failure
     std::optional<std::string> error;                // the optimizer's text, absent on success
     std::optional<Recommendation> recommendation;    // among front 1; absent without a front 1

@@ -23,7 +23,16 @@ double weight_of(const TopsisWeights& w, std::size_t criterion) {
 }  // namespace
 
 void TopsisWeights::normalize() {
-    const double sum = return_weight + profit_probability_weight + diversification_weight;
+    double sum = return_weight + profit_probability_weight + diversification_weight;
+    if (std::isinf(sum)) {
+        // Huge weights overflow the sum: scale them by the largest first.
+        const double largest = std::max({return_weight, profit_probability_weight, diversification_weight});
+        if (!std::isfinite(largest)) return;
+        return_weight /= largest;
+        profit_probability_weight /= largest;
+        diversification_weight /= largest;
+        sum = return_weight + profit_probability_weight + diversification_weight;
+    }
     if (!(sum > 0.0)) return;
     return_weight /= sum;
     profit_probability_weight /= sum;

@@ -23,7 +23,8 @@ struct TopsisWeights {
     double profit_probability_weight = 0.3;
     double diversification_weight = 0.2;
 
-    // Divides each weight by their sum when the sum is above 0; otherwise leaves them.
+    // Divides each weight by their sum when the sum is above 0; otherwise leaves them. Finite
+    // weights whose sum overflows are scaled down first; an infinite weight leaves them all.
     void normalize();
 
     bool operator==(const TopsisWeights&) const = default;

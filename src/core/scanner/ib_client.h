@@ -4,6 +4,7 @@
 // a scripted fake in tests. Calls are made from one thread; quote objects are filled in while
 // the client processes messages, i.e. during any of its calls.
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,21 @@ struct IbError : std::runtime_error {
 struct IbConnectionError : IbError {
     using IbError::IbError;
 };
+
+// Runs `request` and tells whether it succeeded. A refused or timed-out request (IbError) is
+// ignored; a lost connection and every other failure propagate, so no step goes on talking to
+// a connection that is gone.
+template <typename Request>
+bool ignoring_refusal(Request&& request) {
+    try {
+        request();
+        return true;
+    } catch (const IbConnectionError&) {
+        throw;
+    } catch (const IbError&) {
+        return false;
+    }
+}
 
 using QuotePtr = std::shared_ptr<const tws::Quote>;
 
@@ -69,8 +85,26 @@ public:
     // How many more market-data lines may be opened now without going over the client's budget.
     virtual int free_market_data_lines() const = 0;
 
+    // Snapshots of this connection that gave no end within the client's time limit; their
+    // quotes hold only what arrived until then.
+    virtual int timed_out_snapshots() const = 0;
+
     // Closes the connection; never throws.
     virtual void disconnect() noexcept = 0;
+
+    // Receives one German line for each event the user should hear about although the scan goes
+    // on (a connectivity blip ridden out, fewer market-data lines than planned). Called on the
+    // scanning thread, during any call of the client.
+    using NoticeHandler = std::function<void(const std::string&)>;
+    virtual void set_notice_handler(NoticeHandler handler) { notice_handler_ = std::move(handler); }
+
+protected:
+    void notice(const std::string& text) const {
+        if (notice_handler_) notice_handler_(text);
+    }
+
+private:
+    NoticeHandler notice_handler_;
 };
 
 }  // namespace velmora

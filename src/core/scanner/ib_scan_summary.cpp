@@ -3,8 +3,8 @@
 namespace velmora {
 
 bool ScanSummary::has_any_member() const {
-    return loaded || skipped || n_qualified || n_with_market_data || n_after_filter || filter_reasons ||
-           filter_details;
+    return loaded || skipped || n_qualified || n_with_market_data || n_after_filter || n_without_quotes ||
+           filter_reasons || filter_details;
 }
 
 void write_filter_log(std::ostream& log, const ScanSummary& s) {

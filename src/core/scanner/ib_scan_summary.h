@@ -23,6 +23,8 @@ struct ScanSummary {
     std::optional<int> n_qualified;
     std::optional<int> n_with_market_data;
     std::optional<int> n_after_filter;
+    // Contracts whose snapshot quote did not end within the client's time limit.
+    std::optional<int> n_without_quotes;
     std::optional<FilterReasons> filter_reasons;
     std::optional<FilterDetails> filter_details;
 

@@ -49,12 +49,7 @@ std::string compact_date(Date d) {
 
 // Qualifies in place; a request failure leaves conId 0, a lost connection ends the scan.
 void qualify_quietly(IbClient& client, std::vector<tws::Contract>& contracts) {
-    try {
-        client.qualify(contracts);
-    } catch (const IbConnectionError&) {
-        throw;
-    } catch (const IbError&) {
-    }
+    ignoring_refusal([&] { client.qualify(contracts); });
 }
 
 // The working data and steps of one scan after the connection stands.
@@ -66,8 +61,16 @@ public:
     std::vector<std::string> loaded;
     std::vector<SkippedTicker> skipped;
 
-    void report(const std::string& text, int percent) const {
+    void report(const std::string& text, int percent) {
+        last_percent_ = percent;
         if (progress_) progress_(text, percent);
+    }
+
+    // What the client says while the scan goes on: in the log, and in the progress at the
+    // percentage of the step it happened in.
+    void client_notice(const std::string& text) {
+        log_ << SCAN_LOG_PREFIX << " " << text << "\n";
+        report(text, last_percent_);
     }
 
     void scan_ticker(const std::string& symbol, int p, int n) {
@@ -104,13 +107,16 @@ public:
             skipped.emplace_back(symbol, SKIP_NO_CHAIN);
             return;
         }
+        // Every expiry is read before any contract is asked for, so a chain with a bad one
+        // ends the scan before anything of this ticker was sent.
+        std::vector<Date> expiries;
         for (const std::string& text : smart->expirations) {
             const std::optional<Date> expiry = parse_date(text);
             if (!expiry) throw std::runtime_error("Ungültiges Verfallsdatum '" + text + "' in der Optionskette von " + symbol);
             const int days = days_between(today_, *expiry);
-            if (days < p_.min_days || days > p_.max_days) continue;
-            load_expiry(symbol, *expiry, smart->strikes, S, lower, upper);
+            if (days >= p_.min_days && days <= p_.max_days) expiries.push_back(*expiry);
         }
+        for (const Date expiry : expiries) load_expiry(symbol, expiry, smart->strikes, S, lower, upper);
     }
 
     // Steps after the tickers: quotes, open interest, estimates, filters. Returns the passing options.
@@ -123,9 +129,16 @@ public:
         contracts_.resize(kept);
         options_.resize(kept);
 
+        const int timed_out_before = client_.timed_out_snapshots();
         const std::vector<QuotePtr> quotes = client_.snapshot_quotes(contracts_);
+        const int without_quotes = client_.timed_out_snapshots() - timed_out_before;
         client_.wait(SNAPSHOT_SETTLE_SECONDS);
         log_ << SCAN_LOG_PREFIX << " Marktdaten für " << quotes.size() << " Kontrakte empfangen\n";
+        // Said apart, so that a scan that ends with options dropped for "kein Bid" tells why.
+        if (without_quotes > 0) {
+            log_ << SCAN_LOG_PREFIX << " " << without_quotes_text(without_quotes) << "\n";
+            report(without_quotes_text(without_quotes), 75);
+        }
         report("Verarbeite Marktdaten...", 75);
         for (std::size_t i = 0; i < std::min(quotes.size(), options_.size()); ++i) value_option(*options_[i], *quotes[i]);
 
@@ -141,6 +154,7 @@ public:
         summary.n_qualified = n_qualified;
         summary.n_with_market_data = static_cast<int>(kept);
         summary.n_after_filter = static_cast<int>(outcome.passed.size());
+        summary.n_without_quotes = without_quotes;
         summary.filter_reasons = std::move(outcome.reasons);
         summary.filter_details = std::move(outcome.details);
         write_filter_log(log_, summary);
@@ -148,6 +162,11 @@ public:
     }
 
     bool nothing_qualified() const { return contracts_.empty(); }
+
+    static std::string without_quotes_text(int n) {
+        return std::to_string(n) + " Kontrakte ohne Kursdaten innerhalb von " +
+               std::to_string(static_cast<int>(tws::SNAPSHOT_TIMEOUT_SECONDS)) + " s";
+    }
 
 private:
     std::optional<double> read_stock_price(const tws::Contract& stock) {
@@ -159,12 +178,7 @@ private:
             price = valid_market_price(*stream.quote);
         }
         // The price is read once; the line is worth more to the option requests than an open stream.
-        try {
-            client_.cancel_mkt_data(stream);
-        } catch (const IbConnectionError&) {
-            throw;
-        } catch (const IbError&) {
-        }
+        ignoring_refusal([&] { client_.cancel_mkt_data(stream); });
         return price;
     }
 
@@ -202,16 +216,11 @@ private:
     }
 
     void qualify_chunk(std::vector<tws::Contract>& chunk) {
-        try {
-            client_.qualify(chunk);
-        } catch (const IbConnectionError&) {
-            throw;
-        } catch (const IbError&) {
-            for (tws::Contract& c : chunk) {
-                std::vector<tws::Contract> one{c};
-                qualify_quietly(client_, one);
-                c = one.front();
-            }
+        if (ignoring_refusal([&] { client_.qualify(chunk); })) return;
+        for (tws::Contract& c : chunk) {
+            std::vector<tws::Contract> one{c};
+            qualify_quietly(client_, one);
+            c = one.front();
         }
     }
 
@@ -220,6 +229,7 @@ private:
     Date today_;
     std::ostream& log_;
     const ProgressCallback& progress_;
+    int last_percent_ = 0;
     std::vector<tws::Contract> contracts_;  // qualified puts, in order of qualification
     std::vector<OptionPtr> options_;        // their records, same order
 };
@@ -250,6 +260,12 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
     ScanSummary& summary = result_summary ? *result_summary : local;
     ScanResult result{std::make_shared<Portfolio>(), std::nullopt};
     ScanRun run(p, client, today, log, progress_callback);
+    client.set_notice_handler([&run](const std::string& text) { run.client_notice(text); });
+    // The handler refers to this call's state; the client may outlive the call.
+    struct ForgetHandler {
+        IbClient& client;
+        ~ForgetHandler() { client.set_notice_handler({}); }
+    } forget{client};
 
     try {
         const int client_id = p.client_id ? *p.client_id : random_client_id();
@@ -296,7 +312,9 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
         for (const OptionPtr& o : passed) tickers.insert(o->ticker);
         summary.loaded = std::vector<std::string>(tickers.begin(), tickers.end());
         summary.skipped = run.skipped;
-        run.report(std::to_string(passed.size()) + " Optionen geladen", 90);
+        std::string done = std::to_string(passed.size()) + " Optionen geladen";
+        if (summary.n_without_quotes.value_or(0) > 0) done += " – " + ScanRun::without_quotes_text(*summary.n_without_quotes);
+        run.report(done, 90);
         client.disconnect();
         return result;
     } catch (const std::exception& e) {

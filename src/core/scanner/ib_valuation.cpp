@@ -1,5 +1,6 @@
 #include "core/scanner/ib_valuation.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace velmora {
@@ -9,9 +10,24 @@ namespace {
 // Whole numbers beyond this cannot be held exactly in a double.
 constexpr double MAX_WHOLE_OPEN_INTEREST = 9.0e15;
 
+// Greater than 0 and finite; IB's unset value (the largest double) is no number either.
 std::optional<double> positive(std::optional<double> v) {
-    if (!v || std::isnan(*v) || !(*v > 0.0)) return std::nullopt;
+    if (!v || !std::isfinite(*v) || !(*v > 0.0) || *v >= DBL_MAX) return std::nullopt;
     return v;
+}
+
+std::optional<double> annualized(double price, const Option& o) {
+    if (!(o.dte && *o.dte > 0 && price > 0.0 && o.strike > 0.0)) return std::nullopt;
+    const double r = price / o.strike * (DAYS_PER_YEAR / *o.dte);
+    if (!std::isfinite(r)) return std::nullopt;
+    return r;
+}
+
+// A valid price whose return, where one can be formed, is a finite number.
+std::optional<double> quoted_price(std::optional<double> value, const Option& o) {
+    const std::optional<double> p = positive(value);
+    if (p && o.dte && *o.dte > 0 && o.strike > 0.0 && !annualized(*p, o)) return std::nullopt;
+    return p;
 }
 
 const tws::OptionComputation* computation_of(const tws::Quote& q) {
@@ -32,8 +48,8 @@ std::optional<double> _oi_value(std::optional<double> value) {
 
 void value_option(Option& o, const tws::Quote& q) {
     o.data_source = DATA_SOURCE_LIVE;
-    o.bid = _valid_price(q.bid);
-    o.ask = _valid_price(q.ask);
+    o.bid = quoted_price(q.bid, o);
+    o.ask = quoted_price(q.ask, o);
     o.premium = o.bid ? *o.bid : (o.ask ? *o.ask : 0.0);
 
     if (const tws::OptionComputation* c = computation_of(q)) {
@@ -52,9 +68,7 @@ void value_option(Option& o, const tws::Quote& q) {
     if (!iv) iv = _valid_iv(q.implied_volatility);
     o.implied_volatility = iv;
 
-    const double reference = o.bid ? *o.bid : o.premium;
-    if (o.dte && *o.dte > 0 && reference > 0.0 && o.strike > 0.0)
-        o.annualized_return = reference / o.strike * (DAYS_PER_YEAR / *o.dte);
+    o.annualized_return = annualized(o.bid ? *o.bid : o.premium, o);
 }
 
 bool has_open_interest(const tws::Quote& q) {

@@ -23,7 +23,8 @@ inline constexpr const char* DELTA_SOURCE_ESTIMATED = "Geschätzt";
 inline constexpr const char* DATA_SOURCE_LIVE = "Live";
 inline constexpr const char* DATA_SOURCE_LAST = "Letzte";
 
-// Bid and ask: a number greater than 0 that is not NaN.
+// Bid and ask: a finite number greater than 0 below IB's "unset" value (the largest double).
+// Valuation also drops a price whose annualized return would not be finite.
 std::optional<double> _valid_price(std::optional<double> value);
 // Implied volatility: the same rule.
 std::optional<double> _valid_iv(std::optional<double> value);

@@ -14,6 +14,7 @@ constexpr int START_API_VERSION = 2;
 constexpr int REQ_CONTRACT_DATA_VERSION = 8;
 constexpr int REQ_MKT_DATA_VERSION = 11;
 constexpr int CANCEL_MKT_DATA_VERSION = 2;
+constexpr int REQ_CURRENT_TIME_VERSION = 1;
 
 // The contract fields shared by REQ_CONTRACT_DATA and REQ_MKT_DATA, conId to tradingClass.
 void add_contract(MessageBuilder& m, const Contract& c) {
@@ -66,6 +67,12 @@ std::string encode_req_mkt_data(int req_id, const Contract& contract, std::strin
 std::string encode_cancel_mkt_data(int req_id) {
     MessageBuilder m;
     m.add(out::CANCEL_MKT_DATA).add(CANCEL_MKT_DATA_VERSION).add(req_id);
+    return m.payload();
+}
+
+std::string encode_req_current_time() {
+    MessageBuilder m;
+    m.add(out::REQ_CURRENT_TIME).add(REQ_CURRENT_TIME_VERSION);
     return m.payload();
 }
 

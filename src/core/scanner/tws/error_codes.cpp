@@ -5,8 +5,6 @@ namespace velmora::tws {
 namespace {
 constexpr int NOTICE_FIRST = 2100;
 constexpr int NOTICE_LAST = 2199;
-constexpr int CONNECTIVITY_RESTORED_DATA_LOST = 1101;
-constexpr int CONNECTIVITY_RESTORED = 1102;
 constexpr int PART_NOT_SUBSCRIBED = 10090;
 constexpr int PART_NEEDS_API_SUBSCRIPTION = 10091;
 constexpr int DELAYED_DATA_DISPLAYED = 10167;
@@ -16,12 +14,13 @@ ErrorKind classify_error(int c, bool has_request) {
     if (c >= NOTICE_FIRST && c <= NOTICE_LAST) return ErrorKind::Notice;
     switch (c) {
         case code::CLIENT_ID_IN_USE:
-        case code::CONNECTIVITY_LOST:
+        case code::CONNECTIVITY_RESTORED_DATA_LOST:
         case code::SOCKET_PORT_RESET:
             return ErrorKind::ConnectionFatal;
-        case CONNECTIVITY_RESTORED_DATA_LOST:
-        case CONNECTIVITY_RESTORED:
-            return ErrorKind::Notice;
+        case code::CONNECTIVITY_LOST:
+            return ErrorKind::ConnectivityLost;
+        case code::CONNECTIVITY_RESTORED:
+            return ErrorKind::ConnectivityRestored;
         case PART_NOT_SUBSCRIBED:
         case PART_NEEDS_API_SUBSCRIPTION:
         case DELAYED_DATA_DISPLAYED:
@@ -30,6 +29,8 @@ ErrorKind classify_error(int c, bool has_request) {
             return ErrorKind::NotFound;
         case code::CANNOT_FIND_TICKER:
             return ErrorKind::Harmless;
+        case code::MAX_TICKERS_REACHED:
+            return has_request ? ErrorKind::LinesExhausted : ErrorKind::Notice;
         default:
             // Anything else aimed at a request ends that request; without one it is informational.
             return has_request ? ErrorKind::NoData : ErrorKind::Notice;

@@ -10,16 +10,21 @@ inline constexpr int NO_SECURITY_DEFINITION = 200;
 inline constexpr int CANNOT_FIND_TICKER = 300;  // cancel of a finished request; harmless
 inline constexpr int CLIENT_ID_IN_USE = 326;
 inline constexpr int CONNECTIVITY_LOST = 1100;
+inline constexpr int CONNECTIVITY_RESTORED_DATA_LOST = 1101;
+inline constexpr int CONNECTIVITY_RESTORED = 1102;
 inline constexpr int SOCKET_PORT_RESET = 1300;
 }  // namespace code
 
 enum class ErrorKind {
-    Notice,            // farm status and warnings (2100-2199, 1101/1102): not a failure
-    Advisory,          // the request goes on (10090, 10091, 10167; delayed ticks are ignored)
-    NotFound,          // 200: the contract or chain does not exist
-    NoData,            // ends that request without data (354, 10089, 10168, 10186, 10197, 101, ...)
-    Harmless,          // 300: nothing to cancel
-    ConnectionFatal,   // the session cannot go on (326, 1100, 1300)
+    Notice,                // farm status and warnings (2100-2199): not a failure
+    Advisory,              // the request goes on (10090, 10091, 10167; delayed ticks are ignored)
+    NotFound,              // 200: the contract or chain does not exist
+    NoData,                // ends that request without data (354, 10089, 10168, 10186, 10197, ...)
+    LinesExhausted,        // 101: no market-data line was free for that request
+    Harmless,              // 300: nothing to cancel
+    ConnectivityLost,      // 1100: TWS lost IB's servers; it may come back (1102)
+    ConnectivityRestored,  // 1102: back, with every request intact
+    ConnectionFatal,       // the session cannot go on (326, 1101, 1300)
 };
 
 // `has_request`: the error's id names a request of this client.

@@ -1,10 +1,19 @@
 #include "core/scanner/tws/quote.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace velmora::tws {
 
 namespace {
+
+// IB writes an unset double as DBL_MAX ("1.7976931348623157E308"); no real price or size
+// comes near it.
+std::optional<double> set_value(double v) {
+    if (!std::isfinite(v) || std::abs(v) >= DBL_MAX) return std::nullopt;
+    return v;
+}
+std::optional<double> set_value(const std::optional<double>& v) { return v ? set_value(*v) : std::nullopt; }
 
 // TWS sends -1 for "no price".
 bool usable_price(const std::optional<double>& p) { return p && std::isfinite(*p) && *p != -1.0; }
@@ -15,19 +24,19 @@ bool positive_size(const std::optional<double>& s) { return s && std::isfinite(*
 void Quote::apply(const TickPrice& t) {
     switch (t.tick_type) {
         case tick::BID:
-            bid = t.price;
-            bid_size = t.size;
+            bid = set_value(t.price);
+            bid_size = set_value(t.size);
             break;
         case tick::ASK:
-            ask = t.price;
-            ask_size = t.size;
+            ask = set_value(t.price);
+            ask_size = set_value(t.size);
             break;
         case tick::LAST:
-            last = t.price;
-            last_size = t.size;
+            last = set_value(t.price);
+            last_size = set_value(t.size);
             break;
         case tick::CLOSE:
-            close = t.price;
+            close = set_value(t.price);
             break;
         default:
             break;
@@ -37,19 +46,19 @@ void Quote::apply(const TickPrice& t) {
 void Quote::apply(const TickSize& t) {
     switch (t.tick_type) {
         case tick::BID_SIZE:
-            bid_size = t.size;
+            bid_size = set_value(t.size);
             break;
         case tick::ASK_SIZE:
-            ask_size = t.size;
+            ask_size = set_value(t.size);
             break;
         case tick::LAST_SIZE:
-            last_size = t.size;
+            last_size = set_value(t.size);
             break;
         case tick::OPTION_CALL_OPEN_INTEREST:
-            call_open_interest = t.size;
+            call_open_interest = set_value(t.size);
             break;
         case tick::OPTION_PUT_OPEN_INTEREST:
-            put_open_interest = t.size;
+            put_open_interest = set_value(t.size);
             break;
         default:
             break;
@@ -57,7 +66,7 @@ void Quote::apply(const TickSize& t) {
 }
 
 void Quote::apply(const TickGeneric& t) {
-    if (t.tick_type == tick::OPTION_IMPLIED_VOL) implied_volatility = t.value;
+    if (t.tick_type == tick::OPTION_IMPLIED_VOL) implied_volatility = set_value(t.value);
 }
 
 void Quote::apply(const TickOptionComputation& t) {

@@ -1,8 +1,9 @@
 #pragma once
 // The quote object of one market-data request. The client fills it in while it processes
 // messages; the scan reads it. Raw values are kept as TWS sent them (a price of -1 means "no
-// price"); readers apply their own validity rules. Delayed ticks are not kept: the scan uses
-// live data only.
+// price"); readers apply their own validity rules. Only IB's "unset" value (the largest
+// double) and values that are not finite are kept as absent. Delayed ticks are not kept: the
+// scan uses live data only.
 
 #include <optional>
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <stdexcept>
 #include <type_traits>
 #include <variant>
@@ -30,13 +31,19 @@ std::string tws_error_text(const ErrorMessage& e) {
     return "TWS-Fehler " + std::to_string(e.code) + ": " + e.text;
 }
 
+std::string whole_seconds_text(double s) { return std::to_string(std::llround(std::max(0.0, s))) + " s"; }
+
+constexpr const char* CONNECTIVITY_LOST_TEXT =
+    "Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen (TWS-Fehler 1100) – Scan abgebrochen";
+
 }  // namespace
 
 TwsClient::TwsClient(TwsClientOptions options)
     : options_(options),
       clock_(options.clock_scale),
       pacer_(options.messages_per_second),
-      lines_(options.line_budget) {}
+      lines_(options.line_budget),
+      live_(options.liveness) {}
 
 TwsClient::~TwsClient() { disconnect(); }
 
@@ -50,6 +57,8 @@ void TwsClient::connect(const std::string& host, int port, int client_id) {
     got_next_valid_id_ = got_managed_accounts_ = false;
     error_counts_.clear();
     timed_out_snapshots_ = 0;
+    lines_ = LineBudget(options_.line_budget);
+    lines_notice_given_ = false;
 
     switch (socket_.connect(host, port, clock_.real(options_.connect_timeout))) {
         case TcpSocket::ConnectResult::Connected:
@@ -67,7 +76,7 @@ void TwsClient::connect(const std::string& host, int port, int client_id) {
             throw IbConnectionError("Verbindungsaufbau fehlgeschlagen: " + socket_.error_text());
     }
     try {
-        const double deadline = clock_.now() + options_.handshake_timeout;
+        const double deadline = active_now() + options_.handshake_timeout;
         const std::string timeout_text = "Zeitüberschreitung: TWS hat die Anmeldung nicht innerhalb von " +
                                          seconds_text(options_.handshake_timeout) +
                                          " bestätigt (wartet in TWS ein Dialog auf die Freigabe der API-Verbindung?)";
@@ -76,6 +85,7 @@ void TwsClient::connect(const std::string& host, int port, int client_id) {
         send(encode_start_api(client_id));
         if (!pump_until(deadline, [this] { return got_next_valid_id_ && got_managed_accounts_; })) fail(timeout_text);
         ready_ = true;
+        live_.start(clock_.now());
     } catch (...) {
         disconnect();
         throw;
@@ -85,6 +95,7 @@ void TwsClient::connect(const std::string& host, int port, int client_id) {
 void TwsClient::disconnect() noexcept {
     socket_.close();
     ready_ = false;
+    live_.stop();
     details_.clear();
     chains_.clear();
     market_data_.clear();
@@ -130,7 +141,8 @@ void TwsClient::send(const std::string& payload) {
 
 void TwsClient::send_bytes(const std::string& bytes) {
     if (fatal_) throw IbConnectionError(*fatal_);
-    pump_until(pacer_.next_slot(clock_.now()), nullptr);
+    const double now = clock_.now();
+    pump_until(active_now() + (pacer_.next_slot(now) - now), nullptr);
     if (!socket_.send_all(bytes, clock_.real(options_.request_timeout))) fail(closed_text());
     pacer_.sent(clock_.now());
 }
@@ -139,12 +151,18 @@ bool TwsClient::pump_until(double deadline, const std::function<bool()>& done) {
     while (true) {
         if (fatal_) throw IbConnectionError(*fatal_);
         if (done && done()) return true;
+        watch_liveness();
         const double now = clock_.now();
-        if (now >= deadline) return false;
+        const double active = live_.active(now);
+        // During an outage active time stands still; the outage's own limit wakes the loop.
+        if (!live_.in_outage() && active >= deadline) return false;
+        double wake = live_.in_outage() ? now : now + (deadline - active);
+        if (const auto next = live_.next_check()) wake = live_.in_outage() ? *next : std::min(wake, *next);
         std::string bytes;
-        const auto r = socket_.receive(bytes, clock_.real(deadline - now));
+        const auto r = socket_.receive(bytes, clock_.real(wake - now));
         if (r == TcpSocket::ReadResult::TimedOut) continue;
         if (r == TcpSocket::ReadResult::Closed) fail(closed_text());
+        live_.received(clock_.now());
         try {
             reader_.append(bytes);
             std::string payload;
@@ -153,6 +171,36 @@ bool TwsClient::pump_until(double deadline, const std::function<bool()>& done) {
             fail(std::string("Fehlerhafte Nachricht von TWS (") + e.what() + ")");
         }
     }
+}
+
+void TwsClient::watch_liveness() {
+    const double now = clock_.now();
+    switch (live_.check(now)) {
+        case Liveness::Verdict::Fine:
+            return;
+        case Liveness::Verdict::SendProbe:
+            send_probe();
+            return;
+        case Liveness::Verdict::Silent:
+            fail("TWS antwortet nicht mehr – Scan abgebrochen (seit " + whole_seconds_text(now - live_.last_received()) +
+                 " keine Nachricht, auch keine Antwort auf eine Zeitabfrage; die Verbindung ist noch offen)");
+        case Liveness::Verdict::OutageTooLong:
+            fail("Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen (TWS-Fehler 1100) und "
+                 "nicht innerhalb von " + seconds_text(live_.limits().restore_timeout) +
+                 " wiederhergestellt – Scan abgebrochen");
+    }
+}
+
+void TwsClient::send_probe() {
+    live_.probe_sent(clock_.now());
+    send(encode_req_current_time());
+}
+
+void TwsClient::confirm_alive_since(double sent_at) {
+    if (live_.last_received() > sent_at || live_.in_outage()) return;
+    if (!live_.probe_pending()) send_probe();
+    // Ends with the answer (or any other message), or fails once the probe's time is up.
+    pump_until(active_now() + 2.0 * live_.limits().probe_timeout, [this] { return !live_.probe_pending(); });
 }
 
 void TwsClient::process(const std::string& payload) {
@@ -219,16 +267,37 @@ void TwsClient::handle_error(const ErrorMessage& e) {
         case ErrorKind::Advisory:
         case ErrorKind::Harmless:
             return;
+        case ErrorKind::ConnectivityLost:
+            if (!ready_) {
+                mark_fatal(CONNECTIVITY_LOST_TEXT);
+            } else if (!live_.in_outage()) {
+                live_.outage_began(clock_.now());
+                notice("Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen (TWS-Meldung 1100) – "
+                       "warte bis zu " + seconds_text(live_.limits().restore_timeout) + " auf die Wiederherstellung");
+            }
+            return;
+        case ErrorKind::ConnectivityRestored:
+            if (const auto lasted = live_.outage_ended(clock_.now()))
+                notice("Verbindung zu den Servern von Interactive Brokers nach " +
+                       seconds_text(std::round(*lasted * 10.0) / 10.0) +
+                       " wiederhergestellt, Daten erhalten (TWS-Meldung 1102) – Scan läuft weiter");
+            return;
         case ErrorKind::ConnectionFatal:
             if (e.code == code::CLIENT_ID_IN_USE)
                 mark_fatal("Die Client-ID " + std::to_string(client_id_) +
                            " wird bereits verwendet (TWS-Fehler 326) – bitte eine andere Client-ID wählen");
-            else if (e.code == code::CONNECTIVITY_LOST)
-                mark_fatal("Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen "
-                           "(TWS-Fehler 1100) – Scan abgebrochen");
+            else if (e.code == code::CONNECTIVITY_RESTORED_DATA_LOST)
+                mark_fatal("Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen und ohne die "
+                           "laufenden Marktdaten wiederhergestellt (TWS-Fehler 1101) – Scan abgebrochen");
             else
                 mark_fatal("TWS hat die API-Verbindung zurückgesetzt (" + tws_error_text(e) + ")");
             return;
+        case ErrorKind::LinesExhausted:
+            if (market != market_data_.end()) {
+                lines_refused(e);
+                return;
+            }
+            [[fallthrough]];
         case ErrorKind::NotFound:
         case ErrorKind::NoData: {
             const bool not_found = e.code == code::NO_SECURITY_DEFINITION;
@@ -244,6 +313,20 @@ void TwsClient::handle_error(const ErrorMessage& e) {
             }
             return;
         }
+    }
+}
+
+void TwsClient::lines_refused(const ErrorMessage& e) {
+    market_data_.at(e.id).quote->error_code = e.code;
+    end_market_data(e.id);
+    // TWS has no line beyond those this client holds: other windows use the rest.
+    const int open = lines_.in_use();
+    lines_.lower_to(open);
+    if (!lines_notice_given_) {
+        lines_notice_given_ = true;
+        notice("TWS erlaubt nur " + std::to_string(open) +
+               " gleichzeitige Marktdatenzeilen (TWS-Fehler 101, andere Fenster belegen die übrigen) – "
+               "weitere Anfragen warten auf freie Zeilen");
     }
 }
 
@@ -271,21 +354,26 @@ void TwsClient::qualify(std::vector<Contract>& contracts) {
         details_[id];
         ids[i] = id;
         send(payload);
+        details_[id].sent_at = clock_.now();
     }
     const auto all_done = [&] {
         return std::all_of(ids.begin(), ids.end(), [&](int id) { return id == 0 || details_[id].done; });
     };
-    pump_until(clock_.now() + options_.request_timeout, all_done);
+    if (!pump_until(active_now() + options_.request_timeout, all_done)) {
+        fail_if_stuck();
+        double last_unanswered = 0.0;
+        for (int id : ids)
+            if (id != 0 && !details_[id].done) last_unanswered = std::max(last_unanswered, details_[id].sent_at);
+        confirm_alive_since(last_unanswered);
+    }
 
     for (std::size_t i = 0; i < contracts.size(); ++i) {
         if (ids[i] == 0) continue;
         const DetailsRequest req = std::move(details_[ids[i]]);
         details_.erase(ids[i]);
         if (!req.done) {
-            if (!failure) {
-                fail_if_stuck();
+            if (!failure)
                 failure = "Zeitüberschreitung: keine Antwort von TWS auf die Kontraktanfrage für " + describe(contracts[i]);
-            }
         } else if (req.error) {
             if (!failure) failure = "Kontraktanfrage für " + describe(contracts[i]) + " abgelehnt (" + tws_error_text(*req.error) + ")";
         } else if (req.details.size() == 1) {
@@ -309,9 +397,11 @@ QuoteStream TwsClient::req_mkt_data(const Contract& contract, const std::string&
         throw IbError(e.what());
     }
     auto quote = std::make_shared<Quote>();
-    market_data_[id] = MarketData{quote, false};
-    lines_.take();
     send(payload);
+    // Counted once it has left: a refusal of an earlier request that arrives while this one
+    // waits for its slot must not count it among the lines TWS allowed.
+    market_data_[id] = MarketData{quote, false, clock_.now()};
+    lines_.take();
     return QuoteStream{id, quote};
 }
 
@@ -320,9 +410,12 @@ void TwsClient::cancel_mkt_data(const QuoteStream& stream) {
     auto it = market_data_.find(stream.req_id);
     // Ended or refused by TWS: nothing left to cancel.
     if (it == market_data_.end()) return;
+    const double sent_at = it->second.sent_at;
     lines_.give_back();
     market_data_.erase(it);
     send(encode_cancel_mkt_data(stream.req_id));
+    // A stream that ends without anything at all having come since it was asked for.
+    confirm_alive_since(sent_at);
 }
 
 std::vector<QuotePtr> TwsClient::snapshot_quotes(const std::vector<Contract>& contracts) {
@@ -331,45 +424,84 @@ std::vector<QuotePtr> TwsClient::snapshot_quotes(const std::vector<Contract>& co
     quotes.reserve(contracts.size());
     for (std::size_t i = 0; i < contracts.size(); ++i) quotes.push_back(std::make_shared<Quote>());
 
-    std::map<int, double> outstanding;  // request id -> clock time at which it is given up
-    std::size_t next = 0;
+    struct Pending {
+        std::size_t index;
+        std::optional<double> give_up;  // active time; set when first sent and kept when sent again
+    };
+    std::deque<Pending> queue;
+    for (std::size_t i = 0; i < contracts.size(); ++i) queue.push_back({i, std::nullopt});
+    std::map<int, Pending> outstanding;  // request id -> its snapshot
+    double retry_at = 0.0;               // no snapshot is sent again before this active time
     const auto still_open = [&] {
         return static_cast<std::size_t>(std::count_if(outstanding.begin(), outstanding.end(),
                                                        [&](const auto& kv) { return market_data_.count(kv.first) > 0; }));
     };
+    const auto give_up_unanswered = [&](std::size_t index) {
+        quotes[index]->ended = true;
+        ++timed_out_snapshots_;
+    };
+
     while (true) {
         // Queue: a snapshot goes out only while a line is free (always one at a time at least).
-        while (next < contracts.size() && (lines_.free() > 0 || still_open() == 0)) {
-            const std::size_t i = next++;
+        while (!queue.empty() && active_now() >= retry_at && (lines_.free() > 0 || still_open() == 0)) {
+            Pending p = queue.front();
+            queue.pop_front();
+            if (p.give_up && active_now() >= *p.give_up) {
+                give_up_unanswered(p.index);
+                continue;
+            }
             const int id = next_req_id_++;
             std::string payload;
             try {
-                payload = encode_req_mkt_data(id, contracts[i], "", true);
+                payload = encode_req_mkt_data(id, contracts[p.index], "", true);
             } catch (const std::invalid_argument&) {
-                quotes[i]->ended = true;
+                quotes[p.index]->ended = true;
                 continue;
             }
-            market_data_[id] = MarketData{quotes[i], true};
-            lines_.take();
             send(payload);
-            outstanding[id] = clock_.now() + options_.snapshot_timeout;
+            market_data_[id] = MarketData{quotes[p.index], true, clock_.now()};
+            lines_.take();
+            if (!p.give_up) p.give_up = active_now() + options_.snapshot_timeout;
+            outstanding[id] = p;
         }
-        std::erase_if(outstanding, [&](const auto& kv) { return market_data_.count(kv.first) == 0; });
-        if (outstanding.empty() && next >= contracts.size()) break;
-        if (outstanding.empty()) continue;
 
-        double give_up = outstanding.begin()->second;
-        for (const auto& [id, t] : outstanding) give_up = std::min(give_up, t);
-        const std::size_t open_before = outstanding.size();
-        pump_until(give_up, [&] { return still_open() < open_before; });
+        // Ended requests leave; those refused for want of a line queue up again, in order.
+        std::vector<Pending> refused;
+        for (auto it = outstanding.begin(); it != outstanding.end();) {
+            if (market_data_.count(it->first)) {
+                ++it;
+                continue;
+            }
+            Quote& q = *quotes[it->second.index];
+            if (q.error_code == code::MAX_TICKERS_REACHED) {
+                q.ended = false;
+                q.error_code.reset();
+                refused.push_back(it->second);
+            }
+            it = outstanding.erase(it);
+        }
+        queue.insert(queue.begin(), refused.begin(), refused.end());
+        // Refused while holding no line: TWS has none to give now, so ask again a little later.
+        if (!refused.empty() && outstanding.empty()) retry_at = active_now() + LINE_RETRY_SECONDS;
 
-        const double now = clock_.now();
-        for (const auto& [id, t] : outstanding) {
-            if (t > now || market_data_.count(id) == 0) continue;
+        if (outstanding.empty() && queue.empty()) break;
+        double wake = outstanding.empty() ? retry_at : outstanding.begin()->second.give_up.value_or(0.0);
+        for (const auto& [id, p] : outstanding) wake = std::min(wake, *p.give_up);
+        if (outstanding.empty() && active_now() >= wake) continue;
+        const std::size_t open_before = still_open();
+        pump_until(wake, [&] { return still_open() < open_before; });
+
+        const double now = active_now();
+        for (const auto& [id, p] : outstanding) {
+            if (*p.give_up > now) continue;
+            auto md = market_data_.find(id);
+            if (md == market_data_.end()) continue;
             // Keep whatever ticks arrived, free the line, and tell TWS to drop it too.
+            const double sent_at = md->second.sent_at;
             end_market_data(id);
             ++timed_out_snapshots_;
             send(encode_cancel_mkt_data(id));
+            confirm_alive_since(sent_at);
         }
     }
     return {quotes.begin(), quotes.end()};
@@ -390,11 +522,14 @@ std::vector<OptionChain> TwsClient::req_sec_def_opt_params(const std::string& un
     }
     chains_[id];
     send(payload);
-    pump_until(clock_.now() + options_.request_timeout, [&] { return chains_[id].done; });
+    chains_[id].sent_at = clock_.now();
+    if (!pump_until(active_now() + options_.request_timeout, [&] { return chains_[id].done; })) {
+        fail_if_stuck();
+        confirm_alive_since(chains_[id].sent_at);
+    }
     const ChainRequest req = std::move(chains_[id]);
     chains_.erase(id);
     if (!req.done) {
-        fail_if_stuck();
         throw IbError("Zeitüberschreitung: keine Antwort von TWS auf die Optionsketten-Anfrage für " + underlying_symbol);
     }
     if (req.error)
@@ -404,7 +539,7 @@ std::vector<OptionChain> TwsClient::req_sec_def_opt_params(const std::string& un
 
 void TwsClient::wait(double seconds) {
     require_ready();
-    pump_until(clock_.now() + seconds, nullptr);
+    pump_until(active_now() + seconds, nullptr);
 }
 
 }  // namespace velmora::tws

@@ -1,9 +1,11 @@
 #pragma once
 // The read-only TWS API client over a TCP socket. It speaks server versions 157 to 178,
 // paces every outgoing message (at most 45 a second), keeps the open market-data lines within
-// a budget (snapshots wait in a queue until a line is free) and turns TWS's error messages
-// into the end of the request they name. Its time base is a Clock, whose scale factor lets
-// tests run the product's real-second waits fast. One thread at a time, except interrupt().
+// a budget (snapshots wait in a queue until a line is free; the budget shrinks when TWS has
+// fewer lines to give) and turns TWS's error messages into the end of the request they name.
+// It notices a TWS that has gone silent (an unanswered REQ_CURRENT_TIME) and waits out a short
+// outage between TWS and IB's servers. Its time base is a Clock, whose scale factor lets tests
+// run the product's real-second waits fast. One thread at a time, except interrupt().
 
 #include <functional>
 #include <map>
@@ -15,6 +17,7 @@
 #include "core/scanner/ib_client.h"
 #include "core/scanner/tws/clock.h"
 #include "core/scanner/tws/line_budget.h"
+#include "core/scanner/tws/liveness.h"
 #include "core/scanner/tws/pacer.h"
 #include "core/scanner/tws/socket.h"
 #include "core/scanner/tws/wire.h"
@@ -27,8 +30,10 @@ inline constexpr double CONNECT_TIMEOUT_SECONDS = 5.0;
 inline constexpr double HANDSHAKE_TIMEOUT_SECONDS = 10.0;
 // Contract details and option-chain requests.
 inline constexpr double REQUEST_TIMEOUT_SECONDS = 20.0;
-// One snapshot, counted from its request; TWS ends snapshots after about 11 seconds.
+// One snapshot, counted from its first request; TWS ends snapshots after about 11 seconds.
 inline constexpr double SNAPSHOT_TIMEOUT_SECONDS = 30.0;
+// Pause before asking again for a line that TWS refused while the client held none.
+inline constexpr double LINE_RETRY_SECONDS = 1.0;
 // The error text of a scan stopped by interrupt().
 inline constexpr const char* INTERRUPTED_TEXT = "Scan abgebrochen";
 
@@ -40,6 +45,7 @@ struct TwsClientOptions {
     double snapshot_timeout = SNAPSHOT_TIMEOUT_SECONDS;
     int line_budget = DEFAULT_LINE_BUDGET;
     double messages_per_second = MAX_MESSAGES_PER_SECOND;
+    LivenessLimits liveness{};
 };
 
 class TwsClient final : public IbClient {
@@ -58,6 +64,8 @@ public:
                                                     long long underlying_con_id) override;
     void wait(double seconds) override;
     int free_market_data_lines() const override { return lines_.free(); }
+    // Snapshots that had not ended within the snapshot time limit, or found no free line in it.
+    int timed_out_snapshots() const override { return timed_out_snapshots_; }
     void disconnect() noexcept override;
 
     // May be called from any thread: the call in progress, and every later one, ends with
@@ -67,29 +75,41 @@ public:
     int server_version() const { return server_version_; }
     // How often TWS sent each error code during this connection (diagnostics and tests).
     const std::map<int, int>& error_counts() const { return error_counts_; }
-    // Snapshots that had not ended within SNAPSHOT_TIMEOUT_SECONDS.
-    int timed_out_snapshots() const { return timed_out_snapshots_; }
+    int line_budget() const { return lines_.budget(); }
 
 private:
+    // Every request keeps the clock time it was sent at, to tell whether anything at all
+    // arrived after it.
     struct DetailsRequest {
         std::vector<ContractDetails> details;
         bool done = false;
         std::optional<ErrorMessage> error;
+        double sent_at = 0.0;
     };
     struct ChainRequest {
         std::vector<OptionChain> chains;
         bool done = false;
         std::optional<ErrorMessage> error;
+        double sent_at = 0.0;
     };
     struct MarketData {
         std::shared_ptr<Quote> quote;
         bool snapshot = false;
+        double sent_at = 0.0;
     };
 
     void send(const std::string& payload);
     void send_bytes(const std::string& bytes);
-    // Processes incoming messages until `done` holds (true) or the clock reaches `deadline` (false).
+    // Processes incoming messages until `done` holds (true) or the session's active time (see
+    // Liveness::active) reaches `deadline` (false). Ends the session when TWS falls silent.
     bool pump_until(double deadline, const std::function<bool()>& done);
+    double active_now() const { return live_.active(clock_.now()); }
+    void watch_liveness();
+    void send_probe();
+    // A request ended unanswered: unless something arrived after `sent_at`, TWS must answer a
+    // probe or the session ends.
+    void confirm_alive_since(double sent_at);
+    void lines_refused(const ErrorMessage& e);
     void process(const std::string& payload);
     void handle(const Incoming& message);
     void handle_error(const ErrorMessage& e);
@@ -106,6 +126,8 @@ private:
     FrameReader reader_;
     Pacer pacer_;
     LineBudget lines_;
+    Liveness live_;
+    bool lines_notice_given_ = false;
 
     int client_id_ = 0;
     int server_version_ = 0;

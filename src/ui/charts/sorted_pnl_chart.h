@@ -1,0 +1,38 @@
+#pragma once
+// Every simulated P&L of an expected-value run, sorted ascending and drawn as one line over the
+// run number, with a dashed line at P&L 0. Tens of thousands of points stay fluid through the
+// plot's adaptive sampling.
+
+#include <qcustomplot.h>
+
+#include <vector>
+
+namespace velmora {
+
+class SortedPnlChart : public QCustomPlot {
+    Q_OBJECT
+public:
+    static constexpr int MIN_HEIGHT = 252;
+
+    explicit SortedPnlChart(QWidget* parent = nullptr);
+
+    // Redraws the chart from the P&Ls of one run (any order). An empty list leaves the chart as
+    // it was; values that are not a number are left out.
+    void set_pnl(const std::vector<double>& pnl);
+
+    void set_axis_labels(const QString& left, const QString& bottom);
+
+    QCPGraph* pnl_graph() const { return graph_; }
+    QCPItemStraightLine* zero_line() const { return zero_line_; }
+
+protected:
+    // The chart neither zooms nor pans: the wheel scrolls the page that holds it.
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    QString left_label_;
+    QCPGraph* graph_ = nullptr;
+    QCPItemStraightLine* zero_line_ = nullptr;
+};
+
+}  // namespace velmora

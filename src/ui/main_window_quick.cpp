@@ -1,0 +1,234 @@
+// The main window's quick optimization: starting the worker for page 0's request and taking its
+// result to page 0 and, through the shared window state, to the portfolio page.
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+
+#include <exception>
+#include <iostream>
+#include <set>
+#include <tuple>
+
+#include "core/model/optimizer.h"
+#include "core/portfolio/topsis.h"
+#include "core/scanner/ib_scanner.h"
+#include "core/support/error_log.h"
+#include "ui/workers/worker_guard.h"
+#include "core/support/i18n.h"
+#include "ui/main_window.h"
+#include "ui/pages/portfolio_optimization_page.h"
+#include "ui/pages/quick_optimization_page.h"
+#include "ui/widgets/optimization_progress_dialog.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int OLD_WORKER_WAIT_MS = 2000;
+constexpr int SCAN_MESSAGE_MS = 20000;
+const char* const DISPLAY_FAILURE = "Fehler beim Anzeigen der Ergebnisse: ";
+
+struct TwsConnection {
+    QString host;
+    std::optional<int> port;
+    std::optional<int> client_id;
+};
+
+// The saved connection; a stored client id of 0 (or one that is not a number) means a random one.
+TwsConnection saved_tws_connection() {
+    QSettings settings;
+    settings.beginGroup("tws");
+    TwsConnection c;
+    c.host = settings.value("host", DEFAULT_IB_HOST).toString().trimmed();
+    bool ok = false;
+    const int port = settings.value("port", DEFAULT_IB_PORT).toInt(&ok);
+    if (ok && port > 0 && port <= 65535) c.port = port;
+    const int id = settings.value("client_id", 0).toInt(&ok);
+    if (ok && id > 0) c.client_id = id;
+    return c;
+}
+
+std::vector<std::string> parse_tickers(const QString& text) {
+    std::vector<std::string> out;
+    for (const QString& piece : text.split(',')) {
+        const QString t = piece.trimmed().toUpper();
+        if (!t.isEmpty()) out.push_back(t.toStdString());
+    }
+    return out;
+}
+
+std::vector<OptimizedPortfolioPtr> front_one(const std::vector<OptimizedPortfolioPtr>& portfolios) {
+    std::vector<OptimizedPortfolioPtr> out;
+    for (const auto& p : portfolios)
+        if (p->pareto_rank == 1) out.push_back(p);
+    return out;
+}
+
+// One 1-contract position per distinct option used by the portfolios, in order of first use;
+// the positions share the portfolios' option records.
+PortfolioPtr options_used(const std::vector<OptimizedPortfolioPtr>& portfolios) {
+    auto set = std::make_shared<Portfolio>();
+    std::set<std::tuple<std::string, Date, double, std::string>> seen;
+    for (const auto& p : portfolios)
+        for (const auto& position : p->positions) {
+            const Option& o = *position->option;
+            if (seen.insert({o.ticker, o.expiry, o.strike, o.option_type}).second)
+                set->positions.push_back(make_position(position->option, 1, false));
+        }
+    return set;
+}
+
+}  // namespace
+
+void MainWindow::_release_quick_worker() {
+    if (!quick_opt_worker) return;
+    QuickOptimizationWorker* old = quick_opt_worker;
+    quick_opt_worker = nullptr;
+    disconnect(old, nullptr, this, nullptr);
+    if (quick_progress_dialog_) disconnect(old, nullptr, quick_progress_dialog_, nullptr);
+    if (old->isRunning()) old->wait(OLD_WORKER_WAIT_MS);
+    // A thread must not be destroyed while it runs: one still busy goes when it ends.
+    if (old->isRunning()) {
+        old->setParent(nullptr);
+        connect(old, &QThread::finished, old, &QObject::deleteLater);
+    } else {
+        old->deleteLater();
+    }
+}
+
+void MainWindow::_close_quick_progress_dialog() {
+    if (!quick_progress_dialog_) return;
+    quick_progress_dialog_->close();
+    quick_progress_dialog_->deleteLater();
+    quick_progress_dialog_ = nullptr;
+}
+
+void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, double max_capital, const QVariantMap&, bool) {
+    const bool test = state_->test_mode();  // the window's switch, not the page's copy of it
+    std::vector<std::string> tickers;
+    if (!test) {
+        tickers = parse_tickers(tickers_text);
+        if (tickers.empty()) {
+            status->showMessage(i18n::tr("Please enter at least one ticker.", "Bitte mindestens einen Ticker eingeben."));
+            QMessageBox::warning(this, i18n::tr("Error", "Fehler"),
+                                 i18n::tr("Please enter at least one ticker or enable test mode (Help menu).",
+                                          "Bitte geben Sie mindestens einen Ticker ein oder aktivieren Sie den "
+                                          "Testmodus (Menü Hilfe)."));
+            return;
+        }
+    }
+
+    // Optimizing before the pending events run: a second click waiting among them is ignored
+    // instead of starting a second worker from inside this one's start.
+    quick_optimization_page->set_optimizing(true);
+    _release_quick_worker();
+    QCoreApplication::processEvents();
+    _close_quick_progress_dialog();
+
+    status->showMessage(i18n::tr("Starting Quick Optimization…", "Starte Schnelle Optimierung..."));
+    quick_progress_dialog_ = new OptimizationProgressDialog(this);
+    quick_progress_dialog_->show();
+
+    try {
+        const TwsConnection tws = saved_tws_connection();
+        const QVariantMap weights = quick_optimization_page->get_topsis_weights();
+        auto* worker = new QuickOptimizationWorker(std::move(tickers), max_capital, topsis_weights_from_map(weights), test,
+                                                   tws.host, tws.port, tws.client_id, this);
+        connect(worker, &QuickOptimizationWorker::progress, quick_progress_dialog_,
+                &OptimizationProgressDialog::update_progress);
+        connect(worker, &QuickOptimizationWorker::finished, this, &MainWindow::_on_quick_optimization_finished);
+        quick_opt_worker = worker;
+        worker->start();
+    } catch (...) {
+        _close_quick_progress_dialog();
+        quick_optimization_page->set_optimizing(false);
+        QMessageBox::critical(this, i18n::tr("Error", "Fehler"),
+                              i18n::tr("Optimization could not be started:", "Optimierung konnte nicht gestartet werden:") +
+                                  "\n" + worker_error_text(std::current_exception()));
+    }
+}
+
+void MainWindow::_on_quick_optimization_finished(const OptimizedPortfolioList& portfolios, const OptionalSettings&,
+                                                 const OptionalText& error, const OptionalText& scan_status) {
+    if (QThread::currentThread() != thread()) {
+        std::cout << "WARNUNG: _on_quick_optimization_finished wird nicht im Haupt-Thread aufgerufen!" << std::endl;
+        return;
+    }
+    if (!quick_opt_worker) {
+        std::cout << "WARNUNG: Worker wurde bereits gelöscht, ignoriere Ergebnis" << std::endl;
+        return;
+    }
+    _close_quick_progress_dialog();
+    quick_optimization_page->set_optimizing(false);
+
+    if (error) {
+        std::cout << "Quick Optimization failed: " << error->toStdString() << std::endl;
+        status->showMessage(i18n::tr("Quick Optimization failed: ", "Schnelle Optimierung fehlgeschlagen: ") + *error);
+        QString text = i18n::tr("error.optimization_failed_msg", "Optimization failed:") + "\n" + *error;
+        if (scan_status && error->contains("Keine Optionen"))
+            text += "\n\n" + *scan_status + "\n\n" +
+                    i18n::tr("error.scanner_filter_hint",
+                             "Check scanner filters (premium, spread, return, open interest, delta).");
+        QMessageBox::warning(this, i18n::tr("error.title", "Error"), text);
+        return;
+    }
+    if (portfolios.empty()) {
+        status->showMessage(i18n::tr("No portfolios found.", "Keine Portfolios gefunden."));
+        return;
+    }
+    try {
+        _show_quick_results(portfolios, scan_status);
+    } catch (...) {
+        const QString description = worker_error_text(std::current_exception());
+        std::cout << (DISPLAY_FAILURE + description + "\n\n" + describe_exception(std::current_exception())).toStdString()
+                  << std::endl;
+        QMessageBox::critical(this, i18n::tr("Critical Error", "Kritischer Fehler"), DISPLAY_FAILURE + description);
+        status->showMessage(i18n::tr("Error: ", "Fehler: ") + description);
+        quick_optimization_page->set_optimizing(false);
+    }
+}
+
+void MainWindow::_show_quick_results(const OptimizedPortfolioList& portfolios, const OptionalText& scan_status) {
+    if (quick_opt_worker && quick_opt_worker->scan_portfolio) {
+        try {
+            portfolio_page->_update_scan_report(*quick_opt_worker->scan_portfolio, quick_opt_worker->result_summary,
+                                                QStringLiteral("Schnelle Optimierung"));
+        } catch (...) {
+        }
+    }
+    state_->_shared_optimized_portfolios = portfolios;
+
+    const QVariantMap weights_map = quick_optimization_page->get_topsis_weights();
+    TopsisWeights weights = topsis_weights_from_map(weights_map);
+    quick_optimization_page->display_results(portfolios, weights_map);
+
+    state_->_recommended_portfolio = nullptr;
+    const auto front = front_one(portfolios);
+    if (!front.empty())
+        if (auto rec = recommend_portfolio(front, weights)) state_->_recommended_portfolio = rec->portfolio;
+
+    const PortfolioPtr used = options_used(portfolios);
+    compute_pareto_front(*used);
+    // The portfolio page shows exactly the options of the results, as after a scan.
+    portfolio_page->_apply_portfolio(used);
+
+    state_->_optimized_portfolios = portfolios;
+    emit state_->shared_results_changed();
+
+    const int n = int(portfolios.size()), m = int(used->positions.size());
+    status->showMessage(i18n::tr("Quick Optimization completed: ", "Schnelle Optimierung abgeschlossen: ") +
+                        QString::number(n) + " " + i18n::tr("portfolios found", "Portfolios gefunden") + ", " +
+                        QString::number(m) + " " + i18n::tr("options.", "Optionen."));
+    if (scan_status) {
+        QString line = *scan_status;
+        line.replace('\n', ' ');
+        status->showMessage(line.trimmed() + " " + i18n::tr("Optimization: ", "Optimierung: ") + QString::number(n) + " " +
+                                i18n::tr("Portfolios.", "Portfolios."),
+                            SCAN_MESSAGE_MS);
+    }
+}
+
+}  // namespace velmora

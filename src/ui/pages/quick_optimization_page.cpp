@@ -1,0 +1,279 @@
+#include "ui/pages/quick_optimization_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/portfolio/quick_optimization.h"
+#include "core/support/i18n.h"
+#include "ui/pages/capital_line_edit.h"
+#include "ui/widgets/main_tile_group_box.h"
+#include "ui/widgets/quick_result_box.h"
+#include "ui/widgets/quick_result_charts.h"
+#include "ui/widgets/quick_result_style.h"
+#include "ui/widgets/triangle_weight_widget.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int PAGE_MARGIN = 16;
+constexpr int PAGE_SPACING = 12;
+constexpr int TOP_ROW_SPACING = 16;
+constexpr int INPUT_ROW_SPACING = 60;
+constexpr int INPUT_COLUMN_TOP = 100;
+constexpr int INPUT_MIN_WIDTH = 200;
+constexpr int BUTTON_PULL_UP = -16;
+constexpr int CHART_ROW_SPACING = 16;
+const char* const DIMENSION_CHART_TITLE = "Portfolio-Vergleich";
+
+const char* const BUTTON_STYLE =
+    "QPushButton { background-color: #124559; color: #ffffff; border: none; border-radius: 8px; "
+    "padding: 10px 20px; font-weight: 600; min-height: 36px; }"
+    "QPushButton:hover { background-color: #598392; }"
+    "QPushButton:pressed { background-color: #01161e; }"
+    "QPushButton:disabled { background-color: #aec3b0; color: #598392; }";
+
+const char* const RESULT_TILE_STYLE =
+    "QGroupBox[mainTile=\"true\"] { background-color: #ffffff; border: none; border-radius: 8px; "
+    "padding: 16px; padding-top: 30px; }";
+
+QWidget* transparent_container(QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setProperty("transparentContainer", "true");
+    // Otherwise the application's plain-widget background paints the row as a lighter box.
+    w->setStyleSheet("QWidget[transparentContainer=\"true\"] { background: transparent; }");
+    return w;
+}
+
+QWidget* white_panel(QLabel* caption, QWidget* input, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setProperty("whitePanel", "true");
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setSpacing(5);
+    layout->setContentsMargins(0, 0, 0, 0);
+    caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    caption->setStyleSheet("margin: 0px; padding: 0px;");
+    layout->addWidget(caption);
+    layout->addWidget(input);
+    return panel;
+}
+
+void take_all(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+}  // namespace
+
+TopsisWeights topsis_weights_from_map(const QVariantMap& weights) {
+    return TopsisWeights{weights.value(CRITERION_RETURN, 0.0).toDouble(),
+                         weights.value(CRITERION_PROFIT_PROBABILITY, 0.0).toDouble(),
+                         weights.value(CRITERION_DIVERSIFICATION, 0.0).toDouble()};
+}
+
+QuickOptimizationPage::QuickOptimizationPage(bool test_mode, QWidget* parent) : QWidget(parent), _test_mode(test_mode) {
+    setProperty("workPage", "true");
+    // The results need more room than a small window offers: the page scrolls rather than
+    // squeezing its tiles below their minimum sizes.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("quickPageScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    content->setProperty("workPage", "true");
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    auto* page_layout = new QVBoxLayout(content);
+    page_layout->setContentsMargins(PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN);
+    page_layout->setSpacing(PAGE_SPACING);
+
+    auto* top_row = transparent_container(content);
+    auto* top_layout = new QHBoxLayout(top_row);
+    top_layout->setContentsMargins(0, 0, 0, 0);
+    top_layout->setSpacing(TOP_ROW_SPACING);
+    top_layout->setAlignment(Qt::AlignLeft);
+
+    auto* settings_holder = transparent_container(top_row);
+    _build_settings_tile(settings_holder);
+    top_layout->addWidget(settings_holder, 0, Qt::AlignLeft | Qt::AlignTop);
+
+    results_tile_ = new MainTileGroupBox(i18n::tr("quick.top3", "Top 3 Recommendations"), top_row);
+    results_tile_->setObjectName("quickResultsTile");
+    results_tile_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    results_tile_->setStyleSheet(RESULT_TILE_STYLE);
+    results_layout_ = new QVBoxLayout(results_tile_);
+    results_tile_->hide();
+    top_layout->addWidget(results_tile_, 0, Qt::AlignLeft | Qt::AlignTop);
+    page_layout->addWidget(top_row);
+
+    charts_tile_ = new MainTileGroupBox(i18n::tr("quick.evaluation", "Evaluation"), content);
+    charts_tile_->setObjectName("quickChartsTile");
+    charts_tile_->setStyleSheet(RESULT_TILE_STYLE);
+    charts_layout_ = new QVBoxLayout(charts_tile_);
+    charts_tile_->hide();
+    page_layout->addWidget(charts_tile_);
+    page_layout->addStretch();
+}
+
+void QuickOptimizationPage::_build_settings_tile(QWidget* holder) {
+    auto* holder_layout = new QHBoxLayout(holder);
+    holder_layout->setContentsMargins(0, 0, 0, 0);
+    holder_layout->setAlignment(Qt::AlignLeft);
+    settings_tile_ = new MainTileGroupBox(i18n::tr("quick.settings", "Settings"), holder);
+    settings_tile_->setObjectName("quickSettingsTile");
+    settings_tile_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    holder_layout->addWidget(settings_tile_);
+
+    auto* tile_layout = new QVBoxLayout(settings_tile_);
+    tile_layout->setSpacing(8);
+    auto* input_row = new QHBoxLayout();
+    input_row->setSpacing(INPUT_ROW_SPACING);
+
+    auto* column = new QVBoxLayout();
+    column->setSpacing(12);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setAlignment(Qt::AlignTop);
+    column->addSpacing(INPUT_COLUMN_TOP);
+
+    tickers_edit = new QLineEdit(settings_tile_);
+    tickers_edit->setObjectName("quickTickersEdit");
+    tickers_edit->setPlaceholderText(i18n::tr("quick.placeholder", "INTC, T, AAPL, KO"));
+    tickers_edit->setProperty("quickOptInput", "true");
+    tickers_edit->setProperty("scannerLine", "true");
+    tickers_edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    tickers_edit->setMinimumWidth(INPUT_MIN_WIDTH);
+    tickers_caption_ = new QLabel(i18n::tr("quick.enter_tickers", "Enter your tickers here"), settings_tile_);
+    column->addWidget(white_panel(tickers_caption_, tickers_edit, settings_tile_));
+
+    max_capital_edit = new CapitalLineEdit(settings_tile_);
+    max_capital_edit->setObjectName("quickCapitalEdit");
+    max_capital_edit->setProperty("scannerLine", "true");
+    max_capital_edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    max_capital_edit->setMinimumWidth(INPUT_MIN_WIDTH);
+    capital_caption_ = new QLabel(i18n::tr("quick.max_capital", "Maximum capital"), settings_tile_);
+    column->addWidget(white_panel(capital_caption_, max_capital_edit, settings_tile_));
+
+    input_row->addLayout(column);
+    topsis_triangle = new TriangleWeightWidget(settings_tile_);
+    input_row->addWidget(topsis_triangle);
+    tile_layout->addLayout(input_row);
+    tile_layout->addSpacing(BUTTON_PULL_UP);
+
+    auto* button_row = new QHBoxLayout();
+    button_row->addStretch();
+    optimize_btn = new QPushButton(i18n::tr("Optimize", "Optimieren"), settings_tile_);
+    optimize_btn->setObjectName("quickOptimizeButton");
+    optimize_btn->setMinimumHeight(34);
+    optimize_btn->setCursor(Qt::PointingHandCursor);
+    optimize_btn->setStyleSheet(BUTTON_STYLE);
+    connect(optimize_btn, &QPushButton::clicked, this, &QuickOptimizationPage::_on_optimize_clicked);
+    button_row->addWidget(optimize_btn);
+    button_row->addStretch();
+    tile_layout->addLayout(button_row);
+
+    settings_tile_->style()->unpolish(settings_tile_);
+    settings_tile_->style()->polish(settings_tile_);
+    settings_tile_->update();
+}
+
+void QuickOptimizationPage::set_test_mode(bool on) { _test_mode = on; }
+
+void QuickOptimizationPage::set_optimizing(bool on) {
+    _is_optimizing = on;
+    optimize_btn->setEnabled(!on);
+    optimize_btn->setText(on ? i18n::tr("quick.optimize_btn", "Optimize...") : i18n::tr("quick.optimize_btn_done", "Optimize"));
+}
+
+QVariantMap QuickOptimizationPage::get_topsis_weights() const {
+    const auto w = topsis_triangle->get_weights();
+    return {{CRITERION_RETURN, w[0]}, {CRITERION_PROFIT_PROBABILITY, w[1]}, {CRITERION_DIVERSIFICATION, w[2]}};
+}
+
+void QuickOptimizationPage::_warn(const QString& text) {
+    QMessageBox::warning(this, i18n::tr("error.title", "Error"), text);
+}
+
+void QuickOptimizationPage::_on_optimize_clicked() {
+    if (_is_optimizing) return;
+    const QString tickers = tickers_edit->text().trimmed();
+    const double capital = max_capital_edit->value();
+    if (!_test_mode && tickers.isEmpty()) {
+        _warn(i18n::tr("error.enter_ticker_or_testmode",
+                       "Please enter at least one ticker or enable test mode (Help menu)."));
+        return;
+    }
+    if (!(capital > 0.0)) {
+        _warn(i18n::tr("quick.valid_capital", "Please enter a valid capital."));
+        return;
+    }
+    emit optimize_requested(tickers, capital, get_topsis_weights(), _test_mode);
+}
+
+void QuickOptimizationPage::_clear_results() {
+    take_all(results_layout_);
+    take_all(charts_layout_);
+    portfolio_boxes.clear();
+}
+
+void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolioPtr>& portfolios, const QVariantMap& weights) {
+    results_tile_->show();
+    charts_tile_->show();
+    _clear_results();
+    shown_portfolios_ = portfolios;
+    shown_weights_ = weights;
+    if (portfolios.empty()) return;
+
+    TopsisWeights normalized = topsis_weights_from_map(weights);
+    normalized.normalize();
+    std::vector<QuickPlace> places = score_front_one(portfolios, normalized);
+    if (places.empty()) return;
+    if (places.size() > QUICK_PLACES) places.resize(QUICK_PLACES);
+
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const int place = int(i) + 1;
+        QFrame* box = build_quick_portfolio_box(places[i], place, ui::quick_place_colour(place), results_tile_);
+        results_layout_->addWidget(box);
+        portfolio_boxes.push_back(box);
+    }
+    results_layout_->addStretch();
+
+    auto* row = new QWidget(charts_tile_);
+    row->setObjectName("quickChartRow");
+    row->setStyleSheet("QWidget#quickChartRow { background: transparent; }");
+    auto* row_layout = new QHBoxLayout(row);
+    row_layout->setContentsMargins(0, 0, 0, 0);
+    row_layout->setSpacing(CHART_ROW_SPACING);
+    row_layout->addWidget(build_quick_dimension_chart(places, DIMENSION_CHART_TITLE, row), 1);
+    row_layout->addWidget(build_quick_score_chart(places, normalized, row), 1);
+    charts_layout_->addWidget(row);
+}
+
+void QuickOptimizationPage::retranslate_ui() {
+    settings_tile_->setTitle(i18n::tr("quick.settings", "Settings"));
+    results_tile_->setTitle(i18n::tr("quick.top3", "Top 3 Recommendations"));
+    charts_tile_->setTitle(i18n::tr("quick.evaluation", "Evaluation"));
+    tickers_caption_->setText(i18n::tr("quick.enter_tickers", "Enter your tickers here"));
+    capital_caption_->setText(i18n::tr("quick.max_capital", "Maximum capital"));
+    tickers_edit->setPlaceholderText(i18n::tr("quick.placeholder", "INTC, T, AAPL, KO"));
+    if (!_is_optimizing) optimize_btn->setText(i18n::tr("quick.optimize_btn_done", "Optimize"));
+    topsis_triangle->retranslate_ui();
+    // The boxes and charts carry translated captions: show the same results again.
+    if (!portfolio_boxes.empty()) display_results(shown_portfolios_, shown_weights_);
+}
+
+}  // namespace velmora

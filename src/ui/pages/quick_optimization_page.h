@@ -1,0 +1,75 @@
+#pragma once
+// Page 0: tickers, a capital figure and the TOPSIS weights on a triangle. The page checks its
+// inputs and asks the window to run the quick optimization (optimize_requested); when the
+// results arrive it shows the best three front-1 portfolios as boxes with two comparison charts.
+
+#include <QVariantMap>
+#include <QWidget>
+
+#include <vector>
+
+#include "core/model/models.h"
+#include "core/portfolio/topsis.h"
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velmora {
+
+class CapitalLineEdit;
+class MainTileGroupBox;
+class TriangleWeightWidget;
+
+// Keys "return", "profit_probability", "diversification"; a missing key counts as 0.
+TopsisWeights topsis_weights_from_map(const QVariantMap& weights);
+
+class QuickOptimizationPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuickOptimizationPage(bool test_mode = false, QWidget* parent = nullptr);
+
+    void set_test_mode(bool on);
+    void set_optimizing(bool on);
+    bool is_optimizing() const { return _is_optimizing; }
+    QVariantMap get_topsis_weights() const;
+    void display_results(const std::vector<OptimizedPortfolioPtr>& portfolios, const QVariantMap& weights);
+    void retranslate_ui();
+
+    QLineEdit* tickers_edit = nullptr;
+    CapitalLineEdit* max_capital_edit = nullptr;
+    TriangleWeightWidget* topsis_triangle = nullptr;
+    QPushButton* optimize_btn = nullptr;
+    std::vector<QFrame*> portfolio_boxes;
+
+    MainTileGroupBox* settings_tile() const { return settings_tile_; }
+    MainTileGroupBox* results_tile() const { return results_tile_; }
+    MainTileGroupBox* charts_tile() const { return charts_tile_; }
+
+signals:
+    void optimize_requested(const QString& tickers, double max_capital, const QVariantMap& weights, bool test_mode);
+
+private:
+    void _build_settings_tile(QWidget* holder);
+    void _on_optimize_clicked();
+    void _clear_results();
+    void _warn(const QString& text);
+
+    bool _is_optimizing = false;
+    bool _test_mode = false;
+    MainTileGroupBox* settings_tile_ = nullptr;
+    MainTileGroupBox* results_tile_ = nullptr;
+    MainTileGroupBox* charts_tile_ = nullptr;
+    QVBoxLayout* results_layout_ = nullptr;
+    QVBoxLayout* charts_layout_ = nullptr;
+    QLabel* tickers_caption_ = nullptr;
+    QLabel* capital_caption_ = nullptr;
+    // The last results shown, so that a language switch can show them again in the new language.
+    std::vector<OptimizedPortfolioPtr> shown_portfolios_;
+    QVariantMap shown_weights_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,21 @@
+#pragma once
+// One place of the quick optimization's results as a coloured box: place number, key figures,
+// details and the options of the portfolio.
+
+#include <QColor>
+#include <QString>
+
+#include "core/portfolio/quick_optimization.h"
+
+class QFrame;
+class QWidget;
+
+namespace velmora {
+
+// "INTC 45.0 17.01.2025 (2x)"
+QString quick_option_line(const Position& position);
+
+// A finished box for `entry` at `place` (1 to 3) in `colour`; the caller places it.
+QFrame* build_quick_portfolio_box(const QuickPlace& entry, int place, const QColor& colour, QWidget* parent = nullptr);
+
+}  // namespace velmora

@@ -1,0 +1,91 @@
+#include "ui/workers/quick_optimization_worker.h"
+
+#include <iostream>
+
+#include "core/model/data_provider.h"
+#include "core/portfolio/quick_optimization.h"
+#include "core/scanner/ib_scanner.h"
+#include "core/support/i18n.h"
+#include "ui/workers/scan_report.h"
+#include "ui/workers/worker_guard.h"
+
+namespace velmora {
+
+namespace {
+
+const char* const WORKER_FAILURE = "Fehler im Optimierungs-Worker: ";
+
+void register_types() {
+    static const bool once = [] {
+        qRegisterMetaType<OptimizedPortfolioList>();
+        qRegisterMetaType<OptionalSettings>();
+        qRegisterMetaType<OptionalText>();
+        return true;
+    }();
+    (void)once;
+}
+
+}  // namespace
+
+QuickOptimizationWorker::QuickOptimizationWorker(std::vector<std::string> tickers, double capital, TopsisWeights weights,
+                                                 bool test_mode, QString host, std::optional<int> port,
+                                                 std::optional<int> client_id, QObject* parent)
+    : QThread(parent),
+      tickers_(std::move(tickers)),
+      capital_(capital),
+      weights_(weights),
+      test_mode_(test_mode),
+      host_(std::move(host)),
+      port_(port),
+      client_id_(client_id) {
+    register_types();
+}
+
+OptimizationSettings QuickOptimizationWorker::settings() const { return quick_optimization_settings(capital_); }
+
+void QuickOptimizationWorker::run() {
+    const QString failure = run_guarded([this] { _body(); }, QStringLiteral("QuickOptimizationWorker"));
+    if (failure.isEmpty()) return;
+    const QString text = WORKER_FAILURE + failure;
+    std::cout << text.toStdString() << std::endl;
+    emit finished({}, std::nullopt, text, std::nullopt);
+}
+
+void QuickOptimizationWorker::_body() {
+    Portfolio options;
+    OptionalText scan_status;
+    if (test_mode_) {
+        emit progress(i18n::tr("progress.loading_test_data", "Loading test data..."), 10);
+        for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
+        emit progress(i18n::tr("progress.test_data_loaded", "Test data loaded"), 30);
+    } else {
+        ScanParameters params;  // every threshold at its default; only tickers and connection vary
+        params.tickers = tickers_;
+        params.host = host_.trimmed().isEmpty() ? std::string(DEFAULT_IB_HOST) : host_.trimmed().toStdString();
+        params.port = port_.value_or(DEFAULT_IB_PORT);
+        params.client_id = client_id_;
+        ScanSummary summary;
+        const ScanResult scan = scan_ib(
+            params, [this](const std::string& text, int percent) { emit progress(QString::fromStdString(text), percent); },
+            &summary);
+        result_summary = summary;
+        scan_portfolio = scan.portfolio;
+        if (scan.error) {
+            emit finished({}, std::nullopt, QString::fromStdString(*scan.error), std::nullopt);
+            return;
+        }
+        scan_status = _format_ib_scan_status(result_summary);
+        options = *scan.portfolio;
+        emit progress(i18n::tr("progress.options_scanned", "Options scanned"), 30);
+    }
+    emit progress(i18n::tr("progress.portfolio_starting", "Starting portfolio optimization..."), 35);
+    QuickOptimizationResult result = run_quick_optimization(options, capital_, weights_);
+    if (result.error) {
+        emit finished({}, std::nullopt, QString::fromStdString(*result.error), scan_status);
+        return;
+    }
+    emit progress(i18n::tr("progress.optimization_complete", "Optimization complete"), 100);
+    emit finished(result.portfolios, result.settings, std::nullopt, scan_status);
+}
+
+}  // namespace velmora

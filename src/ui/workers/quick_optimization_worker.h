@@ -1,0 +1,63 @@
+#pragma once
+// The quick optimization in the background: loads the options (the synthetic set in test mode,
+// a live scan otherwise), then runs the same core function as `velmora-cli quick`. Touches no
+// widget; reports through progress and finished only, and catches every failure of its own.
+
+#include <QString>
+#include <QThread>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/models.h"
+#include "core/portfolio/optimization_settings.h"
+#include "core/portfolio/topsis.h"
+#include "core/scanner/ib_scan_summary.h"
+
+namespace velmora {
+
+using OptimizedPortfolioList = std::vector<OptimizedPortfolioPtr>;
+using OptionalSettings = std::optional<OptimizationSettings>;
+using OptionalText = std::optional<QString>;
+
+class QuickOptimizationWorker : public QThread {
+    Q_OBJECT
+public:
+    // An empty host means 127.0.0.1, an absent port 7496, an absent client id a random one.
+    QuickOptimizationWorker(std::vector<std::string> tickers, double capital, TopsisWeights weights, bool test_mode,
+                            QString host, std::optional<int> port, std::optional<int> client_id,
+                            QObject* parent = nullptr);
+
+    // Written on the worker's thread before `finished`; read them only in its slot.
+    std::optional<ScanSummary> result_summary;
+    PortfolioPtr scan_portfolio;
+
+    // The settings a run with this capital uses.
+    OptimizationSettings settings() const;
+
+signals:
+    void progress(const QString& text, int percent);
+    void finished(const velmora::OptimizedPortfolioList& portfolios, const velmora::OptionalSettings& settings,
+                  const velmora::OptionalText& error, const velmora::OptionalText& scan_status);
+
+protected:
+    void run() override;
+
+private:
+    void _body();
+
+    const std::vector<std::string> tickers_;
+    const double capital_;
+    const TopsisWeights weights_;
+    const bool test_mode_;
+    const QString host_;
+    const std::optional<int> port_;
+    const std::optional<int> client_id_;
+};
+
+}  // namespace velmora
+
+Q_DECLARE_METATYPE(velmora::OptimizedPortfolioList)
+Q_DECLARE_METATYPE(velmora::OptionalSettings)
+Q_DECLARE_METATYPE(velmora::OptionalText)

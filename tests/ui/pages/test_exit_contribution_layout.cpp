@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ui/widgets/exit_contribution_layout.h"
+
+using namespace velmora::ui;
+
+namespace {
+
+struct Expected {
+    const char* reason;
+    QRectF bar;  // null: no bar
+    QRectF value;
+    bool right_aligned;
+    const char* text;
+};
+
+bool near(const QRectF& a, const QRectF& b) {
+    auto same = [](double x, double y) { return std::abs(x - y) < 1e-9; };
+    return same(a.x(), b.x()) && same(a.y(), b.y()) && same(a.width(), b.width()) && same(a.height(), b.height());
+}
+
+std::string describe(const QRectF& r) {
+    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ", " + std::to_string(r.width()) + ", " +
+           std::to_string(r.height()) + ")";
+}
+
+}  // namespace
+
+// Geometry worked out by hand from the painting rules: chart area from x = 100 to w − 8, zero line
+// in its middle, rows from y = 12 of max(20, (h − 24) / rows) pixels, bars 10 high.
+TEST(ExitContributionLayout, BarsAndValuesArePlacedByTheRoomBesideThem) {
+    struct Case {
+        const char* name;
+        ContributionMap map;
+        int w, h;
+        double zero_x;
+        double row_height;
+        std::vector<Expected> rows;
+    };
+    const Case cases[] = {
+        {"wide: loss beside, longest gain inside, zero and small gain beside",
+         {{"stop", -50.0}, {"buyback", 100.0}, {"max_time", 0.0}, {"expiry", 25.0}},
+         508,
+         124,
+         300,
+         25,
+         {{"stop", {200, 19, 100, 10}, {100, 12, 96, 25}, true, "$-50.00"},
+          {"buyback", {300, 44, 200, 10}, {300, 37, 196, 25}, true, "$+100.00"},
+          {"max_time", {300, 69, 0, 10}, {304, 62, 196, 25}, false, "$0.00"},
+          {"expiry", {300, 94, 50, 10}, {354, 87, 146, 25}, false, "$+25.00"}}},
+        {"narrow: a lone loss is labelled inside its bar",
+         {{"stop", -12.5}},
+         208,
+         100,
+         150,
+         76,
+         {{"stop", {100, 45, 50, 10}, {104, 12, 46, 76}, false, "$-12.50"}}},
+        {"loss with room on its left, gain too close to the edge",
+         {{"buyback", 60.0}, {"stop", -12.5}},
+         308,
+         64,
+         200,
+         20,
+         // rows: stop then buyback, (64 − 24) / 2 = 20; scale 100 / 60
+         {{"stop", {200 - 12.5 * 100 / 60, 17, 12.5 * 100 / 60, 10}, {100, 12, 200 - 12.5 * 100 / 60 - 104, 20}, true,
+           "$-12.50"},
+          {"buyback", {200, 37, 100, 10}, {200, 32, 96, 20}, true, "$+60.00"}}},
+        {"rows never lower than 20 pixels; odd chart width puts the line on a whole pixel",
+         {{"stop", 0.0}, {"buyback", 0.0}, {"max_time", 0.0}, {"expiry", 0.0}},
+         209,
+         50,
+         150,
+         20,
+         {{"stop", {}, {}, false, ""},
+          {"buyback", {}, {}, false, ""},
+          {"max_time", {}, {}, false, ""},
+          {"expiry", {}, {}, false, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContributionLayout layout = layout_contributions(c.map, c.w, c.h);
+        ASSERT_TRUE(layout.has_zero_line);
+        EXPECT_EQ(layout.zero_line_x, c.zero_x);
+        EXPECT_EQ(layout.zero_line_top, 12.0);
+        EXPECT_EQ(layout.zero_line_bottom, c.h - 12.0);
+        ASSERT_EQ(layout.rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const ContributionRow& row = layout.rows[i];
+            const Expected& e = c.rows[i];
+            SCOPED_TRACE(e.reason);
+            EXPECT_EQ(row.reason, e.reason);
+            EXPECT_EQ(row.label_rect.x(), 8.0);
+            EXPECT_EQ(row.label_rect.width(), 68.0);
+            EXPECT_EQ(row.label_rect.y(), 12.0 + c.row_height * double(i));
+            EXPECT_EQ(row.label_rect.height(), c.row_height);
+            EXPECT_EQ(row.has_bar, !e.bar.isNull() || e.text[0] != '\0');
+            if (!row.has_bar) continue;
+            EXPECT_TRUE(near(row.bar_rect, e.bar)) << describe(row.bar_rect) << " vs " << describe(e.bar);
+            EXPECT_TRUE(near(row.value_rect, e.value))
+                << describe(row.value_rect) << " vs " << describe(e.value);
+            EXPECT_EQ(row.value_right_aligned, e.right_aligned);
+            EXPECT_EQ(row.value_text.toStdString(), e.text);
+        }
+    }
+}
+
+TEST(ExitContributionLayout, RowsFollowTheReasonOrderAndHeight) {
+    const ContributionMap map = {{"expiry", 1.0}, {"stop", -1.0}, {"unknown", 5.0}, {"max_time", 2.0}};
+    const ContributionLayout layout = layout_contributions(map, 400, 144);
+    ASSERT_EQ(layout.rows.size(), 3u);
+    EXPECT_EQ(layout.rows[0].reason, "stop");
+    EXPECT_EQ(layout.rows[1].reason, "max_time");
+    EXPECT_EQ(layout.rows[2].reason, "expiry");
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(layout.rows[i].label_rect.y(), 12.0 + 40.0 * double(i));  // (144 − 24) / 3
+        EXPECT_EQ(layout.rows[i].label_rect.height(), 40.0);
+    }
+    // The unknown reason does not count towards the scale: expiry's 1.0 is half of max_time's 2.0.
+    EXPECT_DOUBLE_EQ(layout.rows[2].bar_rect.width() * 2, layout.rows[1].bar_rect.width());
+}
+
+TEST(ExitContributionLayout, NothingToDrawWithoutKnownReasons) {
+    EXPECT_FALSE(layout_contributions({}, 300, 200).has_zero_line);
+    EXPECT_FALSE(layout_contributions({{"other", 3.0}}, 300, 200).has_zero_line);
+    EXPECT_TRUE(layout_contributions({{"other", 3.0}}, 300, 200).rows.empty());
+}
+
+TEST(ExitContributionLayout, NotANumberGetsNoBarAndDoesNotSpoilTheScale) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const ContributionLayout layout = layout_contributions({{"stop", nan}, {"expiry", 10.0}}, 308, 100);
+    ASSERT_EQ(layout.rows.size(), 2u);
+    EXPECT_FALSE(layout.rows[0].has_bar);
+    ASSERT_TRUE(layout.rows[1].has_bar);
+    EXPECT_DOUBLE_EQ(layout.rows[1].bar_rect.width(), 100.0);  // the full half of a 200-pixel chart
+}
+
+TEST(ExitContributionLayout, ValueTexts) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{0.0, "$0.00"},       {-0.0, "$0.00"},          {-12.5, "$-12.50"}, {12.345, "$+12.35"},
+                          {12.335, "$+12.34"},  {-1234.5, "$-1234.50"}, {0.004, "$+0.00"},  {-5.675, "$-5.67"}};
+    for (const Case& c : cases) EXPECT_EQ(contribution_value_text(c.value).toStdString(), c.text) << c.value;
+}

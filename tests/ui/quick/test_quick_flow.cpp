@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QPointer>
+#include <QTest>
+
+#include <set>
+
+#include <qcustomplot.h>
+
+#include "../../scanner/sim_process.h"
+#include "core/model/data_provider.h"
+#include "core/portfolio/quick_optimization.h"
+#include "core/support/i18n.h"
+#include "core/support/number_format.h"
+#include "ui/widgets/main_tile_group_box.h"
+#include "core/support/resources.h"
+#include "message_boxes.h"
+#include "quick_fixtures.h"
+#include "ui/main_window.h"
+#include "ui/pages/capital_line_edit.h"
+#include "ui/pages/quick_optimization_page.h"
+#include "ui/workers/quick_optimization_worker.h"
+#include "ui/workers/scan_report.h"
+#include "ui/widgets/triangle_weight_widget.h"
+
+using namespace velmora;
+using velmora::test::answer_message_boxes;
+using velmora::test::SeenBox;
+
+namespace {
+
+constexpr int RUN_TIMEOUT_MS = 120000;
+constexpr double SIM_SCALE = 0.05;
+
+struct WorkerRun {
+    std::vector<std::pair<QString, int>> progress;
+    OptimizedPortfolioList portfolios;
+    OptionalSettings settings;
+    OptionalText error, scan_status;
+    bool done = false;
+};
+
+// Runs a worker to its end, collecting its signals on this (the GUI) thread.
+WorkerRun run_worker(QuickOptimizationWorker& worker) {
+    WorkerRun r;
+    QObject receiver;
+    QObject::connect(&worker, &QuickOptimizationWorker::progress, &receiver,
+                     [&r](const QString& t, int p) { r.progress.emplace_back(t, p); });
+    QObject::connect(&worker, &QuickOptimizationWorker::finished, &receiver,
+                     [&r](const OptimizedPortfolioList& p, const OptionalSettings& s, const OptionalText& e,
+                          const OptionalText& st) {
+                         r.portfolios = p;
+                         r.settings = s;
+                         r.error = e;
+                         r.scan_status = st;
+                         r.done = true;
+                     });
+    worker.start();
+    EXPECT_TRUE(QTest::qWaitFor([&r] { return r.done; }, RUN_TIMEOUT_MS));
+    worker.wait();
+    return r;
+}
+
+class QuickFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings().remove("tws");
+        i18n::initialize(resource_path("i18n"));
+        i18n::set_language("en");
+    }
+    void TearDown() override {
+        QSettings().remove("tws");
+        i18n::set_language("en");
+    }
+
+    // Clicks Optimize and waits for the run's end, answering every message box on the way.
+    std::vector<SeenBox> optimize(MainWindow& w) {
+        return answer_message_boxes([&w] {
+            w.quick_optimization_page->optimize_btn->click();
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.quick_optimization_page->is_optimizing(); }, RUN_TIMEOUT_MS));
+        });
+    }
+};
+
+}  // namespace
+
+TEST(QuickScanStatus, OneLineOfCountsLoadedAndSkippedTickers) {
+    ScanSummary full;
+    full.n_qualified = 120;
+    full.n_after_filter = 45;
+    full.loaded = std::vector<std::string>{"AAPL", "KO"};
+    full.skipped = std::vector<SkippedTicker>{{"XYZ", "unbekannt"}, {"ABC", "keine Kette"}};
+    ScanSummary counts_only;
+    counts_only.n_qualified = 3;
+    counts_only.n_after_filter = 0;
+    counts_only.loaded = std::vector<std::string>{};
+    ScanSummary half_counts;
+    half_counts.n_qualified = 3;
+    struct Case { std::optional<ScanSummary> summary; std::optional<QString> text; } cases[] = {
+        {std::nullopt, std::nullopt},
+        {ScanSummary{}, std::nullopt},
+        {full, "120 Optionen gefunden, 45 nach Filter. AAPL, KO geladen. XYZ übersprungen (unbekannt); ABC übersprungen (keine Kette)"},
+        {counts_only, "3 Optionen gefunden, 0 nach Filter"},
+        {half_counts, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(_format_ib_scan_status(c.summary), c.text);
+}
+
+TEST_F(QuickFlowTest, TestModeWorkerReportsItsStepsAndUsesTheCapitalsSettings) {
+    QuickOptimizationWorker worker({}, 10000, TopsisWeights{}, true, "", std::nullopt, std::nullopt);
+    const WorkerRun r = run_worker(worker);
+    std::vector<int> percents;
+    for (const auto& [text, p] : r.progress) percents.push_back(p);
+    EXPECT_EQ(percents, (std::vector<int>{10, 30, 35, 100}));
+    EXPECT_EQ(r.progress.front().first, "Loading test data...");
+    EXPECT_EQ(r.progress.back().first, "Optimization complete");
+    EXPECT_FALSE(r.error.has_value());
+    EXPECT_FALSE(r.scan_status.has_value());
+    EXPECT_EQ(worker.scan_portfolio, nullptr);
+    ASSERT_TRUE(r.settings.has_value());
+    EXPECT_DOUBLE_EQ(r.settings->margin, 10000);
+    EXPECT_DOUBLE_EQ(r.settings->min_capital, 9000);
+    EXPECT_DOUBLE_EQ(r.settings->max_invest_per_underlying, 10000);
+    ASSERT_FALSE(r.portfolios.empty());
+    for (const auto& p : r.portfolios) {
+        EXPECT_GE(p->total_capital, 9000 - 100) << p->name;
+        EXPECT_LE(p->total_capital, 10000 + 100) << p->name;
+    }
+}
+
+TEST_F(QuickFlowTest, TestModeRunShowsThreePlacesAndHandsTheResultsToTheSharedState) {
+    MainWindow w;
+    w.testmode_action->setChecked(true);
+    w.quick_optimization_page->tickers_edit->setText("IGNORED");
+    w.quick_optimization_page->max_capital_edit->setText("$ 50000");
+    QSignalSpy working_set(w.state(), &WindowState::working_set_changed);
+    QSignalSpy shared(w.state(), &WindowState::shared_results_changed);
+    const auto boxes = optimize(w);
+    EXPECT_TRUE(boxes.empty());
+
+    // The same core call as `velmora-cli quick --test --capital 50000` with the triangle's weights.
+    Portfolio options;
+    for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
+    const auto tw = w.quick_optimization_page->get_topsis_weights();
+    const QuickOptimizationResult cli = run_quick_optimization(options, 50000, topsis_weights_from_map(tw));
+    ASSERT_FALSE(cli.error.has_value());
+
+    const auto& state = *w.state();
+    ASSERT_EQ(state._shared_optimized_portfolios.size(), cli.portfolios.size());
+    for (std::size_t i = 0; i < cli.portfolios.size(); ++i)
+        EXPECT_EQ(*state._shared_optimized_portfolios[i], *cli.portfolios[i]) << i;
+    EXPECT_EQ(state._optimized_portfolios, state._shared_optimized_portfolios);
+    ASSERT_NE(state._recommended_portfolio, nullptr);
+    EXPECT_EQ(*state._recommended_portfolio, *cli.recommendation->portfolio);
+
+    auto* page = w.quick_optimization_page;
+    ASSERT_EQ(page->portfolio_boxes.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(page->portfolio_boxes[i]->findChild<QLabel*>("quickDetailScore")->text(),
+                  QString::fromStdString(format_fixed(round_half_even(cli.best[i].score, 3), 3)));
+    EXPECT_EQ(page->charts_tile()->findChildren<QCustomPlot*>().size(), 2);
+
+    // The working set holds each option used by the portfolios once, as one contract.
+    ASSERT_NE(state._all_portfolio, nullptr);
+    std::set<const Option*> used;
+    for (const auto& p : cli.portfolios)
+        for (const auto& pos : p->positions) used.insert(pos->option.get());
+    EXPECT_EQ(state._all_portfolio->positions.size(), used.size());
+    for (const auto& pos : state._all_portfolio->positions) EXPECT_EQ(pos->contracts, 1);
+    EXPECT_EQ(working_set.count(), 1);
+    EXPECT_EQ(shared.count(), 1);
+
+    EXPECT_EQ(w.status->currentMessage(), QString("Quick Optimization completed: %1 portfolios found, %2 options.")
+                                              .arg(cli.portfolios.size())
+                                              .arg(used.size()));
+    EXPECT_TRUE(page->optimize_btn->isEnabled());
+    EXPECT_EQ(page->optimize_btn->text(), "Optimize");
+    EXPECT_NE(w.quick_opt_worker, nullptr);  // stays registered until the next request
+}
+
+TEST_F(QuickFlowTest, ASecondRunReplacesTheFirstWorkerAndItsResults) {
+    MainWindow w;
+    w.testmode_action->setChecked(true);
+    optimize(w);
+    QPointer<QuickOptimizationWorker> first = w.quick_opt_worker;
+    QPointer<QFrame> first_box = w.quick_optimization_page->portfolio_boxes.at(0);
+    w.quick_optimization_page->max_capital_edit->setText("$ 20000");
+    optimize(w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(first_box.isNull());
+    ASSERT_NE(w.quick_opt_worker, nullptr);
+    EXPECT_DOUBLE_EQ(w.quick_opt_worker->settings().margin, 20000);
+    for (const auto& p : w.state()->_shared_optimized_portfolios) EXPECT_LE(p->total_capital, 20000 + 100);
+}
+
+TEST_F(QuickFlowTest, AClickWaitingWhileARunStartsIsIgnored) {
+    MainWindow w;
+    w.testmode_action->setChecked(true);
+    optimize(w);  // a registered worker: the next start lets pending events run
+    auto* button = w.quick_optimization_page->optimize_btn;
+    QSignalSpy requests(w.quick_optimization_page, &QuickOptimizationPage::optimize_requested);
+    const QPoint centre = button->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                            {}));
+    optimize(w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(requests.count(), 1);
+    EXPECT_EQ(w.findChildren<QuickOptimizationWorker*>(Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+TEST_F(QuickFlowTest, NoTickersOutsideTestModeStartsNothing) {
+    MainWindow w;
+    w.quick_optimization_page->tickers_edit->setText(" , ,");
+    const auto boxes = optimize(w);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].text, "Please enter at least one ticker or enable test mode (Help menu).");
+    EXPECT_EQ(w.status->currentMessage(), "Please enter at least one ticker.");
+    EXPECT_EQ(w.quick_opt_worker, nullptr);
+    EXPECT_TRUE(w.quick_optimization_page->optimize_btn->isEnabled());
+}
+
+TEST_F(QuickFlowTest, LiveFailuresNameTheCauseAndHintAtTheFiltersOnlyAfterAScan) {
+    struct Case {
+        const char* name;
+        QByteArray market;
+        QString tickers;
+        QString error;
+        QString status_line;  // empty: no scan status and no filter hint
+    } cases[] = {
+        {"every ticker unknown: the scan finds nothing", R"({"tickers": {"GONE": {"spot": 50, "fail": "unknown"}}})",
+         "gone", "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.", ""},
+        // Calm market: only the at-the-money puts pay enough, and their deltas lie below -0.4.
+        {"every option outside the delta range", R"({"tickers": {"FLAT": {"spot": 300, "volatility": 0.08}}})", "FLAT",
+         "Keine Optionen im Delta-Bereich [-0.4, -0.05].", "nach Filter. FLAT geladen"},
+    };
+    for (const auto& c : cases) {
+        test::SimProcess sim(SIM_SCALE, c.market);
+        ASSERT_GT(sim.port(), 0) << c.name;
+        QSettings().setValue("tws/port", sim.port());
+        MainWindow w;
+        w.quick_optimization_page->tickers_edit->setText(c.tickers);
+        const auto boxes = optimize(w);
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_EQ(boxes[0].title, "Error") << c.name;
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Warning) << c.name;
+        const QString hint = "Check scanner filters (premium, spread, return, open interest, delta).";
+        EXPECT_TRUE(boxes[0].text.startsWith("Optimization failed:\n" + c.error)) << c.name << boxes[0].text.toStdString();
+        if (c.status_line.isEmpty()) {
+            EXPECT_EQ(boxes[0].text, "Optimization failed:\n" + c.error) << c.name;
+        } else {
+            EXPECT_TRUE(boxes[0].text.endsWith("\n\n" + hint)) << c.name;
+            EXPECT_TRUE(boxes[0].text.contains(c.status_line)) << c.name << boxes[0].text.toStdString();
+        }
+        EXPECT_EQ(w.status->currentMessage(), "Quick Optimization failed: " + c.error) << c.name;
+        // A failed run leaves the page without results and the shared state untouched.
+        EXPECT_TRUE(w.quick_optimization_page->results_tile()->isHidden()) << c.name;
+        EXPECT_TRUE(w.state()->_shared_optimized_portfolios.empty()) << c.name;
+        EXPECT_TRUE(w.quick_optimization_page->optimize_btn->isEnabled()) << c.name;
+    }
+}
+
+TEST_F(QuickFlowTest, LiveRunShowsTheScanStatusWithTheResult) {
+    test::SimProcess sim(SIM_SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
+                                                      "T": {"spot": 22.4, "volatility": 0.3}}})");
+    ASSERT_GT(sim.port(), 0);
+    QSettings().setValue("tws/port", sim.port());
+    MainWindow w;
+    w.quick_optimization_page->tickers_edit->setText("ko, t");
+    w.quick_optimization_page->max_capital_edit->setText("$ 20000");
+    const auto boxes = optimize(w);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
+    ASSERT_NE(w.quick_opt_worker, nullptr);
+    ASSERT_TRUE(w.quick_opt_worker->result_summary.has_value());
+    const QString status = _format_ib_scan_status(w.quick_opt_worker->result_summary).value_or("");
+    EXPECT_TRUE(status.contains("KO, T geladen")) << status.toStdString();
+    const auto n = w.state()->_shared_optimized_portfolios.size();
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(w.status->currentMessage(), status + " Optimization: " + QString::number(n) + " Portfolios.");
+    EXPECT_FALSE(w.quick_optimization_page->portfolio_boxes.empty());
+}
+
+TEST_F(QuickFlowTest, ResultHandlerIgnoresResultsWithoutAWorkerAndKeepsEarlierResultsWhenNothingIsFound) {
+    MainWindow w;
+    const auto deliver = [&w](const OptimizedPortfolioList& p, const OptionalText& error) {
+        return answer_message_boxes([&] {
+            QMetaObject::invokeMethod(&w, "_on_quick_optimization_finished", Qt::DirectConnection,
+                                      Q_ARG(velmora::OptimizedPortfolioList, p), Q_ARG(velmora::OptionalSettings, {}),
+                                      Q_ARG(velmora::OptionalText, error), Q_ARG(velmora::OptionalText, {}));
+        });
+    };
+    const auto p = test::make_quick_portfolio({{"KO", 50, 1, -0.2}}, 0.3);
+    EXPECT_TRUE(deliver({p}, std::nullopt).empty());
+    EXPECT_TRUE(w.state()->_shared_optimized_portfolios.empty());  // no worker registered: ignored
+
+    w.testmode_action->setChecked(true);
+    optimize(w);
+    const auto shown = w.quick_optimization_page->portfolio_boxes;
+    const auto shared = w.state()->_shared_optimized_portfolios;
+    EXPECT_TRUE(deliver({}, std::nullopt).empty());
+    EXPECT_EQ(w.status->currentMessage(), "No portfolios found.");
+    EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown);
+    EXPECT_EQ(w.state()->_shared_optimized_portfolios, shared);
+
+    const auto boxes = deliver({}, QString("Keine Optionen zum Optimieren vorhanden."));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Optimization failed:\nKeine Optionen zum Optimieren vorhanden.");  // no scan: no hint
+    EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown);
+}
+
+TEST_F(QuickFlowTest, ALanguageSwitchRetranslatesThePage) {
+    MainWindow w;
+    QAction* german = nullptr;
+    for (QAction* a : w.settings_menu()->actions())
+        if (a->menu())
+            for (QAction* sub : a->menu()->actions())
+                if (sub->text() == "Deutsch") german = sub;
+    ASSERT_NE(german, nullptr);
+    german->trigger();
+    auto* page = w.quick_optimization_page;
+    EXPECT_EQ(page->settings_tile()->title(), "Einstellungen");
+    EXPECT_EQ(page->optimize_btn->text(), "Optimieren");
+    page->topsis_triangle->grab();
+    EXPECT_TRUE(page->topsis_triangle->caption_labels()[0]->text().startsWith("Rendite\n"));
+}
+
+TEST_F(QuickFlowTest, GermanTextsOfTheFlow) {
+    i18n::set_language("de");
+    MainWindow w;
+    w.quick_optimization_page->tickers_edit->setText(",");
+    const auto boxes = optimize(w);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Fehler");
+    EXPECT_EQ(boxes[0].text, "Bitte geben Sie mindestens einen Ticker ein oder aktivieren Sie den Testmodus (Menü Hilfe).");
+    EXPECT_EQ(w.status->currentMessage(), "Bitte mindestens einen Ticker eingeben.");
+    w.testmode_action->setChecked(true);
+    optimize(w);
+    EXPECT_TRUE(w.status->currentMessage().startsWith("Schnelle Optimierung abgeschlossen: "));
+    EXPECT_TRUE(w.status->currentMessage().endsWith(" Optionen."));
+}
