@@ -1,5 +1,6 @@
 #include "ui/pages/portfolio_optimization_page.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -36,6 +39,7 @@
 #include "ui/widgets/single_view_widget.h"
 #include "ui/widgets/sortable_portfolio_proxy.h"
 #include "ui/widgets/table_csv.h"
+#include "ui/widgets/wrapping_grid.h"
 #include "ui/workers/ib_scan_worker.h"
 #include "ui/workers/optimization_worker.h"
 
@@ -49,6 +53,10 @@ constexpr int ROW_SPACING = 12;
 constexpr int SCANNER_SPACING = 10;
 constexpr int GRID_SPACING = 12;
 constexpr int MIN_TILE_WIDTH = 300;
+constexpr int MIN_GRID_COLUMNS = 2;
+// Room for a stepper's buttons and its widest usual value ("10.00 %", "$ 50000.00").
+constexpr int SCANNER_MIN_COLUMN_WIDTH = 140;
+constexpr int SETTINGS_MIN_COLUMN_WIDTH = 165;
 constexpr int SCAN_BUTTON_MIN_WIDTH = 110;
 constexpr int PORTFOLIOS_COLUMN_SPACING = 3;
 constexpr int PORTFOLIOS_LABEL_MIN_HEIGHT = 20;
@@ -109,7 +117,19 @@ void PortfolioOptimizationPage::stop_workers() {
 // Layout
 
 void PortfolioOptimizationPage::_build_layout() {
-    auto* page_layout = new QVBoxLayout(this);
+    // A window too low for the tiles scrolls them instead of squeezing their texts over each other.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_area_ = new QScrollArea(this);
+    scroll_area_->setFrameShape(QFrame::NoFrame);
+    scroll_area_->setWidgetResizable(true);
+    scroll_area_->viewport()->installEventFilter(this);
+    auto* content = new QWidget;
+    content->setProperty("workPage", "true");
+    scroll_area_->setWidget(content);
+    outer->addWidget(scroll_area_);
+
+    auto* page_layout = new QVBoxLayout(content);
     page_layout->setContentsMargins(PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN);
     page_layout->setSpacing(PAGE_SPACING);
 
@@ -126,6 +146,11 @@ void PortfolioOptimizationPage::_build_layout() {
     auto* settings_layout = new QVBoxLayout(_optimization_settings_group);
     set_tile_margins(settings_layout);
     optimization_settings = new OptimizationSettingsWidget(settings_layout, this);
+    for (int i = 0; i < settings_layout->count(); ++i)
+        if (auto* grid = qobject_cast<QGridLayout*>(settings_layout->itemAt(i)->layout())) {
+            _settings_grid = std::make_unique<ui::WrappingGrid>(grid);
+            break;
+        }
     _optimization_settings_group->setVisible(false);
     upper->addWidget(_optimization_settings_group, 1, Qt::AlignTop | Qt::AlignLeft);
     page_layout->addLayout(upper, 0);
@@ -135,6 +160,7 @@ void PortfolioOptimizationPage::_build_layout() {
     lower->setSpacing(ROW_SPACING);
     lower->addWidget(_build_options_overview_tile(), 1);
     lower->addWidget(_build_portfolio_overview_tile(), 1);
+    lower->addStretch();  // a tile alone stays in its column instead of drifting to the middle
     page_layout->addLayout(lower, 1);
 }
 
@@ -174,41 +200,41 @@ QWidget* PortfolioOptimizationPage::_build_scanner_tile() {
 
     struct Cell {
         QWidget* input;
-        const char* name;
         int row, column;
         TextPair caption, tooltip;
     };
     const Cell cells[] = {
-        {min_days_spin, "minDaysSpin", 0, 0, {"Min Days to Expiration", "Min Days to Expiration"},
+        {min_days_spin, 0, 0, {"Min Days to Expiration", "Min Days to Expiration"},
          {"scanner.min_days_tooltip", "Minimum days to expiration. Options with shorter time to expiry are excluded."}},
-        {max_days_spin, "maxDaysSpin", 0, 1, {"Max Days to Expiration", "Max Days to Expiration"},
+        {max_days_spin, 0, 1, {"Max Days to Expiration", "Max Days to Expiration"},
          {"scanner.max_days_tooltip", "Maximum days to expiration. Options with longer time to expiry are excluded."}},
-        {lower_moneyness_spin, "lowerMoneynessSpin", 0, 2, {"Min Moneyness", "Min Moneyness"},
+        {lower_moneyness_spin, 0, 2, {"Min Moneyness", "Min Moneyness"},
          {"scanner.min_moneyness_tooltip",
           "Lower bound for Strike/Spot. E.g. 0.70 = only options with Strike ≥ 70% of spot."}},
-        {upper_moneyness_spin, "upperMoneynessSpin", 0, 3, {"Max Moneyness", "Max Moneyness"},
+        {upper_moneyness_spin, 0, 3, {"Max Moneyness", "Max Moneyness"},
          {"scanner.max_moneyness_tooltip", "Upper bound for Strike/Spot. E.g. 1.0 = only options with Strike ≤ spot."}},
-        {min_return_spin, "minReturnSpin", 0, 4, {"Min Annual Return", "Min Annual Return"},
+        {min_return_spin, 0, 4, {"Min Annual Return", "Min Annual Return"},
          {"scanner.min_return_tooltip", "Minimum annualized return in %. Options below this value are filtered out."}},
-        {min_open_interest_spin, "minOpenInterestSpin", 1, 0, {"Min Open Interest", "Min Open Interest"},
+        {min_open_interest_spin, 1, 0, {"Min Open Interest", "Min Open Interest"},
          {"scanner.min_oi_tooltip", "Minimum open interest. Low values may indicate low liquidity."}},
-        {min_premium_spin, "minPremiumSpin", 1, 1, {"Min Premium $", "Min Prämie $"},
+        {min_premium_spin, 1, 1, {"Min Premium $", "Min Prämie $"},
          {"scanner.min_premium_tooltip", "Minimum option premium in $. Options with lower premium are excluded."}},
-        {min_strike_spin, "minStrikeSpin", 1, 2, {"Min Strike", "Min Strike"},
+        {min_strike_spin, 1, 2, {"Min Strike", "Min Strike"},
          {"scanner.min_strike_tooltip", "Lower bound for strike price in $. Options with lower strike are filtered out."}},
-        {max_strike_spin, "maxStrikeSpin", 1, 3, {"Max Strike", "Max Strike"},
+        {max_strike_spin, 1, 3, {"Max Strike", "Max Strike"},
          {"scanner.max_strike_tooltip", "Upper bound for strike price in $. Options with higher strike are filtered out."}},
-        {bid_ask_spread_spin, "bidAskSpreadSpin", 1, 4, {"Max Bid/Ask Spread", "Max Bid/Ask Spread"},
+        {bid_ask_spread_spin, 1, 4, {"Max Bid/Ask Spread", "Max Bid/Ask Spread"},
          {"scanner.bid_ask_tooltip", "Maximum bid-ask spread in $. Options with larger spread (illiquid) are excluded."}},
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(GRID_SPACING);
+    // The steppers keep their object name: their style sheet addresses them by it.
     for (const Cell& c : cells) {
-        c.input->setObjectName(c.name);
         c.input->setAccessibleName(c.caption.first);
         grid->addWidget(_scanner_column(c.input, c.caption, c.tooltip), c.row, c.column);
     }
     layout->addLayout(grid);
+    _scanner_grid = std::make_unique<ui::WrappingGrid>(grid);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -337,7 +363,9 @@ void PortfolioOptimizationPage::_update_portfolio_page_max_widths() {
     auto* stack = qobject_cast<QStackedWidget*>(parentWidget());
     const bool current = stack ? stack->currentWidget() == this : isVisible();
     if (!current) return;
-    const int w = stack ? stack->width() : width();
+    // The scroll bar, when the tiles need one, takes its width from the columns.
+    const QScrollBar* bar = scroll_area_->verticalScrollBar();
+    const int w = (stack ? stack->width() : width()) - (bar->isVisible() ? bar->width() : 0);
     const int half = std::max(MIN_TILE_WIDTH, (w - 2 * PAGE_MARGIN - ROW_SPACING) / 2);
     for (QWidget* tile : {static_cast<QWidget*>(_config_group), static_cast<QWidget*>(_optimization_settings_group)}) {
         tile->setMinimumWidth(half);
@@ -345,11 +373,26 @@ void PortfolioOptimizationPage::_update_portfolio_page_max_widths() {
     }
     _options_overview_group->setMaximumWidth(half);
     _portfolio_overview_group->setMaximumWidth(half);
+    // Too narrow a tile for five stepper columns would cut their values (and show "0.00" for
+    // 10.00): the grids wrap instead.
+    const int inner = half - 2 * _MAIN_TILE_CONTENT_MARGINS;
+    _scanner_grid->set_columns(ui::wrapped_column_count(inner, SCANNER_MIN_COLUMN_WIDTH, GRID_SPACING,
+                                                        _scanner_grid->original_columns(), MIN_GRID_COLUMNS),
+                               SCANNER_MIN_COLUMN_WIDTH);
+    if (_settings_grid)
+        _settings_grid->set_columns(ui::wrapped_column_count(inner, SETTINGS_MIN_COLUMN_WIDTH, GRID_SPACING,
+                                                             _settings_grid->original_columns(), MIN_GRID_COLUMNS),
+                                SETTINGS_MIN_COLUMN_WIDTH);
 }
 
 void PortfolioOptimizationPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _update_portfolio_page_max_widths();
+}
+
+bool PortfolioOptimizationPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_area_->viewport() && event->type() == QEvent::Resize) _update_portfolio_page_max_widths();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PortfolioOptimizationPage::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,9 +28,14 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QThread;
 
 namespace velmora {
+
+namespace ui {
+class WrappingGrid;
+}
 
 class ClickableLabel;
 class DoubleStepperInput;
@@ -153,6 +159,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // A text key (the English text) with its German default, or a lookup key with its English default.
@@ -176,6 +183,10 @@ private:
     double _max_capital() const;
 
     WindowState* state_;
+    QScrollArea* scroll_area_ = nullptr;
+    // The stepper grids of the two upper tiles, wrapped when a tile is narrow.
+    std::unique_ptr<ui::WrappingGrid> _scanner_grid;
+    std::unique_ptr<ui::WrappingGrid> _settings_grid;
     std::vector<ScannerLabelInfo> _scanner_label_infos;
 };
 

@@ -56,6 +56,7 @@ void PortfolioOptimizationPage::_on_optimization_finished(const std::vector<Opti
     }
     optimization_progress_dialog = nullptr;
     optimization_settings->optimize_btn->setEnabled(true);
+    optimization_settings->optimize_btn->setFocus();
     if (error && !error->isEmpty()) {
         state_->status->showMessage(i18n::tr("Optimization failed: ", "Optimierung fehlgeschlagen: ") + *error);
         return;

@@ -124,6 +124,8 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
                                                const std::optional<QString>& status) {
     _close_scan_dialog();
     scan_ib_btn->setEnabled(true);
+    // Focus left the button while it was disabled; it must not land in some other input.
+    scan_ib_btn->setFocus();
     if (error) {
         state_->status->showMessage(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + *error,
                                     SCAN_STATUS_TIMEOUT_MS);
@@ -165,7 +167,7 @@ void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) 
     single_view->set_option(nullptr);
 
     portfolio_table->load_portfolio(working_set);
-    pareto_chart->update_portfolio(working_set, {}, nullptr);
+    // The chart is drawn once, below, with the table's first row as the active option.
     pareto_chart->setVisible(true);
     emit state_->working_set_changed();
 
@@ -178,7 +180,7 @@ void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) 
                 &PortfolioOptimizationPage::_on_table_selection_changed, Qt::UniqueConnection);
     _on_table_selection_changed();
     // The emptied manual portfolio must not linger in the portfolio chart as "Custom".
-    _refresh_portfolio_chart();
+    if (!state_->_optimized_portfolios.empty()) _refresh_portfolio_chart();
 }
 
 void PortfolioOptimizationPage::_update_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,

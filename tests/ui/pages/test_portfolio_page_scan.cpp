@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -325,4 +328,53 @@ TEST_F(PageTest, TileWidthsFollowTheStackedWidget) {
     window->stacked_widget->setFixedWidth(1000);
     page->_update_portfolio_page_max_widths();
     EXPECT_EQ(page->_config_group->maximumWidth(), 678);
+}
+
+TEST_F(PageTest, TilesTooLowForTheWindowScrollAndTheBarTakesItsWidth) {
+    window->resize(1400, 500);
+    window->show();
+    scan_test_data();
+    window->stacked_widget->setFixedWidth(1000);
+    QCoreApplication::processEvents();
+    auto* area = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    page->_update_portfolio_page_max_widths();
+    const int half = (1000 - area->verticalScrollBar()->width() - 32 - 12) / 2;
+    EXPECT_EQ(page->_config_group->maximumWidth(), half);
+    EXPECT_EQ(page->_options_overview_group->maximumWidth(), half);
+    // Nothing is squeezed below its own minimum height: the content is as tall as it needs.
+    EXPECT_GE(area->widget()->height(), area->widget()->minimumSizeHint().height());
+}
+
+TEST_F(PageTest, StepperGridsWrapWhereFiveColumnsWouldCutTheirValues) {
+    window->show();
+    scan_test_data();
+    // The stepper's place in the grid: the caption column holding it.
+    auto cell_of = [](QWidget* stepper) {
+        QWidget* column = stepper->parentWidget();
+        QLayout* tile = column->parentWidget()->layout();
+        int r = -1, c = -1, rs = 0, cs = 0;
+        for (int i = 0; i < tile->count(); ++i)
+            if (auto* grid = qobject_cast<QGridLayout*>(tile->itemAt(i)->layout()); grid && grid->indexOf(column) >= 0)
+                grid->getItemPosition(grid->indexOf(column), &r, &c, &rs, &cs);
+        return std::pair<int, int>{r, c};
+    };
+    struct Case {
+        int stacked_width;
+        std::pair<int, int> min_return, bid_ask, topsis_div;
+    };
+    const Case cases[] = {
+        {2000, {0, 4}, {1, 4}, {2, 2}},  // the original five columns
+        {1160, {1, 1}, {3, 1}, {4, 2}},  // the default window: three columns, each row wrapping on its own
+        {1000, {1, 1}, {3, 1}, {7, 0}},  // three scanner columns, two for the wider settings values
+    };
+    for (const auto& c : cases) {
+        window->stacked_widget->setFixedWidth(c.stacked_width);
+        page->_update_portfolio_page_max_widths();
+        EXPECT_EQ(cell_of(page->min_return_spin), c.min_return) << c.stacked_width;
+        EXPECT_EQ(cell_of(page->bid_ask_spread_spin), c.bid_ask) << c.stacked_width;
+        EXPECT_EQ(cell_of(page->optimization_settings->topsis_div_spin), c.topsis_div)
+            << c.stacked_width;
+    }
 }
