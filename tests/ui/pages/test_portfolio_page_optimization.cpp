@@ -123,9 +123,11 @@ TEST_F(PageTest, AFailingRunLeavesThePreviousResults) {
     const int list_rows = page->portfolio_selector->count();
     ASSERT_FALSE(results.empty());
 
-    page->optimization_settings->min_underlyings_spin->setValue(50);  // the test set has six tickers
+    // No test option has a delta this close to zero.
+    page->optimization_settings->delta_min_spin->setValue(-0.002);
+    page->optimization_settings->delta_max_spin->setValue(-0.001);
     optimize();
-    EXPECT_TRUE(status().startsWith("Optimization failed: NSGA-II fand keine Lösungen.")) << status().toStdString();
+    EXPECT_TRUE(status().startsWith("Optimization failed: Keine Optionen im Delta-Bereich")) << status().toStdString();
     EXPECT_EQ(state->_optimized_portfolios, results);
     EXPECT_EQ(state->_shared_optimized_portfolios, results);
     EXPECT_EQ(state->_recommended_portfolio, recommended);

@@ -119,8 +119,9 @@ TEST(TestModeWorker, LoadsTheSyntheticSetWithItsFrontOnTheGuiThread) {
 TEST(OptimizationWorker, ResultsAndErrorsComeBackThroughFinished) {
     auto test_set = std::make_shared<Portfolio>();
     for (const auto& o : get_pareto_test_options()) test_set->positions.push_back(make_position(o, 1));
-    OptimizationSettings impossible;
-    impossible.min_underlyings = 50;  // the test set has six tickers
+    OptimizationSettings impossible;  // no test option has a delta this close to zero
+    impossible.delta_min = -0.002;
+    impossible.delta_max = -0.001;
 
     struct Case {
         const char* name;
@@ -130,7 +131,7 @@ TEST(OptimizationWorker, ResultsAndErrorsComeBackThroughFinished) {
     };
     const Case cases[] = {
         {"defaults over the test set", test_set, OptimizationSettings{}, true},
-        {"settings no portfolio can meet", test_set, impossible, false},
+        {"a delta range no option falls in", test_set, impossible, false},
         {"no options", std::make_shared<Portfolio>(), OptimizationSettings{}, false},
         {"no working set at all", nullptr, OptimizationSettings{}, false},
     };
