@@ -183,7 +183,9 @@ TEST_F(ParetoChartTest, HoverShowsTheInfoBoxOnItsOwnLayerWithoutAFullReplot) {
 
     hover(pixel(set.b));
     chart->update_portfolio(set.portfolio);
-    EXPECT_FALSE(box->visible()) << "an update hides the box";
+    // The update rebuilds every item, the info box included: the old one is gone.
+    ASSERT_NE(plot->info_box(), nullptr);
+    EXPECT_FALSE(plot->info_box()->visible()) << "an update hides the box";
 }
 
 TEST_F(ParetoChartTest, ClicksEmitTheRecordUnderTheMouse) {
