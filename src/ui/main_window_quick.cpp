@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStatusBar>
 
 #include <exception>
@@ -19,6 +18,7 @@
 #include "ui/workers/worker_guard.h"
 #include "core/support/i18n.h"
 #include "ui/main_window.h"
+#include "core/support/tws_settings.h"
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/widgets/optimization_progress_dialog.h"
@@ -30,26 +30,6 @@ namespace {
 constexpr int OLD_WORKER_WAIT_MS = 2000;
 constexpr int SCAN_MESSAGE_MS = 20000;
 const char* const DISPLAY_FAILURE = "Fehler beim Anzeigen der Ergebnisse: ";
-
-struct TwsConnection {
-    QString host;
-    std::optional<int> port;
-    std::optional<int> client_id;
-};
-
-// The saved connection; a stored client id of 0 (or one that is not a number) means a random one.
-TwsConnection saved_tws_connection() {
-    QSettings settings;
-    settings.beginGroup("tws");
-    TwsConnection c;
-    c.host = settings.value("host", DEFAULT_IB_HOST).toString().trimmed();
-    bool ok = false;
-    const int port = settings.value("port", DEFAULT_IB_PORT).toInt(&ok);
-    if (ok && port > 0 && port <= 65535) c.port = port;
-    const int id = settings.value("client_id", 0).toInt(&ok);
-    if (ok && id > 0) c.client_id = id;
-    return c;
-}
 
 std::vector<std::string> parse_tickers(const QString& text) {
     std::vector<std::string> out;
@@ -133,7 +113,7 @@ void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, doubl
     quick_progress_dialog_->show();
 
     try {
-        const TwsConnection tws = saved_tws_connection();
+        const TwsSettings tws = _get_tws_settings();
         const QVariantMap weights = quick_optimization_page->get_topsis_weights();
         auto* worker = new QuickOptimizationWorker(std::move(tickers), max_capital, topsis_weights_from_map(weights), test,
                                                    tws.host, tws.port, tws.client_id, this);
