@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -260,10 +261,15 @@ void MainWindow::_apply_main_tile_bold_titles() {
     QFont content_font = QApplication::font();
     content_font.setPointSize(11);
     content_font.setBold(false);
+    // The sheet draws button texts at weight 600; a button measured with the normal content font
+    // would be sized too narrow for its own text and cut it.
+    QFont button_font = content_font;
+    button_font.setWeight(QFont::DemiBold);
     for (QGroupBox* box : findChildren<QGroupBox*>()) {
         if (!is_main_tile(box)) continue;
         box->setFont(title_font);
-        for (QWidget* child : box->findChildren<QWidget*>()) child->setFont(content_font);
+        for (QWidget* child : box->findChildren<QWidget*>())
+            child->setFont(qobject_cast<QPushButton*>(child) ? button_font : content_font);
     }
 }
 

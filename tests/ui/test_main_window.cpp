@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QListWidget>
 #include <QMenu>
@@ -119,6 +120,7 @@ TEST_F(MainWindowTest, MainTileTitlesGetTheirFontsOnceTheEventLoopRuns) {
     auto* tile = new QGroupBox("Scanner", w.stacked_widget->widget(1));
     tile->setProperty("mainTile", "true");
     auto* inside = new QLabel("Ticker", tile);
+    auto* button = new QPushButton("Optimieren", tile);
     auto* plain = new QGroupBox("Other", w.stacked_widget->widget(1));
     const QFont plain_before = plain->font();
     QCoreApplication::processEvents();
@@ -126,6 +128,13 @@ TEST_F(MainWindowTest, MainTileTitlesGetTheirFontsOnceTheEventLoopRuns) {
     EXPECT_TRUE(tile->font().bold());
     EXPECT_EQ(inside->font().pointSize(), 11);
     EXPECT_FALSE(inside->font().bold());
+    // Buttons are drawn at weight 600 by the style sheet: they must be measured with it too, or
+    // their text is cut.
+    EXPECT_EQ(button->font().pointSize(), 11);
+    EXPECT_EQ(button->font().weight(), QFont::DemiBold);
+    QFont drawn = inside->font();
+    drawn.setWeight(QFont::DemiBold);
+    EXPECT_GE(button->sizeHint().width(), QFontMetrics(drawn).horizontalAdvance(button->text()));
     EXPECT_EQ(plain->font(), plain_before);
 }
 

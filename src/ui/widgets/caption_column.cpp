@@ -3,6 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace velmora::ui {
@@ -13,6 +16,54 @@ constexpr int ICON_DISC_ORIGIN = 1;
 constexpr int ICON_DISC_DIAMETER = 11;
 constexpr int ICON_LETTER_POINT_SIZE = 7;
 const QColor ICON_DISC_COLOUR(0x8a, 0x8a, 0x8a);
+
+// One line while the column has room for it, wrapped at word breaks when it has not, so a narrow
+// grid column shows the whole caption instead of cutting it off. The wrap is drawn, not put into
+// the text, and the height follows the width through the size hint (rows grow by it).
+class CaptionLabel : public QLabel {
+public:
+    explicit CaptionLabel(const QString& text) : QLabel(text) {}
+
+    QSize sizeHint() const override { return {one_line_width(), text_height(width())}; }
+    QSize minimumSizeHint() const override { return {widest_word_width(), text_height(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        const int height = text_height(width());
+        if (height != shown_height_) {
+            shown_height_ = height;
+            updateGeometry();
+        }
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, palette(),
+                              isEnabled(), text(), foregroundRole());
+    }
+
+private:
+    int horizontal_margins() const {
+        const QMargins m = contentsMargins();
+        return m.left() + m.right() + 2 * margin();
+    }
+    int one_line_width() const { return fontMetrics().horizontalAdvance(text()) + horizontal_margins() + 1; }
+    int widest_word_width() const {
+        int widest = 0;
+        for (const QString& word : text().split(' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, fontMetrics().horizontalAdvance(word));
+        return widest + horizontal_margins() + 1;
+    }
+    int text_height(int width) const {
+        const QMargins m = contentsMargins();
+        const int inner = std::max(1, (width > 0 ? width : one_line_width()) - horizontal_margins());
+        const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text());
+        return std::max(fontMetrics().height(), bounds.height()) + m.top() + m.bottom() + 2 * margin();
+    }
+
+    int shown_height_ = -1;
+};
 
 QWidget* transparent_container() {
     auto* w = new QWidget;
@@ -71,12 +122,12 @@ QWidget* _label_above(QWidget* widget, const QString& title, const std::optional
         auto* row_layout = new QHBoxLayout(row);
         row_layout->setContentsMargins(0, 0, 0, 0);
         row_layout->setSpacing(CAPTION_SPACING);
-        row_layout->addWidget(new QLabel(title));
-        row_layout->addWidget(_tooltip_icon_label(*tooltip));
+        row_layout->addWidget(new CaptionLabel(title));
+        row_layout->addWidget(_tooltip_icon_label(*tooltip), 0, Qt::AlignBottom);
         row_layout->addStretch();
         layout->addWidget(row);
     } else {
-        layout->addWidget(new QLabel(title));
+        layout->addWidget(new CaptionLabel(title));
     }
     layout->addWidget(widget);
     return column;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -173,5 +174,35 @@ TEST(CaptionColumn, BuildsTheCaptionAboveTheInput) {
         EXPECT_EQ(icon->toolTip(), *c.tooltip);
         EXPECT_EQ(icon->pixmap().size(), QSize(13, 13));
         EXPECT_NE(row->itemAt(2)->spacerItem(), nullptr) << "a stretch closes the row";
+    }
+}
+
+// A column narrower than its caption wraps the caption at word breaks and grows by the extra line
+// instead of cutting the words off; a wide one keeps it on one line. The text itself stays whole.
+TEST(CaptionColumn, NarrowColumnWrapsTheCaptionInsteadOfCuttingIt) {
+    const QString caption = "Min Days to Expiration";
+    for (const bool with_icon : {false, true}) {
+        const auto tooltip = with_icon ? std::optional<QString>("Minimum days") : std::nullopt;
+        std::unique_ptr<QWidget> column(_label_above(new QLineEdit, caption, tooltip));
+        QLabel* title = caption_title_label(column.get());
+        ASSERT_NE(title, nullptr);
+        const int line = title->fontMetrics().height();
+        const int full = title->fontMetrics().horizontalAdvance(caption);
+
+        column->resize(full + 60, 200);
+        column->show();
+        QCoreApplication::processEvents();
+        EXPECT_LT(title->sizeHint().height(), 2 * line) << with_icon;
+        EXPECT_GE(title->width(), full) << with_icon;
+
+        const int narrow = title->fontMetrics().horizontalAdvance("Min Days to") + 30;
+        column->setFixedWidth(narrow);
+        column->resize(narrow, column->sizeHint().height());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_LT(title->width(), full) << with_icon;
+        EXPECT_GE(title->height(), 2 * line) << with_icon << ": the second line has room";
+        EXPECT_LE(title->minimumSizeHint().width(), narrow) << with_icon << ": no word is wider";
+        EXPECT_EQ(title->text(), caption);
     }
 }
