@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with. Safe to run again:
 # it only calls apt-get when something is missing.
+#   setup.sh                 build and test dependencies
+#   setup.sh --screenshots   also what scripts/screenshots.sh drives the window with
 set -euo pipefail
 
 PACKAGES=(
@@ -9,6 +11,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
 )
+if [ "${1:-}" = "--screenshots" ]; then
+  PACKAGES+=(dbus-x11 at-spi2-core python3-pyatspi xdotool imagemagick)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/support/i18n.h"
 #include "ui/charts/pareto_chart.h"
@@ -85,6 +86,32 @@ DoubleStepperInput* real_stepper(double min, double max, double step, double sta
     apply_compact_stepper_style(s);
     return s;
 }
+
+// Sizes given to a splitter before it has a width of its own are not kept as shares: once the
+// tile first shows, the widest minimum took nearly all of it (the options table shrank to one
+// column). The shares are applied again at the splitter's first real width.
+class SplitterSharesOnFirstLayout : public QObject {
+public:
+    SplitterSharesOnFirstLayout(QSplitter* splitter, QList<int> shares)
+        : QObject(splitter), splitter_(splitter), shares_(std::move(shares)) {
+        splitter->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == splitter_ && event->type() == QEvent::Resize && splitter_->isVisible() &&
+            splitter_->width() > 0) {
+            splitter_->setSizes(shares_);
+            splitter_->removeEventFilter(this);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QSplitter* splitter_;
+    QList<int> shares_;
+};
 
 IntStepperInput* int_stepper(int min, int max, int step, int start) {
     auto* s = new IntStepperInput;
@@ -277,6 +304,7 @@ QWidget* PortfolioOptimizationPage::_build_options_overview_tile() {
     splitter->addWidget(portfolio_table);
     splitter->addWidget(single_view);
     splitter->setSizes(OPTIONS_SPLITTER_SIZES);
+    new SplitterSharesOnFirstLayout(splitter, OPTIONS_SPLITTER_SIZES);
     layout->addWidget(splitter, 1);
 
     pareto_chart->setVisible(false);
@@ -330,6 +358,7 @@ QWidget* PortfolioOptimizationPage::_build_portfolio_overview_tile() {
     positions_layout->addWidget(portfolio_list);
     splitter->addWidget(_selected_options_group);
     splitter->setSizes(PORTFOLIO_SPLITTER_SIZES);
+    new SplitterSharesOnFirstLayout(splitter, PORTFOLIO_SPLITTER_SIZES);
     layout->addWidget(splitter, 1);
 
     _portfolio_overview_group->setVisible(false);

@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""Drives the real window through its accessibility tree and saves one picture per page.
+
+  screenshots.py BINARY OUT_DIR LANGUAGE
+
+Runs inside the display and session buses that scripts/screenshots.sh sets up. The window starts
+with LANGUAGE ("en" or "de") stored in a fresh settings folder, switches test mode on, runs the
+quick optimization, scans and optimizes on the portfolio page, calculates the expected value of
+the first option, and saves quick-optimization-LANG.png, portfolio-optimization-LANG.png and
+expected-value-LANG.png into OUT_DIR. Elements are found by the texts the user reads."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+WINDOW_SIZE = (1400, 1000)
+RUN_TIMEOUT_S = 120
+
+TEXTS = {
+    "en": {
+        "help": "Help", "test_mode": "Test mode (dummy data)",
+        "quick": "Quick Optimization", "portfolio": "Portfolio Optimization", "ev": "Beta: Expected Value",
+        "optimize": "Optimize", "scan": "Scan IB", "calculate": "Calculate Expected Value",
+    },
+    "de": {
+        "help": "Hilfe", "test_mode": "Testmodus (Dummy-Daten)",
+        "quick": "Schnell-Optimierung", "portfolio": "Portfolio-Optimierung", "ev": "Beta: Erwartungswert",
+        "optimize": "Optimieren", "scan": "Scan IB", "calculate": "Erwartungswert berechnen",
+    },
+}
+
+
+class Window:
+    def __init__(self, binary, language):
+        self.home = tempfile.mkdtemp(prefix="velmora-shots-")
+        config = os.path.join(self.home, "Velmora")
+        os.makedirs(config)
+        with open(os.path.join(config, "Velmora.conf"), "w") as f:
+            f.write(f"[app]\nlanguage={language}\n")
+        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=self.home,
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb")
+        self.proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.root = self._find_application()
+        self.window_id = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Velmora v"],
+                                        stdout=subprocess.PIPE, text=True, check=True).stdout.split()[0]
+        subprocess.run(["xdotool", "windowmove", self.window_id, "0", "0"], check=True)
+        subprocess.run(["xdotool", "windowsize", self.window_id, *map(str, WINDOW_SIZE)], check=True)
+        time.sleep(1.0)
+
+    def _find_application(self):
+        for _ in range(200):
+            if self.proc.poll() is not None:
+                raise RuntimeError(f"the window program ended with code {self.proc.returncode}")
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                app = desktop.getChildAtIndex(i)
+                if app is not None and app.name == "Velmora" and app.childCount:
+                    return app
+            time.sleep(0.1)
+        raise RuntimeError("the window did not appear in the accessibility tree")
+
+    def _nodes(self, node=None):
+        node = node or self.root
+        yield node
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                yield from self._nodes(child)
+
+    @staticmethod
+    def _showing(node):
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+
+    @staticmethod
+    def _enabled(node):
+        return node.getState().contains(pyatspi.STATE_SENSITIVE)
+
+    def find(self, name, role, must_show=True):
+        for node in self._nodes():
+            if node.getRoleName() == role and node.name == name and (not must_show or self._showing(node)):
+                return node
+        raise LookupError(f"no {role} named {name!r}")
+
+    def status_text(self):
+        for node in self._nodes():
+            if node.getRoleName() == "status bar":
+                return node.name
+        return ""
+
+    def click(self, node):
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                        "click", "1"], check=True)
+        time.sleep(0.4)
+
+    def menu(self, title, entry):
+        self.click(self.find(title, "menu item"))
+        self.click(self.find(entry, "menu item"))
+
+    def run_button(self, name):
+        """Clicks a button that is disabled while its run goes, and waits until the run has ended
+        and the window has painted its results."""
+        button = self.find(name, "push button")
+        status = self.status_text()
+        self.click(button)
+        start = time.time()
+        time.sleep(1.0)
+        # Runs that report in the status bar are over when it changes; the others get a few seconds.
+        while time.time() - start < RUN_TIMEOUT_S:
+            if self._enabled(button) and (self.status_text() != status or time.time() - start > 5):
+                time.sleep(1.5)
+                return
+            time.sleep(0.2)
+        raise TimeoutError(f"{name!r} did not finish within {RUN_TIMEOUT_S} s")
+
+    def shot(self, path):
+        # A pointer left over a button would show it hovered.
+        subprocess.run(["xdotool", "mousemove", "20", str(WINDOW_SIZE[1] - 60)], check=True)
+        time.sleep(0.3)
+        subprocess.run(["import", "-window", self.window_id, path], check=True)
+        print(f"screenshots: {path}")
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+def main():
+    binary, out_dir, language = sys.argv[1], sys.argv[2], sys.argv[3]
+    texts = TEXTS[language]
+    window = Window(binary, language)
+    try:
+        window.menu(texts["help"], texts["test_mode"])
+
+        window.click(window.find(texts["quick"], "list item"))
+        window.run_button(texts["optimize"])
+        window.shot(os.path.join(out_dir, f"quick-optimization-{language}.png"))
+
+        window.click(window.find(texts["portfolio"], "list item"))
+        window.run_button(texts["scan"])
+        window.run_button(texts["optimize"])
+        window.shot(os.path.join(out_dir, f"portfolio-optimization-{language}.png"))
+
+        window.click(window.find(texts["ev"], "list item"))
+        window.run_button(texts["calculate"])
+        window.shot(os.path.join(out_dir, f"expected-value-{language}.png"))
+    finally:
+        window.close()
+
+
+if __name__ == "__main__":
+    main()
