@@ -302,7 +302,13 @@ QWidget* PortfolioOptimizationPage::_build_options_overview_tile() {
     portfolio_table = new PortfolioTableWidget;
     single_view = new SingleViewWidget;
     splitter->addWidget(portfolio_table);
-    splitter->addWidget(single_view);
+    // The detail view's captions are wider than its share in a half-width tile; it scrolls
+    // rather than pushing the table down to a single column.
+    auto* detail_scroll = new QScrollArea;
+    detail_scroll->setFrameShape(QFrame::NoFrame);
+    detail_scroll->setWidgetResizable(true);
+    detail_scroll->setWidget(single_view);
+    splitter->addWidget(detail_scroll);
     splitter->setSizes(OPTIONS_SPLITTER_SIZES);
     new SplitterSharesOnFirstLayout(splitter, OPTIONS_SPLITTER_SIZES);
     layout->addWidget(splitter, 1);

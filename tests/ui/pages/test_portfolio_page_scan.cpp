@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -377,4 +378,22 @@ TEST_F(PageTest, StepperGridsWrapWhereFiveColumnsWouldCutTheirValues) {
         EXPECT_EQ(cell_of(page->optimization_settings->topsis_div_spin), c.topsis_div)
             << c.stacked_width;
     }
+}
+
+// In the default window the options tile is half of the page: the table keeps the larger share of
+// it and the detail view scrolls, instead of the detail's captions pushing the table to one column.
+TEST_F(PageTest, OptionsTableKeepsItsShareBesideTheDetailView) {
+    window->resize(1400, 800);
+    window->show();
+    scan_test_data();
+    QCoreApplication::processEvents();
+    auto* splitter = page->findChild<QSplitter*>("optionsBottomSplitter");
+    ASSERT_TRUE(splitter);
+    ASSERT_EQ(splitter->count(), 2);
+    ASSERT_GT(splitter->width(), 0);
+    EXPECT_EQ(splitter->widget(0), page->portfolio_table);
+    EXPECT_TRUE(splitter->widget(1)->isAncestorOf(page->single_view));
+    const QList<int> sizes = splitter->sizes();
+    EXPECT_GT(sizes[0], sizes[1] * 2) << sizes[0] << " / " << sizes[1];
+    EXPECT_GT(sizes[1], 0);
 }
