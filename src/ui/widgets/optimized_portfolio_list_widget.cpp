@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/support/i18n.h"
+#include "ui/widgets/item_background_delegate.h"
 #include "ui/widgets/number_text.h"
 
 namespace velmora {
@@ -37,6 +38,7 @@ QString optimized_portfolio_line_text(const OptimizedPortfolio& portfolio, bool 
 OptimizedPortfolioListWidget::OptimizedPortfolioListWidget(QWidget* parent) : QListWidget(parent) {
     // Every entry is one line of text: one size hint serves all, instead of measuring hundreds.
     setUniformItemSizes(true);
+    setItemDelegate(new ItemBackgroundDelegate(this));
     _add_custom_entry();
     setCurrentItem(custom_item_);
     connect(this, &QListWidget::itemClicked, this,

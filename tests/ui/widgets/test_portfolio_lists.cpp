@@ -289,3 +289,29 @@ TEST_F(OptimizedListTest, ManyEqualReturnsKeepTheOrderGiven) {
     list.set_optimized_portfolios(list_given);
     EXPECT_EQ(texts(list), expected);
 }
+
+// The application sheet styles list items (corners, padding); Qt then paints items from that rule
+// alone. The front and recommendation colours must still show under it, and the selection over them.
+TEST_F(OptimizedListTest, ItemColoursShowUnderTheSheetsItemRule) {
+    OptimizedPortfolioListWidget list;
+    list.setStyleSheet("QListWidget { background-color: #ffffff; } "
+                       "QListWidget::item { padding: 12px 16px; border-radius: 8px; margin: 2px 0px; color: #212529; } "
+                       "QListWidget::item:selected { background-color: #124559; color: #ffffff; }");
+    const auto a = portfolio("Front 1 - 1", 1, 0.184, -1.25);
+    const auto b = portfolio("Front 1 - 2", 1, 0.2049, -2.125);
+    list.set_optimized_portfolios({a, b}, a);
+    list.resize(420, 400);
+    list.setCurrentRow(0);
+
+    auto colour_of_row = [&](int row) {
+        const QImage image = list.grab().toImage();
+        const QRect rect = list.visualItemRect(list.item(row)).translated(list.viewport()->pos());
+        // Far right in the row and vertically centred: background, not text.
+        return QColor(image.pixel(rect.right() - 12, rect.center().y())).name();
+    };
+    const int recommended_row = 3, other_row = 2;
+    ASSERT_TRUE(list.item(recommended_row)->text().startsWith("⭐"));
+    EXPECT_EQ(colour_of_row(recommended_row), "#d1ecf1");
+    EXPECT_EQ(colour_of_row(other_row), "#e7f3f8");
+    EXPECT_EQ(colour_of_row(0), "#124559") << "the selected entry shows the selection colour";
+}
