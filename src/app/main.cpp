@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<MainWindow> window;
     try {
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
         place_window(*window);
         window->show();
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QActionGroup>
 #include <QApplication>
 #include <QGroupBox>
@@ -48,7 +49,7 @@ bool is_main_tile(const QWidget* w) {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent, PageConstruction pages) : QMainWindow(parent) {
     setWindowTitle(QString("Velmora v%1").arg(VERSION));
     resize(WINDOW_WIDTH, WINDOW_HEIGHT);
     setMinimumSize(400, 300);
@@ -61,7 +62,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     state_ = new WindowState(testmode_action, status, this);
 
     _create_central_area();
-    connect(testmode_action, &QAction::toggled, portfolio_page, &PortfolioOptimizationPage::_on_testmode_toggled);
+    if (pages == PageConstruction::WithWindow)
+        _ensure_pages();
+    else
+        _sidebar->installEventFilter(this);  // the sidebar paints in the first frame
     connect(state_, &WindowState::working_set_changed, this, [this] {
         export_options_action_->setEnabled(state_->_all_portfolio && !state_->_all_portfolio->positions.empty());
     });
@@ -73,7 +77,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 void MainWindow::_create_menus() {
     file_menu_ = menuBar()->addMenu(i18n::tr("menu.file", "File"));
     export_options_action_ =
-        file_menu_->addAction(export_options_text(), this, [this] { portfolio_page->export_options_csv(); });
+        file_menu_->addAction(export_options_text(), this, [this] {
+            _ensure_pages();
+            portfolio_page->export_options_csv();
+        });
     export_options_action_->setEnabled(false);
     exit_action_ = file_menu_->addAction(i18n::tr("menu.exit", "Exit"), this, &QWidget::close);
 
@@ -136,11 +143,32 @@ void MainWindow::_create_central_area() {
     connect(_sidebar, &QListWidget::currentRowChanged, this, &MainWindow::_on_menu_changed);
 
     _create_quick_optimization_page();
+}
+
+void MainWindow::_ensure_pages() {
+    if (portfolio_page) return;
     _create_portfolio_optimization_page();
     _create_expectation_value_page();
-
+    connect(testmode_action, &QAction::toggled, portfolio_page, &PortfolioOptimizationPage::_on_testmode_toggled);
     connect(testmode_action, &QAction::toggled, expectation_value_page,
             &ExpectationValuePage::_refresh_options_from_source);
+    // Test mode switched on before the pages existed: they catch up.
+    if (testmode_action->isChecked()) {
+        portfolio_page->_on_testmode_toggled(true);
+        expectation_value_page->_refresh_options_from_source();
+    }
+    // Built after the first tile fonts were applied: these pages get theirs now.
+    if (fonts_applied_) _apply_main_tile_fonts(stacked_widget);
+    _update_portfolio_page_max_widths();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _sidebar && event->type() == QEvent::Paint) {
+        _sidebar->removeEventFilter(this);
+        // Queued: the frame being painted reaches the screen before the pages are built.
+        QTimer::singleShot(0, this, &MainWindow::_ensure_pages);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QWidget* MainWindow::_placeholder_page(int sidebar_index) {
@@ -180,6 +208,7 @@ void MainWindow::_create_expectation_value_page() {
 
 void MainWindow::_on_menu_changed(int index) {
     if (index < 0) return;
+    if (index != 0) _ensure_pages();
     stacked_widget->setCurrentIndex(index);
     if (index == PORTFOLIO_PAGE) portfolio_page->_on_page_shown();
     if (index == EXPECTED_VALUE_PAGE) expectation_value_page->_refresh_options_from_source();
@@ -189,7 +218,10 @@ void MainWindow::_update_portfolio_page_max_widths() {
     if (portfolio_page) portfolio_page->_update_portfolio_page_max_widths();
 }
 
-void MainWindow::_open_tws_settings() { portfolio_page->_show_tws_connection_dialog(); }
+void MainWindow::_open_tws_settings() {
+    _ensure_pages();
+    portfolio_page->_show_tws_connection_dialog();
+}
 
 void MainWindow::_update_language_menu_check() {
     const QString lang = i18n::get_language();
@@ -231,7 +263,7 @@ void MainWindow::_retranslate_ui() {
         const QString current = status->currentMessage();
         if (current == "Ready" || current == "Bereit") status->showMessage(ready_text());
 
-        portfolio_page->retranslate_ui();
+        if (portfolio_page) portfolio_page->retranslate_ui();
         if (expectation_value_page) expectation_value_page->retranslate_ui();
     } catch (...) {
         std::cout << describe_exception(std::current_exception()).toStdString() << std::flush;
@@ -255,6 +287,11 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::_apply_main_tile_bold_titles() {
     if (!QApplication::instance()) return;
+    fonts_applied_ = true;
+    _apply_main_tile_fonts(this);
+}
+
+void MainWindow::_apply_main_tile_fonts(QWidget* root) {
     QFont title_font = QApplication::font();
     title_font.setPointSize(12);
     title_font.setBold(true);
@@ -265,7 +302,7 @@ void MainWindow::_apply_main_tile_bold_titles() {
     // would be sized too narrow for its own text and cut it.
     QFont button_font = content_font;
     button_font.setWeight(QFont::DemiBold);
-    for (QGroupBox* box : findChildren<QGroupBox*>()) {
+    for (QGroupBox* box : root->findChildren<QGroupBox*>()) {
         if (!is_main_tile(box)) continue;
         box->setFont(title_font);
         for (QWidget* child : box->findChildren<QWidget*>())

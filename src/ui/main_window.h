@@ -34,7 +34,11 @@ class QuickOptimizationPage;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // When the portfolio and expected-value pages are built: with the window, or once its first
+    // frame is on screen (the program's start, so the window appears at once).
+    enum class PageConstruction { WithWindow, AfterFirstFrame };
+
+    explicit MainWindow(QWidget* parent = nullptr, PageConstruction pages = PageConstruction::WithWindow);
     ~MainWindow() override;
 
     // The state the pages share; the pages are handed this object, never the window.
@@ -50,6 +54,9 @@ public:
     PortfolioOptimizationPage* portfolio_page = nullptr;
     ExpectationValuePage* expectation_value_page = nullptr;
 
+    // Builds the portfolio and expected-value pages if they are not built yet.
+    void _ensure_pages();
+
     QMenu* file_menu() const { return file_menu_; }
     QMenu* settings_menu() const { return settings_menu_; }
     QMenu* help_menu() const { return help_menu_; }
@@ -59,6 +66,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void _on_menu_changed(int index);
@@ -81,6 +89,7 @@ private:
     void _update_language_menu_check();
     void _retranslate_ui();
     void _apply_main_tile_bold_titles();
+    void _apply_main_tile_fonts(QWidget* root);
     void _update_portfolio_page_max_widths();
     void _release_quick_worker();
     void _close_quick_progress_dialog();
@@ -101,6 +110,7 @@ private:
     QActionGroup* language_group_ = nullptr;
     std::vector<std::pair<QString, QString>> _sidebar_keys;
     std::vector<std::pair<QLabel*, int>> placeholder_titles_;
+    bool fonts_applied_ = false;
 };
 
 }  // namespace velmora

@@ -172,6 +172,7 @@ void MainWindow::_on_quick_optimization_finished(const OptimizedPortfolioList& p
 }
 
 void MainWindow::_show_quick_results(const OptimizedPortfolioList& portfolios, const OptionalText& scan_status) {
+    _ensure_pages();
     if (quick_opt_worker && quick_opt_worker->scan_portfolio) {
         try {
             portfolio_page->_update_scan_report(*quick_opt_worker->scan_portfolio, quick_opt_worker->result_summary,

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
 #include "ui/main_window.h"
+#include "ui/pages/portfolio_optimization_page.h"
 
 using namespace velmora;
 
@@ -153,4 +156,41 @@ TEST_F(MainWindowTest, AboutBoxShowsVersionAndTagline) {
     EXPECT_TRUE(text.contains("<h2>Velmora</h2>"));
     EXPECT_TRUE(text.contains("<b>Version:</b> 0.9.0-beta.7"));
     EXPECT_TRUE(text.contains("Portfolio optimization for cash-secured puts"));
+}
+
+// At program start the two heavier pages are built once the first frame is painted, so the window
+// appears at once; whatever needs them earlier builds them on the spot.
+TEST_F(MainWindowTest, PagesBuiltAfterTheFirstFrameGetTheirFontsAndTestMode) {
+    MainWindow w(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
+    EXPECT_EQ(w.portfolio_page, nullptr);
+    EXPECT_EQ(w.expectation_value_page, nullptr);
+    EXPECT_EQ(w.stacked_widget->count(), 1);
+    w.show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!w.portfolio_page && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(w.portfolio_page, nullptr) << "the pages were never built after the window painted";
+    ASSERT_NE(w.expectation_value_page, nullptr);
+    EXPECT_EQ(w.stacked_widget->count(), 3);
+    EXPECT_EQ(w.stacked_widget->currentIndex(), 0);
+    // Built after the tile fonts were first applied: they got theirs all the same.
+    QCoreApplication::processEvents();
+    auto* tile = w.portfolio_page->findChild<QGroupBox*>("optionsOverviewGroup");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->font().pointSize(), 12);
+    EXPECT_TRUE(tile->font().bold());
+}
+
+TEST_F(MainWindowTest, ChoosingAPageBeforeTheFirstFrameBuildsItAtOnce) {
+    MainWindow w(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
+    w.testmode_action->setChecked(true);  // before the pages exist
+    w._sidebar->setCurrentRow(1);
+    ASSERT_NE(w.portfolio_page, nullptr);
+    EXPECT_EQ(w.stacked_widget->currentWidget(), w.portfolio_page);
+    EXPECT_FALSE(w.portfolio_page->tickers_edit->text().isEmpty()) << "test mode reached the late page";
+    // Once built, nothing is built twice.
+    PortfolioOptimizationPage* page = w.portfolio_page;
+    w._ensure_pages();
+    EXPECT_EQ(w.portfolio_page, page);
+    EXPECT_EQ(w.stacked_widget->count(), 3);
 }
