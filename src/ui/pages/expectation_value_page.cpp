@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +36,6 @@ constexpr int SELECTION_SPACING = 6;
 constexpr int COLUMN_GAP = 24;
 constexpr int COLUMN_SPACING = 12;
 constexpr int OPTION_COMBO_MIN_WIDTH = 220;
-constexpr int COMBO_MIN_WIDTH = 110;
 constexpr int STEPPER_MIN_WIDTH = 120;
 constexpr int TEST_MODE_OPTIONS = 50;
 constexpr int EXIT_MODE_MAX_TIME = 1;
@@ -64,6 +64,8 @@ QVBoxLayout* column(QHBoxLayout* row) {
 
 QHBoxLayout* column_row(QWidget* box) {
     auto* outer = new QVBoxLayout(box);
+    // The tile's own padding frames the columns; a second default margin would only widen it.
+    outer->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     row->setSpacing(COLUMN_GAP);
     row->setAlignment(Qt::AlignTop);
@@ -100,18 +102,16 @@ ExpectationValuePage::ExpectationValuePage(WindowState* state, QWidget* parent) 
     auto* top_layout = new QVBoxLayout(top);
     top_layout->setContentsMargins(0, 0, 0, 0);
     top_layout->setSpacing(PAGE_SPACING);
-    auto* settings_row = new QHBoxLayout;
-    settings_row->setSpacing(SETTINGS_ROW_SPACING);
-    settings_row->setAlignment(Qt::AlignTop);
-    top_layout->addLayout(settings_row);
+    settings_grid_ = new QGridLayout;
+    settings_grid_->setSpacing(SETTINGS_ROW_SPACING);
+    settings_grid_->setAlignment(Qt::AlignTop);
+    top_layout->addLayout(settings_grid_);
     layout->addWidget(top);
 
     _build_selection_box();
     _build_settings_box();
     _build_expert_settings_box();
-    settings_row->addWidget(selection_box_);
-    settings_row->addWidget(settings_box_);
-    settings_row->addWidget(expert_box_);
+    _place_settings_boxes(false);
 
     connect(option_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_update_details);
     connect(exit_mode_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_exit_mode_changed);
@@ -186,8 +186,8 @@ QWidget* ExpectationValuePage::_stepper(const StepperSpec& spec) {
 
 ComboBoxWithArrow* ExpectationValuePage::_combo(std::vector<Text> items, int index) {
     auto* combo = new ComboBoxWithArrow;
-    // As wide as its longest item where there is room; narrower (elided) where there is not.
-    combo->setMinimumWidth(COMBO_MIN_WIDTH);
+    // Never narrower than its longest item, so that the chosen text is never cut.
+    combo->setSizePolicy(QSizePolicy::Minimum, combo->sizePolicy().verticalPolicy());
     for (const Text& item : items) combo->addItem(item.tr());
     combo->setCurrentIndex(index);
     combo_items_.push_back({combo, std::move(items)});
@@ -209,6 +209,7 @@ QWidget* ExpectationValuePage::_details_panel(const Text& title, const std::vect
     panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     panel->setStyleSheet(DETAILS_PANEL_STYLE);
     auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* title_label = new QLabel(title.tr(), panel);
     title_label->setStyleSheet("font-weight: bold;");
@@ -233,6 +234,7 @@ void ExpectationValuePage::_build_selection_box() {
     selection_box_->setObjectName("evAuswahlGroup");
     selection_box_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QVBoxLayout(selection_box_);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(SELECTION_SPACING);
 
     option_combo_ = new ComboBoxWithArrow;
@@ -247,6 +249,7 @@ void ExpectationValuePage::_build_selection_box() {
     container->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     container->setStyleSheet(DETAILS_CONTAINER_STYLE);
     auto* row = new QHBoxLayout(container);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(SELECTION_SPACING);
     row->setAlignment(Qt::AlignTop);
     row->addWidget(_details_panel({"metrics.option", "Option"},
@@ -455,6 +458,7 @@ void ExpectationValuePage::_sync_settings_box_heights() {
 
 void ExpectationValuePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    _arrange_for_width();
     _sync_settings_box_heights();
 }
 

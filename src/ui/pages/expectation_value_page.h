@@ -4,6 +4,7 @@
 // each exit reason's contribution. The page reads the working set and the test-mode check from
 // the shared window state, and owns at most one worker at a time.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include "option_ev/metrics.h"
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -52,6 +54,11 @@ public:
     // ν for a tail-risk preset index (clamped into 0 to 2).
     static int _tail_preset_to_nu(int index);
 
+    // True when the boxes are rearranged into two rows because one row would be wider than the
+    // page: selection and expert settings above the settings, the figures two by two.
+    bool settings_compact() const { return settings_compact_; }
+    bool figures_compact() const { return figures_compact_; }
+
 public slots:
     void _refresh_options_from_source();
     void _on_run();
@@ -64,6 +71,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -115,6 +124,12 @@ private:
     void _on_tail_preset_changed(int index);
     void _sync_settings_box_heights();
 
+    // Arrangement for the width at hand (expectation_value_layout.cpp).
+    int _available_width() const;
+    void _arrange_for_width();
+    void _place_settings_boxes(bool compact);
+    void _place_figure_boxes(bool compact);
+
     // Run and results (lower half).
     void _build_result_area(QVBoxLayout* page_layout);
     QGroupBox* _result_box(const Text& title, const std::vector<std::pair<const char*, Text>>& rows);
@@ -131,6 +146,11 @@ private:
     std::vector<OptionPtr> options_;
     EVWorker* worker_ = nullptr;
 
+    QGridLayout* settings_grid_ = nullptr;
+    QGridLayout* results_grid_ = nullptr;
+    bool settings_compact_ = false;
+    bool figures_compact_ = false;
+    QPointer<QWidget> watched_parent_;
     QGroupBox* selection_box_ = nullptr;
     QGroupBox* settings_box_ = nullptr;
     QGroupBox* expert_box_ = nullptr;

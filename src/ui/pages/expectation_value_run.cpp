@@ -1,6 +1,7 @@
 // The lower half of the expected-value page: the background run, its outcome and the result boxes.
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,8 +52,8 @@ void ExpectationValuePage::_build_result_area(QVBoxLayout* page_layout) {
     charts_row->addWidget(contribution_box_, 1);
     page_layout->addLayout(charts_row);
 
-    auto* results_row = new QHBoxLayout;
-    results_row->setSpacing(ROW_SPACING);
+    results_grid_ = new QGridLayout;
+    results_grid_->setSpacing(ROW_SPACING);
     figure_boxes_ = {
         _result_box({"ev.result_group", "Result"},
                     {{"ev_mean", {"ev.ev_mean", "Expected value (Mean P&L) $:"}},
@@ -84,8 +85,8 @@ void ExpectationValuePage::_build_result_area(QVBoxLayout* page_layout) {
     figure_boxes_[1]->setObjectName("evRiskGroup");
     figure_boxes_[2]->setObjectName("evExitGroup");
     figure_boxes_[3]->setObjectName("evOptGroup");
-    for (QGroupBox* box : figure_boxes_) results_row->addWidget(box);
-    page_layout->addLayout(results_row);
+    _place_figure_boxes(false);
+    page_layout->addLayout(results_grid_);
     _show_result_groups(false);
 }
 
