@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/quick/quick_fixtures.h"
 #include "ui/style_sheet.h"
+#include "ui/widgets/combo_box_with_arrow.h"
 #include "ui/widgets/main_tile_group_box.h"
 
 using namespace velmora;
@@ -131,7 +133,15 @@ TEST_P(PageFitTest, ExpectedValueCombosAndCaptionsAreNotCut) {
     QWidget* viewport = page_scroll_area(w, EV_PAGE)->viewport();
     for (QComboBox* combo : page->findChildren<QComboBox*>()) {
         if (combo->objectName() == "evOptionCombo") continue;  // holds data-dependent names, may elide
-        EXPECT_GE(combo->width(), combo->sizeHint().width()) << combo->currentText().toStdString();
+        // Every item must fit beside the drawn arrow, also after a language switch.
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_GE(combo->width() - ComboBoxWithArrow::DROP_BUTTON_WIDTH,
+                      combo->fontMetrics().horizontalAdvance(combo->itemText(i)))
+                << combo->itemText(i).toStdString();
+    }
+    for (QGroupBox* box : page->findChildren<QGroupBox*>()) {
+        if (!box->isVisible()) continue;
+        EXPECT_GE(box->height(), box->minimumSizeHint().height()) << box->title().toStdString();
     }
     for (QLabel* label : page->findChildren<QLabel*>()) {
         if (!label->isVisible() || label->text().isEmpty()) continue;
@@ -167,10 +177,11 @@ TEST_P(PageFitTest, RowsRearrangeOnlyWhenTooNarrow) {
         const auto on_page = [quick](QWidget* tile) { return QRect(tile->mapTo(quick, QPoint(0, 0)), tile->size()); };
         const QRect settings = on_page(quick->settings_tile());
         const QRect results = on_page(quick->results_tile());
-        if (c.one_row)
+        if (c.one_row) {
             EXPECT_GT(results.left(), settings.right());
-        else
+        } else {
             EXPECT_GT(results.top(), settings.bottom());
+        }
     }
 }
 

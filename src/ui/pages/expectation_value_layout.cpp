@@ -4,7 +4,8 @@
 // figure boxes go two by two.
 
 #include <QEvent>
-#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QGroupBox>
 
 #include <algorithm>
@@ -28,36 +29,31 @@ int ExpectationValuePage::_available_width() const {
 }
 
 void ExpectationValuePage::_place_settings_boxes(bool compact) {
-    for (QWidget* box : {static_cast<QWidget*>(selection_box_), static_cast<QWidget*>(settings_box_),
-                         static_cast<QWidget*>(expert_box_)})
-        settings_grid_->removeWidget(box);
-    settings_grid_->addWidget(selection_box_, 0, 0);
+    QWidget* boxes[] = {selection_box_, settings_box_, expert_box_};
+    for (QHBoxLayout* row : settings_rows_)
+        while (QLayoutItem* item = row->takeAt(0)) delete item;
     if (compact) {
         // The settings' three columns need the most width: they get a row of their own.
-        settings_grid_->addWidget(expert_box_, 0, 1);
-        settings_grid_->addWidget(settings_box_, 1, 0, 1, 2, Qt::AlignLeft);
+        settings_rows_[0]->addWidget(selection_box_);
+        settings_rows_[0]->addWidget(expert_box_);
+        settings_rows_[1]->addWidget(settings_box_);
+        settings_rows_[1]->addStretch(1);
     } else {
-        settings_grid_->addWidget(settings_box_, 0, 1);
-        settings_grid_->addWidget(expert_box_, 0, 2);
+        for (QWidget* box : boxes) settings_rows_[0]->addWidget(box);
     }
     settings_compact_ = compact;
 }
 
 void ExpectationValuePage::_place_figure_boxes(bool compact) {
-    for (QGroupBox* box : figure_boxes_) results_grid_->removeWidget(box);
-    for (int i = 0; i < int(figure_boxes_.size()); ++i) {
-        const int row = compact ? i / FIGURE_COLUMNS_COMPACT : 0;
-        const int col = compact ? i % FIGURE_COLUMNS_COMPACT : i;
-        results_grid_->addWidget(figure_boxes_[std::size_t(i)], row, col);
-    }
-    for (int c = 0; c < int(figure_boxes_.size()); ++c) results_grid_->setColumnStretch(c, 0);
-    for (int c = 0; c < (compact ? FIGURE_COLUMNS_COMPACT : int(figure_boxes_.size())); ++c)
-        results_grid_->setColumnStretch(c, 1);
+    for (QHBoxLayout* row : figure_rows_)
+        while (QLayoutItem* item = row->takeAt(0)) delete item;
+    for (std::size_t i = 0; i < figure_boxes_.size(); ++i)
+        figure_rows_[compact ? i / FIGURE_COLUMNS_COMPACT : 0]->addWidget(figure_boxes_[i], 1);
     figures_compact_ = compact;
 }
 
 void ExpectationValuePage::_arrange_for_width() {
-    if (!settings_grid_ || !results_grid_) return;  // still being built
+    if (!settings_rows_[0] || !figure_rows_[0]) return;  // still being built
     const int available = _available_width();
     if (available <= 0) return;
 
@@ -85,7 +81,15 @@ bool ExpectationValuePage::event(QEvent* event) {
     return handled;
 }
 
+void ExpectationValuePage::_fit_caption(QLabel* label) {
+    const QMargins m = label->contentsMargins();
+    label->setMaximumWidth(label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right() +
+                           2 * label->margin() + 1);
+}
+
 bool ExpectationValuePage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        if (auto* label = qobject_cast<QLabel*>(watched)) _fit_caption(label);
     if (watched == watched_parent_ && event->type() == QEvent::Resize) _arrange_for_width();
     return QWidget::eventFilter(watched, event);
 }

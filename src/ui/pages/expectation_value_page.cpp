@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,10 +101,12 @@ ExpectationValuePage::ExpectationValuePage(WindowState* state, QWidget* parent) 
     auto* top_layout = new QVBoxLayout(top);
     top_layout->setContentsMargins(0, 0, 0, 0);
     top_layout->setSpacing(PAGE_SPACING);
-    settings_grid_ = new QGridLayout;
-    settings_grid_->setSpacing(SETTINGS_ROW_SPACING);
-    settings_grid_->setAlignment(Qt::AlignTop);
-    top_layout->addLayout(settings_grid_);
+    for (QHBoxLayout*& row : settings_rows_) {
+        row = new QHBoxLayout;
+        row->setSpacing(SETTINGS_ROW_SPACING);
+        row->setAlignment(Qt::AlignTop);
+        top_layout->addLayout(row);
+    }
     layout->addWidget(top);
 
     _build_selection_box();
@@ -151,8 +152,14 @@ QGroupBox* ExpectationValuePage::_tile(const Text& title) {
 
 QWidget* ExpectationValuePage::_captioned(QWidget* input, const Text& title, const Text& tooltip) {
     QWidget* col = ui::_label_above(input, title.tr(), tooltip.tr());
-    // Long captions wrap instead of widening the three boxes beyond a normal window.
-    if (QLabel* label = ui::caption_title_label(col)) label->setWordWrap(true);
+    // Long captions wrap instead of widening the boxes beyond a normal window, but only where the
+    // column is narrower than the text: the label takes the row's width up to its text's width.
+    if (QLabel* label = ui::caption_title_label(col)) {
+        label->setWordWrap(true);
+        if (auto* row = qobject_cast<QBoxLayout*>(label->parentWidget()->layout())) row->setStretchFactor(label, 1);
+        label->installEventFilter(this);
+        _fit_caption(label);
+    }
     captions_.push_back({col, title, tooltip});
     return col;
 }
@@ -188,6 +195,7 @@ ComboBoxWithArrow* ExpectationValuePage::_combo(std::vector<Text> items, int ind
     auto* combo = new ComboBoxWithArrow;
     // Never narrower than its longest item, so that the chosen text is never cut.
     combo->setSizePolicy(QSizePolicy::Minimum, combo->sizePolicy().verticalPolicy());
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // follows the items after a language switch
     for (const Text& item : items) combo->addItem(item.tr());
     combo->setCurrentIndex(index);
     combo_items_.push_back({combo, std::move(items)});
@@ -469,7 +477,10 @@ void ExpectationValuePage::showEvent(QShowEvent* event) {
 
 void ExpectationValuePage::retranslate_ui() {
     for (const Caption& c : captions_) {
-        if (QLabel* title = ui::caption_title_label(c.column)) title->setText(c.title.tr());
+        if (QLabel* title = ui::caption_title_label(c.column)) {
+            title->setText(c.title.tr());
+            _fit_caption(title);
+        }
         if (QLabel* icon = ui::caption_tooltip_icon(c.column)) icon->setToolTip(c.tooltip.tr());
     }
     for (const auto& [box, title] : box_titles_) box->setTitle(title.tr());

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -18,7 +19,7 @@
 #include "option_ev/metrics.h"
 
 class QCheckBox;
-class QGridLayout;
+class QHBoxLayout;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -123,6 +124,7 @@ private:
     void _on_buyback_toggled();
     void _on_tail_preset_changed(int index);
     void _sync_settings_box_heights();
+    static void _fit_caption(QLabel* label);
 
     // Arrangement for the width at hand (expectation_value_layout.cpp).
     int _available_width() const;
@@ -146,8 +148,8 @@ private:
     std::vector<OptionPtr> options_;
     EVWorker* worker_ = nullptr;
 
-    QGridLayout* settings_grid_ = nullptr;
-    QGridLayout* results_grid_ = nullptr;
+    std::array<QHBoxLayout*, 2> settings_rows_{};
+    std::array<QHBoxLayout*, 2> figure_rows_{};
     bool settings_compact_ = false;
     bool figures_compact_ = false;
     QPointer<QWidget> watched_parent_;
