@@ -35,7 +35,6 @@ constexpr int SELECTION_SPACING = 6;
 constexpr int COLUMN_GAP = 24;
 constexpr int COLUMN_SPACING = 12;
 constexpr int OPTION_COMBO_MIN_WIDTH = 220;
-constexpr int COMBO_MIN_WIDTH = 110;
 constexpr int STEPPER_MIN_WIDTH = 120;
 constexpr int TEST_MODE_OPTIONS = 50;
 constexpr int EXIT_MODE_MAX_TIME = 1;
@@ -64,6 +63,8 @@ QVBoxLayout* column(QHBoxLayout* row) {
 
 QHBoxLayout* column_row(QWidget* box) {
     auto* outer = new QVBoxLayout(box);
+    // The tile's own padding frames the columns; a second default margin would only widen it.
+    outer->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     row->setSpacing(COLUMN_GAP);
     row->setAlignment(Qt::AlignTop);
@@ -100,18 +101,18 @@ ExpectationValuePage::ExpectationValuePage(WindowState* state, QWidget* parent) 
     auto* top_layout = new QVBoxLayout(top);
     top_layout->setContentsMargins(0, 0, 0, 0);
     top_layout->setSpacing(PAGE_SPACING);
-    auto* settings_row = new QHBoxLayout;
-    settings_row->setSpacing(SETTINGS_ROW_SPACING);
-    settings_row->setAlignment(Qt::AlignTop);
-    top_layout->addLayout(settings_row);
+    for (QHBoxLayout*& row : settings_rows_) {
+        row = new QHBoxLayout;
+        row->setSpacing(SETTINGS_ROW_SPACING);
+        row->setAlignment(Qt::AlignTop);
+        top_layout->addLayout(row);
+    }
     layout->addWidget(top);
 
     _build_selection_box();
     _build_settings_box();
     _build_expert_settings_box();
-    settings_row->addWidget(selection_box_);
-    settings_row->addWidget(settings_box_);
-    settings_row->addWidget(expert_box_);
+    _place_settings_boxes(false);
 
     connect(option_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_update_details);
     connect(exit_mode_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_exit_mode_changed);
@@ -151,8 +152,14 @@ QGroupBox* ExpectationValuePage::_tile(const Text& title) {
 
 QWidget* ExpectationValuePage::_captioned(QWidget* input, const Text& title, const Text& tooltip) {
     QWidget* col = ui::_label_above(input, title.tr(), tooltip.tr());
-    // Long captions wrap instead of widening the three boxes beyond a normal window.
-    if (QLabel* label = ui::caption_title_label(col)) label->setWordWrap(true);
+    // Long captions wrap instead of widening the boxes beyond a normal window, but only where the
+    // column is narrower than the text: the label takes the row's width up to its text's width.
+    if (QLabel* label = ui::caption_title_label(col)) {
+        label->setWordWrap(true);
+        if (auto* row = qobject_cast<QBoxLayout*>(label->parentWidget()->layout())) row->setStretchFactor(label, 1);
+        label->installEventFilter(this);
+        _fit_caption(label);
+    }
     captions_.push_back({col, title, tooltip});
     return col;
 }
@@ -186,8 +193,9 @@ QWidget* ExpectationValuePage::_stepper(const StepperSpec& spec) {
 
 ComboBoxWithArrow* ExpectationValuePage::_combo(std::vector<Text> items, int index) {
     auto* combo = new ComboBoxWithArrow;
-    // As wide as its longest item where there is room; narrower (elided) where there is not.
-    combo->setMinimumWidth(COMBO_MIN_WIDTH);
+    // Never narrower than its longest item, so that the chosen text is never cut.
+    combo->setSizePolicy(QSizePolicy::Minimum, combo->sizePolicy().verticalPolicy());
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // follows the items after a language switch
     for (const Text& item : items) combo->addItem(item.tr());
     combo->setCurrentIndex(index);
     combo_items_.push_back({combo, std::move(items)});
@@ -209,6 +217,7 @@ QWidget* ExpectationValuePage::_details_panel(const Text& title, const std::vect
     panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     panel->setStyleSheet(DETAILS_PANEL_STYLE);
     auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* title_label = new QLabel(title.tr(), panel);
     title_label->setStyleSheet("font-weight: bold;");
@@ -233,6 +242,7 @@ void ExpectationValuePage::_build_selection_box() {
     selection_box_->setObjectName("evAuswahlGroup");
     selection_box_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QVBoxLayout(selection_box_);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(SELECTION_SPACING);
 
     option_combo_ = new ComboBoxWithArrow;
@@ -247,6 +257,7 @@ void ExpectationValuePage::_build_selection_box() {
     container->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     container->setStyleSheet(DETAILS_CONTAINER_STYLE);
     auto* row = new QHBoxLayout(container);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(SELECTION_SPACING);
     row->setAlignment(Qt::AlignTop);
     row->addWidget(_details_panel({"metrics.option", "Option"},
@@ -455,6 +466,7 @@ void ExpectationValuePage::_sync_settings_box_heights() {
 
 void ExpectationValuePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    _arrange_for_width();
     _sync_settings_box_heights();
 }
 
@@ -465,7 +477,10 @@ void ExpectationValuePage::showEvent(QShowEvent* event) {
 
 void ExpectationValuePage::retranslate_ui() {
     for (const Caption& c : captions_) {
-        if (QLabel* title = ui::caption_title_label(c.column)) title->setText(c.title.tr());
+        if (QLabel* title = ui::caption_title_label(c.column)) {
+            title->setText(c.title.tr());
+            _fit_caption(title);
+        }
         if (QLabel* icon = ui::caption_tooltip_icon(c.column)) icon->setToolTip(c.tooltip.tr());
     }
     for (const auto& [box, title] : box_titles_) box->setTitle(title.tr());

@@ -4,9 +4,11 @@
 // each exit reason's contribution. The page reads the working set and the test-mode check from
 // the shared window state, and owns at most one worker at a time.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "option_ev/metrics.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -52,6 +55,11 @@ public:
     // ν for a tail-risk preset index (clamped into 0 to 2).
     static int _tail_preset_to_nu(int index);
 
+    // True when the boxes are rearranged into two rows because one row would be wider than the
+    // page: selection and expert settings above the settings, the figures two by two.
+    bool settings_compact() const { return settings_compact_; }
+    bool figures_compact() const { return figures_compact_; }
+
 public slots:
     void _refresh_options_from_source();
     void _on_run();
@@ -64,6 +72,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -114,6 +124,13 @@ private:
     void _on_buyback_toggled();
     void _on_tail_preset_changed(int index);
     void _sync_settings_box_heights();
+    static void _fit_caption(QLabel* label);
+
+    // Arrangement for the width at hand (expectation_value_layout.cpp).
+    int _available_width() const;
+    void _arrange_for_width();
+    void _place_settings_boxes(bool compact);
+    void _place_figure_boxes(bool compact);
 
     // Run and results (lower half).
     void _build_result_area(QVBoxLayout* page_layout);
@@ -131,6 +148,11 @@ private:
     std::vector<OptionPtr> options_;
     EVWorker* worker_ = nullptr;
 
+    std::array<QHBoxLayout*, 2> settings_rows_{};
+    std::array<QHBoxLayout*, 2> figure_rows_{};
+    bool settings_compact_ = false;
+    bool figures_compact_ = false;
+    QPointer<QWidget> watched_parent_;
     QGroupBox* selection_box_ = nullptr;
     QGroupBox* settings_box_ = nullptr;
     QGroupBox* expert_box_ = nullptr;

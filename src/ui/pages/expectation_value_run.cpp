@@ -51,8 +51,6 @@ void ExpectationValuePage::_build_result_area(QVBoxLayout* page_layout) {
     charts_row->addWidget(contribution_box_, 1);
     page_layout->addLayout(charts_row);
 
-    auto* results_row = new QHBoxLayout;
-    results_row->setSpacing(ROW_SPACING);
     figure_boxes_ = {
         _result_box({"ev.result_group", "Result"},
                     {{"ev_mean", {"ev.ev_mean", "Expected value (Mean P&L) $:"}},
@@ -84,8 +82,15 @@ void ExpectationValuePage::_build_result_area(QVBoxLayout* page_layout) {
     figure_boxes_[1]->setObjectName("evRiskGroup");
     figure_boxes_[2]->setObjectName("evExitGroup");
     figure_boxes_[3]->setObjectName("evOptGroup");
-    for (QGroupBox* box : figure_boxes_) results_row->addWidget(box);
-    page_layout->addLayout(results_row);
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(ROW_SPACING);
+    for (QHBoxLayout*& row : figure_rows_) {
+        row = new QHBoxLayout;
+        row->setSpacing(ROW_SPACING);
+        figures->addLayout(row);
+    }
+    _place_figure_boxes(false);
+    page_layout->addLayout(figures);
     _show_result_groups(false);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/pages/quick_optimization_page.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,28 +90,29 @@ QuickOptimizationPage::QuickOptimizationPage(bool test_mode, QWidget* parent) : 
     // squeezing its tiles below their minimum sizes.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName("quickPageScroll");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName("quickPageScroll");
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll_);
     content->setProperty("workPage", "true");
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    scroll_->setWidget(content);
+    outer->addWidget(scroll_);
+    scroll_->viewport()->installEventFilter(this);
 
-    auto* page_layout = new QVBoxLayout(content);
-    page_layout->setContentsMargins(PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN);
-    page_layout->setSpacing(PAGE_SPACING);
+    page_layout_ = new QVBoxLayout(content);
+    page_layout_->setContentsMargins(PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN);
+    page_layout_->setSpacing(PAGE_SPACING);
 
     auto* top_row = transparent_container(content);
-    auto* top_layout = new QHBoxLayout(top_row);
-    top_layout->setContentsMargins(0, 0, 0, 0);
-    top_layout->setSpacing(TOP_ROW_SPACING);
-    top_layout->setAlignment(Qt::AlignLeft);
+    top_layout_ = new QHBoxLayout(top_row);
+    top_layout_->setContentsMargins(0, 0, 0, 0);
+    top_layout_->setSpacing(TOP_ROW_SPACING);
+    top_layout_->setAlignment(Qt::AlignLeft);
 
-    auto* settings_holder = transparent_container(top_row);
-    _build_settings_tile(settings_holder);
-    top_layout->addWidget(settings_holder, 0, Qt::AlignLeft | Qt::AlignTop);
+    settings_holder_ = transparent_container(top_row);
+    _build_settings_tile(settings_holder_);
+    top_layout_->addWidget(settings_holder_, 0, Qt::AlignLeft | Qt::AlignTop);
 
     results_tile_ = new MainTileGroupBox(i18n::tr("quick.top3", "Top 3 Recommendations"), top_row);
     results_tile_->setObjectName("quickResultsTile");
@@ -118,16 +120,42 @@ QuickOptimizationPage::QuickOptimizationPage(bool test_mode, QWidget* parent) : 
     results_tile_->setStyleSheet(RESULT_TILE_STYLE);
     results_layout_ = new QVBoxLayout(results_tile_);
     results_tile_->hide();
-    top_layout->addWidget(results_tile_, 0, Qt::AlignLeft | Qt::AlignTop);
-    page_layout->addWidget(top_row);
+    top_layout_->addWidget(results_tile_, 0, Qt::AlignLeft | Qt::AlignTop);
+    page_layout_->addWidget(top_row);
 
     charts_tile_ = new MainTileGroupBox(i18n::tr("quick.evaluation", "Evaluation"), content);
     charts_tile_->setObjectName("quickChartsTile");
     charts_tile_->setStyleSheet(RESULT_TILE_STYLE);
     charts_layout_ = new QVBoxLayout(charts_tile_);
     charts_tile_->hide();
-    page_layout->addWidget(charts_tile_);
-    page_layout->addStretch();
+    page_layout_->addWidget(charts_tile_);
+    page_layout_->addStretch();
+}
+
+bool QuickOptimizationPage::results_beside_settings() const {
+    return results_tile_->parentWidget() == settings_holder_->parentWidget();
+}
+
+void QuickOptimizationPage::_place_results_tile() {
+    const int available = scroll_->viewport()->width() - 2 * PAGE_MARGIN;
+    const int needed = settings_holder_->sizeHint().width() + TOP_ROW_SPACING + results_tile_->sizeHint().width();
+    const bool beside = available >= needed;
+    if (beside == results_beside_settings()) return;
+    // Moving the tile gives it a new parent, which hides it.
+    const bool shown = !results_tile_->isHidden();
+    if (beside) {
+        page_layout_->removeWidget(results_tile_);
+        top_layout_->addWidget(results_tile_, 0, Qt::AlignLeft | Qt::AlignTop);
+    } else {
+        top_layout_->removeWidget(results_tile_);
+        page_layout_->insertWidget(1, results_tile_, 0, Qt::AlignLeft | Qt::AlignTop);
+    }
+    results_tile_->setVisible(shown);
+}
+
+bool QuickOptimizationPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) _place_results_tile();
+    return QWidget::eventFilter(watched, event);
 }
 
 void QuickOptimizationPage::_build_settings_tile(QWidget* holder) {
@@ -251,6 +279,8 @@ void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolio
         portfolio_boxes.push_back(box);
     }
     results_layout_->addStretch();
+    // The boxes are wide: beside the settings only where the row has room for both, else below.
+    _place_results_tile();
 
     auto* row = new QWidget(charts_tile_);
     row->setObjectName("quickChartRow");

@@ -16,6 +16,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace velmora {
@@ -48,11 +49,17 @@ public:
     MainTileGroupBox* settings_tile() const { return settings_tile_; }
     MainTileGroupBox* results_tile() const { return results_tile_; }
     MainTileGroupBox* charts_tile() const { return charts_tile_; }
+    // False when the window is too narrow for both tiles in one row: the results then stand below.
+    bool results_beside_settings() const;
 
 signals:
     void optimize_requested(const QString& tickers, double max_capital, const QVariantMap& weights, bool test_mode);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void _place_results_tile();
     void _build_settings_tile(QWidget* holder);
     void _on_optimize_clicked();
     void _clear_results();
@@ -60,6 +67,10 @@ private:
 
     bool _is_optimizing = false;
     bool _test_mode = false;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* page_layout_ = nullptr;
+    QHBoxLayout* top_layout_ = nullptr;
+    QWidget* settings_holder_ = nullptr;
     MainTileGroupBox* settings_tile_ = nullptr;
     MainTileGroupBox* results_tile_ = nullptr;
     MainTileGroupBox* charts_tile_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -89,11 +90,12 @@ QWidget* details(const QuickPlace& entry, QWidget* parent) {
 
 QFrame* option_list(const OptimizedPortfolio& p, QWidget* parent) {
     auto* frame = new QFrame(parent);
-    frame->setMinimumWidth(OPTIONS_MIN_WIDTH);
     frame->setStyleSheet("QFrame { background: transparent; border: none; }");
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    // At least 200 wide, wider for longer lines: a fixed minimum would cut them.
+    layout->addSpacerItem(new QSpacerItem(OPTIONS_MIN_WIDTH, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
     for (const auto& position : p.positions) {
         auto* label = styled_label(quick_option_line(*position), "font-size: 13px; font-weight: 600; color: #ffffff;", frame);
         label->setObjectName("quickOptionLine");
