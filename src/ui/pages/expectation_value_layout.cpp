@@ -81,15 +81,7 @@ bool ExpectationValuePage::event(QEvent* event) {
     return handled;
 }
 
-void ExpectationValuePage::_fit_caption(QLabel* label) {
-    const QMargins m = label->contentsMargins();
-    label->setMaximumWidth(label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right() +
-                           2 * label->margin() + 1);
-}
-
 bool ExpectationValuePage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FontChange)
-        if (auto* label = qobject_cast<QLabel*>(watched)) _fit_caption(label);
     if (watched == watched_parent_ && event->type() == QEvent::Resize) _arrange_for_width();
     return QWidget::eventFilter(watched, event);
 }

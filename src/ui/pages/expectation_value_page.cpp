@@ -151,15 +151,8 @@ QGroupBox* ExpectationValuePage::_tile(const Text& title) {
 }
 
 QWidget* ExpectationValuePage::_captioned(QWidget* input, const Text& title, const Text& tooltip) {
+    // Captions wrap by themselves where the column is narrower than their text.
     QWidget* col = ui::_label_above(input, title.tr(), tooltip.tr());
-    // Long captions wrap instead of widening the boxes beyond a normal window, but only where the
-    // column is narrower than the text: the label takes the row's width up to its text's width.
-    if (QLabel* label = ui::caption_title_label(col)) {
-        label->setWordWrap(true);
-        if (auto* row = qobject_cast<QBoxLayout*>(label->parentWidget()->layout())) row->setStretchFactor(label, 1);
-        label->installEventFilter(this);
-        _fit_caption(label);
-    }
     captions_.push_back({col, title, tooltip});
     return col;
 }
@@ -477,10 +470,7 @@ void ExpectationValuePage::showEvent(QShowEvent* event) {
 
 void ExpectationValuePage::retranslate_ui() {
     for (const Caption& c : captions_) {
-        if (QLabel* title = ui::caption_title_label(c.column)) {
-            title->setText(c.title.tr());
-            _fit_caption(title);
-        }
+        if (QLabel* title = ui::caption_title_label(c.column)) title->setText(c.title.tr());
         if (QLabel* icon = ui::caption_tooltip_icon(c.column)) icon->setToolTip(c.tooltip.tr());
     }
     for (const auto& [box, title] : box_titles_) box->setTitle(title.tr());

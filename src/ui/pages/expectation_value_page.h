@@ -124,7 +124,6 @@ private:
     void _on_buyback_toggled();
     void _on_tail_preset_changed(int index);
     void _sync_settings_box_heights();
-    static void _fit_caption(QLabel* label);
 
     // Arrangement for the width at hand (expectation_value_layout.cpp).
     int _available_width() const;
