@@ -39,9 +39,13 @@ void ExitContributionBarWidget::paintEvent(QPaintEvent* event) {
     p.setPen(zero_pen);
     p.drawLine(QPointF(layout.zero_line_x, layout.zero_line_top), QPointF(layout.zero_line_x, layout.zero_line_bottom));
 
+    const QFont text_font = p.font();
     for (const ui::ContributionRow& row : layout.rows) {
         p.setPen(TEXT_COLOR);
-        p.drawText(row.label_rect, Qt::AlignRight | Qt::AlignVCenter, ui::exit_reason_label(row.reason));
+        const QString label = ui::exit_reason_label(row.reason);
+        p.setFont(ui::fitted_label_font(text_font, label, row.label_rect.width()));
+        p.drawText(row.label_rect, Qt::AlignRight | Qt::AlignVCenter, label);
+        p.setFont(text_font);
         if (!row.has_bar) continue;
 
         p.setPen(Qt::NoPen);

@@ -1,5 +1,7 @@
 #include "ui/widgets/exit_contribution_layout.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -89,6 +91,15 @@ QString contribution_value_text(double value) {
     if (value == 0.0) return QStringLiteral("$0.00");
     const QString digits = fixed_text(std::abs(value), 2, false);
     return QStringLiteral("$") + (value > 0.0 ? QStringLiteral("+") : QStringLiteral("-")) + digits;
+}
+
+QFont fitted_label_font(const QFont& font, const QString& text, double width) {
+    QFont fitted = font;
+    if (fitted.pointSizeF() <= 0) return fitted;  // a pixel-sized font: left as it is
+    while (QFontMetricsF(fitted).horizontalAdvance(text) > width &&
+           fitted.pointSizeF() - 0.5 >= BAR_LABEL_MIN_POINT_SIZE)
+        fitted.setPointSizeF(fitted.pointSizeF() - 0.5);
+    return fitted;
 }
 
 QString exit_reason_label(const std::string& reason) {

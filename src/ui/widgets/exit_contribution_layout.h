@@ -2,6 +2,7 @@
 // Where ExitContributionBarWidget puts its labels, bars and values: plain geometry, so that the
 // placement rules can be checked without painting.
 
+#include <QFont>
 #include <QRectF>
 #include <QString>
 
@@ -51,6 +52,12 @@ ContributionLayout layout_contributions(const ContributionMap& contributions, in
 
 // "$+12.34", "$-5.67", and "$0.00" for exactly 0.
 QString contribution_value_text(double value);
+
+// The font for a label that must fit `width`: `font` itself when the text fits, else smaller in
+// half points, down to BAR_LABEL_MIN_POINT_SIZE ("Max. Zeit" does not fit the label column at
+// the normal size and would spill out to the left).
+inline constexpr double BAR_LABEL_MIN_POINT_SIZE = 7.0;
+QFont fitted_label_font(const QFont& font, const QString& text, double width);
 
 // The translated label of an exit reason text; an unknown text is looked up as itself.
 QString exit_reason_label(const std::string& reason);

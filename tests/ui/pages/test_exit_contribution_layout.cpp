@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
 #include <cmath>
 #include <limits>
 
@@ -145,4 +147,30 @@ TEST(ExitContributionLayout, ValueTexts) {
     const Case cases[] = {{0.0, "$0.00"},       {-0.0, "$0.00"},          {-12.5, "$-12.50"}, {12.345, "$+12.35"},
                           {12.335, "$+12.34"},  {-1234.5, "$-1234.50"}, {0.004, "$+0.00"},  {-5.675, "$-5.67"}};
     for (const Case& c : cases) EXPECT_EQ(contribution_value_text(c.value).toStdString(), c.text) << c.value;
+}
+
+// Labels are drawn right-aligned in a fixed column; one wider than the column would spill out
+// to the left of the chart. Such a label gets a smaller font, never below the floor.
+TEST(ExitContributionLayout, LabelFontShrinksUntilTheLabelFits) {
+    QFont base;
+    base.setPointSizeF(11.0);
+    struct Case {
+        const char* text;
+        bool needs_smaller_font;
+    };
+    const Case cases[] = {{"Stop", false}, {"Rückkauf", true}, {"Max. Zeit", true}};
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        ASSERT_EQ(QFontMetricsF(base).horizontalAdvance(text) > BAR_LABEL_TEXT_WIDTH, c.needs_smaller_font)
+            << c.text << ": the case no longer tests what it says";
+        const QFont fitted = fitted_label_font(base, text, BAR_LABEL_TEXT_WIDTH);
+        EXPECT_LE(QFontMetricsF(fitted).horizontalAdvance(text), BAR_LABEL_TEXT_WIDTH) << c.text;
+        if (c.needs_smaller_font)
+            EXPECT_LT(fitted.pointSizeF(), base.pointSizeF()) << c.text;
+        else
+            EXPECT_EQ(fitted, base) << c.text << ": a label that fits keeps the font";
+    }
+    // A text that fits at no size stops at the floor instead of vanishing.
+    const QFont floor = fitted_label_font(base, QString(40, 'W'), BAR_LABEL_TEXT_WIDTH);
+    EXPECT_DOUBLE_EQ(floor.pointSizeF(), BAR_LABEL_MIN_POINT_SIZE);
 }
