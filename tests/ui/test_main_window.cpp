@@ -19,19 +19,13 @@
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
 #include "ui/main_window.h"
+#include "ui/window_menus.h"
 #include "ui/pages/portfolio_optimization_page.h"
 
 using namespace velmora;
+using velmora::test::language_action;
 
 namespace {
-
-QAction* language_action(MainWindow& w, const QString& text) {
-    for (QAction* a : w.settings_menu()->actions())
-        if (a->menu())
-            for (QAction* sub : a->menu()->actions())
-                if (sub->text() == text) return sub;
-    return nullptr;
-}
 
 // Each test starts in English with the shipped translation files.
 class MainWindowTest : public ::testing::Test {

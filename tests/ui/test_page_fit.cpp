@@ -21,6 +21,7 @@
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
 #include "ui/main_window.h"
+#include "ui/window_menus.h"
 #include "ui/pages/expectation_value_page.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/quick/quick_fixtures.h"
@@ -29,6 +30,7 @@
 #include "ui/widgets/main_tile_group_box.h"
 
 using namespace velmora;
+using velmora::test::language_action;
 using velmora::test::Leg;
 using velmora::test::make_quick_portfolio;
 
@@ -39,14 +41,6 @@ constexpr int EV_PAGE = 2;
 
 void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-QAction* language_action(MainWindow& w, const QString& text) {
-    for (QAction* a : w.settings_menu()->actions())
-        if (a->menu())
-            for (QAction* sub : a->menu()->actions())
-                if (sub->text() == text) return sub;
-    return nullptr;
 }
 
 QScrollArea* page_scroll_area(MainWindow& w, int index) {
