@@ -303,11 +303,15 @@ QWidget* PortfolioOptimizationPage::_build_options_overview_tile() {
     single_view = new SingleViewWidget;
     splitter->addWidget(portfolio_table);
     // The detail view's captions are wider than its share in a half-width tile; it scrolls
-    // rather than pushing the table down to a single column.
+    // sideways rather than pushing the table down to a single column. Its height still counts:
+    // the page scrolls instead of squeezing the charts above it.
     auto* detail_scroll = new QScrollArea;
     detail_scroll->setFrameShape(QFrame::NoFrame);
     detail_scroll->setWidgetResizable(true);
+    detail_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     detail_scroll->setWidget(single_view);
+    detail_scroll->setMinimumHeight(single_view->minimumSizeHint().height() +
+                                    detail_scroll->horizontalScrollBar()->sizeHint().height());
     splitter->addWidget(detail_scroll);
     splitter->setSizes(OPTIONS_SPLITTER_SIZES);
     new SplitterSharesOnFirstLayout(splitter, OPTIONS_SPLITTER_SIZES);
