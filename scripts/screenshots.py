@@ -78,11 +78,16 @@ class Window:
     def _enabled(node):
         return node.getState().contains(pyatspi.STATE_SENSITIVE)
 
-    def find(self, name, role, must_show=True):
-        for node in self._nodes():
-            if node.getRoleName() == role and node.name == name and (not must_show or self._showing(node)):
-                return node
-        raise LookupError(f"no {role} named {name!r}")
+    def find(self, name, role, must_show=True, timeout=15):
+        # Pages and their widgets may still be on their way into the tree on a busy machine.
+        end = time.time() + timeout
+        while True:
+            for node in self._nodes():
+                if node.getRoleName() == role and node.name == name and (not must_show or self._showing(node)):
+                    return node
+            if time.time() > end:
+                raise LookupError(f"no {role} named {name!r}")
+            time.sleep(0.2)
 
     def status_text(self):
         for node in self._nodes():

@@ -85,6 +85,9 @@ SingleViewWidget::SingleViewWidget(QWidget* parent) : QFrame(parent) {
             tile_layout->addWidget(title);
             form = new QFormLayout();
             form->setSpacing(FORM_SPACING);
+            // Narrower than caption and value side by side, a value goes below its caption
+            // instead of out of sight.
+            form->setRowWrapPolicy(QFormLayout::WrapLongRows);
             tile_layout->addLayout(form);
             layout->addWidget(tile);
         }
