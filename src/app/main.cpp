@@ -14,6 +14,7 @@
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
 #include "ui/main_window.h"
+#include "ui/qt_translations.h"
 #include "ui/velmora_application.h"
 
 using namespace velmora;
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(qt_message_handler);
 
     VelmoraApplication app(argc, argv);
+    apply_qt_translations(i18n::get_language());
     app.setFont(QFont("Segoe UI", 10));
     load_styles(app);
     app.setStyle(new InstantTooltipStyle(app.style()->name()));

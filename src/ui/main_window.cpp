@@ -26,6 +26,7 @@
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/expectation_value_page.h"
 #include "ui/pages/quick_optimization_page.h"
+#include "ui/qt_translations.h"
 
 namespace velmora {
 
@@ -232,6 +233,7 @@ void MainWindow::_update_language_menu_check() {
 void MainWindow::_on_language_action_triggered(QAction* action) {
     const bool english = action == english_action_;
     i18n::set_language(english ? "en" : "de");
+    apply_qt_translations(i18n::get_language());
     _update_language_menu_check();
     _retranslate_ui();
     status->showMessage(english ? i18n::tr("Language set to English.", "Sprache auf Englisch gesetzt.")

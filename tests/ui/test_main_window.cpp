@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -187,4 +188,20 @@ TEST_F(MainWindowTest, ChoosingAPageBeforeTheFirstFrameBuildsItAtOnce) {
     w._ensure_pages();
     EXPECT_EQ(w.portfolio_page, page);
     EXPECT_EQ(w.stacked_widget->count(), 3);
+}
+
+// Qt's own texts (standard dialog buttons) follow the language switch, so a German screen shows
+// no English "Close" or "Cancel".
+TEST_F(MainWindowTest, StandardDialogButtonsFollowTheLanguage) {
+    MainWindow w;
+    auto close_text = [] {
+        QDialogButtonBox box(QDialogButtonBox::Close | QDialogButtonBox::Cancel);
+        return std::pair{box.button(QDialogButtonBox::Close)->text().remove('&'),
+                         box.button(QDialogButtonBox::Cancel)->text().remove('&')};
+    };
+    EXPECT_EQ(close_text(), (std::pair<QString, QString>{"Close", "Cancel"}));
+    language_action(w, "Deutsch")->trigger();
+    EXPECT_EQ(close_text(), (std::pair<QString, QString>{"Schließen", "Abbrechen"}));
+    language_action(w, "English")->trigger();
+    EXPECT_EQ(close_text(), (std::pair<QString, QString>{"Close", "Cancel"}));
 }
