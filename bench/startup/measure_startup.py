@@ -72,11 +72,11 @@ try:
         time.sleep(0.3)
         mapped.append(mapped_ms)
         memory.append(peak_kb / 1024.0)
-        line = f"run {run + 1}: window mapped after {mapped_ms:7.1f} ms"
+        report = f"run {run + 1}: window mapped after {mapped_ms:7.1f} ms"
         if painted_ms is not None:
             painted.append(painted_ms)
-            line += f", first frame painted after {painted_ms:7.1f} ms"
-        print(line + f", peak RSS {peak_kb / 1024.0:6.1f} MB")
+            report += f", first frame painted after {painted_ms:7.1f} ms"
+        print(report + f", peak RSS {peak_kb / 1024.0:6.1f} MB")
 finally:
     xvfb.terminate()
     shutil.rmtree(home, ignore_errors=True)

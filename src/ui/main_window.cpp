@@ -1,9 +1,9 @@
 #include "ui/main_window.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QActionGroup>
 #include <QApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,24 +4,21 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <memory>
+
 namespace velmora {
 
-bool apply_qt_translations(const QString& language) {
-    static QTranslator* installed = nullptr;
+void apply_qt_translations(const QString& language) {
+    static std::unique_ptr<QTranslator> installed;
     if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-        installed = nullptr;
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
     }
-    if (language != QLatin1String("de")) return language == QLatin1String("en");
-    auto* translator = new QTranslator;
-    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    QCoreApplication::installTranslator(translator);
-    installed = translator;
-    return true;
+    if (language != QLatin1String("de")) return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+    QCoreApplication::installTranslator(translator.get());
+    installed = std::move(translator);
 }
 
 }  // namespace velmora

@@ -6,8 +6,8 @@
 
 namespace velmora {
 
-// Installs Qt's catalogue for `language` ("de") or removes it ("en" and anything else). Returns
-// whether Qt's texts are now in that language; without the catalogue file they stay English.
-bool apply_qt_translations(const QString& language);
+// Installs Qt's catalogue for `language` ("de") or removes it ("en" and anything else); without
+// the catalogue file Qt's texts stay English.
+void apply_qt_translations(const QString& language);
 
 }  // namespace velmora

@@ -22,6 +22,7 @@
 #include "ui/main_window.h"
 #include "ui/window_menus.h"
 #include "ui/pages/portfolio_optimization_page.h"
+#include "ui/qt_translations.h"
 
 using namespace velmora;
 using velmora::test::language_action;
@@ -35,7 +36,10 @@ protected:
         QSettings().remove(i18n::SETTINGS_KEY);
         i18n::initialize(resource_path("i18n"));
     }
-    void TearDown() override { i18n::set_language("en"); }
+    void TearDown() override {
+        i18n::set_language("en");
+        apply_qt_translations("en");  // the menu switch installs Qt's catalogue too
+    }
 };
 
 }  // namespace

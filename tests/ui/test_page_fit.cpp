@@ -21,6 +21,7 @@
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
 #include "ui/main_window.h"
+#include "ui/qt_translations.h"
 #include "ui/window_menus.h"
 #include "ui/pages/expectation_value_page.h"
 #include "ui/pages/quick_optimization_page.h"
@@ -68,6 +69,7 @@ protected:
     void TearDown() override {
         qApp->setStyleSheet(QString());
         i18n::set_language("en");
+        apply_qt_translations("en");  // the menu switch installs Qt's catalogue too
     }
 
     // The window at its opening size with results on pages 0 and 2, in the language of the case.

@@ -16,16 +16,14 @@ namespace velmora {
 
 namespace {
 
-constexpr int PAGE_MARGIN = 16;
-constexpr int ROW_SPACING = 16;
-constexpr int FIGURE_SPACING = 12;
 constexpr int FIGURE_COLUMNS_COMPACT = 2;
 
 }  // namespace
 
 int ExpectationValuePage::_available_width() const {
     const QWidget* frame = watched_parent_ ? watched_parent_.data() : this;
-    return frame->width() - 2 * PAGE_MARGIN;
+    const QMargins margins = layout()->contentsMargins();
+    return frame->width() - margins.left() - margins.right();
 }
 
 void ExpectationValuePage::_place_settings_boxes(bool compact) {
@@ -58,11 +56,11 @@ void ExpectationValuePage::_arrange_for_width() {
     if (available <= 0) return;
 
     const int settings_row = selection_box_->sizeHint().width() + settings_box_->sizeHint().width() +
-                             expert_box_->sizeHint().width() + 2 * ROW_SPACING;
+                             expert_box_->sizeHint().width() + 2 * settings_rows_[0]->spacing();
     const bool settings_compact = settings_row > available;
     if (settings_compact != settings_compact_) _place_settings_boxes(settings_compact);
 
-    int figures_row = FIGURE_SPACING * (int(figure_boxes_.size()) - 1);
+    int figures_row = figure_rows_[0]->spacing() * (int(figure_boxes_.size()) - 1);
     for (const QGroupBox* box : figure_boxes_) figures_row += box->sizeHint().width();
     const bool figures_compact = figures_row > available;
     if (figures_compact != figures_compact_) _place_figure_boxes(figures_compact);

@@ -28,6 +28,7 @@
 #include "ui/pages/window_state.h"
 #include "ui/widgets/double_stepper_input.h"
 #include "ui/widgets/int_stepper_input.h"
+#include "ui/qt_translations.h"
 
 namespace velmora::test {
 
@@ -38,7 +39,10 @@ protected:
         QSettings().remove(i18n::SETTINGS_KEY);
         i18n::initialize(resource_path("i18n"));
     }
-    void TearDown() override { i18n::set_language("en"); }
+    void TearDown() override {
+        i18n::set_language("en");
+        apply_qt_translations("en");  // the menu switch installs Qt's catalogue too
+    }
 };
 
 inline Option ev_option(int days_left, double strike = 55.0) {

@@ -23,6 +23,7 @@
 #include "core/support/resources.h"
 #include "core/support/tws_settings.h"
 #include "ui/main_window.h"
+#include "ui/qt_translations.h"
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/window_state.h"
 #include "ui/charts/pareto_chart.h"
@@ -58,6 +59,7 @@ protected:
     void TearDown() override {
         window.reset();
         i18n::set_language("en");
+        apply_qt_translations("en");  // the menu switch installs Qt's catalogue too
         QSettings().remove(TWS_SETTINGS_GROUP);
     }
 

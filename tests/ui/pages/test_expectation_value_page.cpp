@@ -7,6 +7,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/ev_texts.h"
 #include "ui/widgets/caption_column.h"
+#include "ui/window_menus.h"
 
 using namespace velmora;
 using velmora::test::EvPageTest;
@@ -268,9 +269,8 @@ TEST_F(EvPageTest, LanguageSwitchKeepsTheSettingsAndSelectsTheFirstOption) {
 
 TEST_F(EvPageTest, WindowLanguageSwitchReachesThePage) {
     MainWindow w;
-    for (QAction* a : w.settings_menu()->actions())
-        if (a->menu())
-            for (QAction* sub : a->menu()->actions())
-                if (sub->text() == "Deutsch") sub->trigger();
+    QAction* german = test::language_action(w, "Deutsch");
+    ASSERT_NE(german, nullptr);
+    german->trigger();
     EXPECT_EQ(w.expectation_value_page->findChild<QPushButton*>("evRunButton")->text(), "Erwartungswert berechnen");
 }

@@ -25,6 +25,7 @@
 #include "ui/widgets/single_view_widget.h"
 #include "ui/widgets/tws_connection_dialog.h"
 #include "ui/workers/ib_scan_worker.h"
+#include "ui/window_menus.h"
 
 using namespace velmora;
 using velmora::test::PageTest;
@@ -288,11 +289,7 @@ TEST_F(PageTest, ExportWritesTheTableAsShownAndIsOffWithoutOptions) {
 }
 
 TEST_F(PageTest, LanguageSwitchRetranslatesThePageButNotTheFixedTitle) {
-    QAction* german = nullptr;
-    for (QAction* a : window->settings_menu()->actions())
-        if (a->menu())
-            for (QAction* sub : a->menu()->actions())
-                if (sub->text() == "Deutsch") german = sub;
+    QAction* german = test::language_action(*window, "Deutsch");
     ASSERT_TRUE(german);
     german->trigger();
     EXPECT_EQ(page->_config_group->title(), "IB Scanner Einstellungen");

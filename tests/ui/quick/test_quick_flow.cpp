@@ -32,6 +32,8 @@
 #include "ui/workers/quick_optimization_worker.h"
 #include "ui/workers/scan_report.h"
 #include "ui/widgets/triangle_weight_widget.h"
+#include "ui/window_menus.h"
+#include "ui/qt_translations.h"
 
 using namespace velmora;
 using velmora::test::answer_message_boxes;
@@ -81,6 +83,7 @@ protected:
     void TearDown() override {
         QSettings().remove("tws");
         i18n::set_language("en");
+        apply_qt_translations("en");  // the menu switch installs Qt's catalogue too
     }
 
     // Clicks Optimize and waits for the run's end, answering every message box on the way.
@@ -323,11 +326,7 @@ TEST_F(QuickFlowTest, ResultHandlerIgnoresResultsWithoutAWorkerAndKeepsEarlierRe
 
 TEST_F(QuickFlowTest, ALanguageSwitchRetranslatesThePage) {
     MainWindow w;
-    QAction* german = nullptr;
-    for (QAction* a : w.settings_menu()->actions())
-        if (a->menu())
-            for (QAction* sub : a->menu()->actions())
-                if (sub->text() == "Deutsch") german = sub;
+    QAction* german = test::language_action(w, "Deutsch");
     ASSERT_NE(german, nullptr);
     german->trigger();
     auto* page = w.quick_optimization_page;
