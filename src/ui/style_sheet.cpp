@@ -17,6 +17,7 @@ constexpr const char* MODERN_STYLE = R"QSS(
 QMainWindow { background-color: #f5f5f7; }
 QWidget { background-color: #f5f5f7; }
 QWidget[workPage="true"] { background-color: #e9ecef; }
+QWidget[transparentContainer="true"] { background-color: transparent; }
 QListWidget[sidebar="true"] {
     background-color: #ffffff;
     border: none;

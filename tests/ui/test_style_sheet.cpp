@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "ui/style_sheet.h"
+#include "ui/widgets/caption_column.h"
 
 using namespace velmora;
 
@@ -70,4 +72,33 @@ TEST_F(StyleSheetTest, AWidgetsOwnSheetWinsOverTheApplicationSheet) {
     button.setStyleSheet("QPushButton { background-color: #ff0000; }");
     button.resize(100, 40);
     EXPECT_EQ(pixel_at(button, {50, 20}).name(), "#ff0000");
+}
+
+// Captions above inputs sit on white tiles: their columns let the tile show through, and the
+// "i" icon's own sheet stays on the icon, so its tooltip keeps the sheet's grey.
+TEST_F(StyleSheetTest, CaptionColumnsAreTransparentAndIconTooltipsGrey) {
+    QGroupBox tile("Settings");
+    tile.setProperty("mainTile", "true");
+    tile.resize(300, 200);
+    auto* layout = new QVBoxLayout(&tile);
+    auto* input = new QLineEdit;
+    QWidget* column = ui::_label_above(input, "Min Strike", QString("Lower bound for the strike."));
+    layout->addWidget(column);
+    tile.show();
+    QApplication::processEvents();
+    const QImage image = tile.grab().toImage();
+    // Right of the caption and its icon, above the input: the column's own background.
+    const QPoint beside_caption = column->mapTo(&tile, QPoint(column->width() - 3, 2));
+    EXPECT_EQ(image.pixelColor(beside_caption).name(), "#ffffff");
+
+    QLabel* icon = ui::caption_tooltip_icon(column);
+    ASSERT_NE(icon, nullptr);
+    QToolTip::showText(icon->mapToGlobal(QPoint(6, 6)), icon->toolTip(), icon);
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+    ASSERT_NE(tip, nullptr);
+    const QImage tip_image = tip->grab().toImage();
+    EXPECT_EQ(tip_image.pixelColor(tip->width() / 2, 3).name(), "#606060");
+    QToolTip::hideText();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/charts/chart_colors.h"
+#include "ui/charts/readable_ticker.h"
 
 namespace velmora {
 
@@ -14,9 +15,11 @@ namespace {
 // Keeps every tick value readable without exponent noise (0.30000000000000004 shows as 0.3).
 constexpr int TICK_PRECISION = 10;
 const QMargins INFO_PADDING{6, 4, 6, 4};
+constexpr double FLIP_TOLERANCE_PX = 2.0;
 
 void style_axis(QCPAxis* axis, const QString& label) {
     const QPen pen(chart::AXIS_GREY, 1);
+    axis->setTicker(QSharedPointer<QCPAxisTicker>(new ReadableTicker));
     axis->setLabel(label);
     axis->setLabelColor(chart::AXIS_GREY);
     axis->setTickLabelFont(QFont(chart::TICK_FONT, chart::TICK_POINT_SIZE));
@@ -78,6 +81,10 @@ ChartPlot::ChartPlot(const QString& title, const QString& x_label, const QString
     style_axis(xAxis, x_label);
     style_axis(yAxis, y_label);
 
+    // Labels above the data, so that no point covers their text.
+    addLayer(LABEL_LAYER, layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    label_layer_ = layer(LABEL_LAYER);
+    label_layer_->setMode(QCPLayer::lmLogical);
     addLayer(INFO_LAYER, layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
     info_layer_ = layer(INFO_LAYER);
     info_layer_->setMode(QCPLayer::lmBuffered);
@@ -136,21 +143,47 @@ QRectF ChartPlot::label_box(const QCPItemText& label) {
     return box;
 }
 
-void ChartPlot::set_labels(std::vector<QCPItemText*> labels) {
+void ChartPlot::set_labels(std::vector<QCPItemText*> labels, std::size_t kept) {
     labels_.clear();
-    for (QCPItemText* label : labels) labels_.emplace_back(label, label_box(*label));
+    kept_labels_ = kept;
+    for (QCPItemText* label : labels) {
+        label->setLayer(label_layer_);
+        labels_.push_back({label, label_box(*label), label->positionAlignment(), label->padding()});
+    }
 }
 
 void ChartPlot::_declutter() {
+    const QRect rect = axisRect()->rect();
+    const PixelBox view{double(rect.left()), double(rect.top()), double(rect.right()), double(rect.bottom())};
+    // The automatic view fits labels to the pixel; rounding must not flip them.
+    const PixelBox flip_area{view.left - FLIP_TOLERANCE_PX, view.top - FLIP_TOLERANCE_PX,
+                             view.right + FLIP_TOLERANCE_PX, view.bottom + FLIP_TOLERANCE_PX};
     std::vector<PixelBox> boxes;
-    for (const auto& [label, around] : labels_) {
-        const QRectF box = around.translated(label->position->pixelPosition());
+    for (const PlacedLabel& label : labels_) {
+        const QPointF at = label.item->position->pixelPosition();
+        QRectF box = label.box;
+        Qt::Alignment alignment = label.alignment;
+        QMargins padding = label.padding;
+        if (label.alignment == (Qt::AlignLeft | Qt::AlignBottom)) {
+            const BoxPlacement place = place_box(at.x(), at.y(), box.right(), -box.top(), flip_area);
+            if (place.left_of_point) {
+                box = QRectF(QPointF(-box.right(), box.top()), QPointF(-box.left(), box.bottom()));
+                alignment = (alignment & ~Qt::AlignLeft) | Qt::AlignRight;
+                padding = QMargins(padding.right(), padding.top(), padding.left(), padding.bottom());
+            }
+            if (place.below_point) {
+                box = QRectF(QPointF(box.left(), -box.bottom()), QPointF(box.right(), -box.top()));
+                alignment = (alignment & ~Qt::AlignBottom) | Qt::AlignTop;
+                padding = QMargins(padding.left(), padding.bottom(), padding.right(), padding.top());
+            }
+            label.item->setPositionAlignment(alignment);
+            label.item->setPadding(padding);
+        }
+        box.translate(at);
         boxes.push_back({box.left(), box.top(), box.right(), box.bottom()});
     }
-    const QRect view = axisRect()->rect();
-    const std::vector<bool> visible = visible_labels(
-        boxes, PixelBox{double(view.left()), double(view.top()), double(view.right()), double(view.bottom())});
-    for (std::size_t i = 0; i < labels_.size(); ++i) labels_[i].first->setVisible(visible[i]);
+    const std::vector<bool> visible = visible_labels(boxes, view, kept_labels_);
+    for (std::size_t i = 0; i < labels_.size(); ++i) labels_[i].item->setVisible(visible[i]);
 }
 
 void ChartPlot::show_info_box(const QPointF& pixel, const QString& text) {

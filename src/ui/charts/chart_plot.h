@@ -36,6 +36,7 @@ class ChartPlot : public QCustomPlot {
     Q_OBJECT
 public:
     inline static const QString INFO_LAYER = QStringLiteral("infobox");
+    inline static const QString LABEL_LAYER = QStringLiteral("labels");
 
     // The texts are set once: titles and axis labels keep the language they were made in.
     // `view_padding` is the share of the data span left free on each side of the automatic view.
@@ -59,9 +60,11 @@ public:
     // layout is the dearest part of a redraw.
     QRectF label_box(const QCPItemText& label);
 
-    // Labels that could cover each other, most important first. Whenever the plot is laid out,
-    // a label that would meet one already shown is hidden until the view leaves it room.
-    void set_labels(std::vector<QCPItemText*> labels);
+    // Labels that could cover each other, most important first; the first `kept` are always shown.
+    // Whenever the plot is laid out, another label that would meet one already shown is hidden
+    // until the view leaves it room, and a label placed right of and above its point goes to the
+    // other side where it would leave the view. Labels are drawn above the data.
+    void set_labels(std::vector<QCPItemText*> labels, std::size_t kept = 0);
 
     // Fits the automatic view to `content` and replots. A view the user panned or zoomed is kept
     // while the data points stay the same.
@@ -85,9 +88,19 @@ private:
     void _fit_view();
     void _declutter();
 
+    // A label with its place as made: box around its position, alignment and padding.
+    struct PlacedLabel {
+        QCPItemText* item;
+        QRectF box;
+        Qt::Alignment alignment;
+        QMargins padding;
+    };
+
     QCPLayer* info_layer_ = nullptr;
+    QCPLayer* label_layer_ = nullptr;
     QCPItemText* info_box_ = nullptr;
-    std::vector<std::pair<QCPItemText*, QRectF>> labels_;
+    std::vector<PlacedLabel> labels_;
+    std::size_t kept_labels_ = 0;
     QHash<QString, QRectF> label_boxes_;
     double view_padding_ = 0.0;
     ViewContent content_;

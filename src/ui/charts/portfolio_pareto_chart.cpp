@@ -10,7 +10,6 @@
 #include "ui/charts/chart_colors.h"
 #include "ui/charts/chart_plot.h"
 #include "ui/charts/chart_texts.h"
-#include "ui/charts/fixed_step_ticker.h"
 #include "ui/charts/scatter_shapes.h"
 #include "ui/charts/symbol_graph.h"
 
@@ -20,8 +19,6 @@ namespace {
 
 // Relative space around the fronts in the automatic view.
 constexpr double VIEW_PADDING = 0.05;
-constexpr double X_TICK_STEP = 1.0;
-constexpr int X_SUB_TICKS = 4;  // minor ticks every 0.2
 constexpr int NAME_POINT_SIZE = 7;
 constexpr int MARK_POINT_SIZE = 8;
 const QMargins LABEL_PADDING{5, 0, 0, 3};
@@ -64,7 +61,6 @@ PortfolioParetoChart::PortfolioParetoChart(QWidget* parent) : QWidget(parent) {
                           i18n::tr("chart.portfolio_xlabel", "Weighted delta sum"),
                           i18n::tr("chart.portfolio_ylabel", "Annualized return on capital (%)"), VIEW_PADDING, this);
     plot_->setObjectName(QStringLiteral("portfolio_plot"));
-    plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new FixedStepTicker(X_TICK_STEP, X_SUB_TICKS)));
     layout->addWidget(plot_);
     connect(plot_, &QCustomPlot::mouseMove, this, &PortfolioParetoChart::_on_mouse_move);
     connect(plot_, &ChartPlot::clicked, this, [this](const QPointF& pixel) { _on_clicked(pixel); });
@@ -98,17 +94,26 @@ void PortfolioParetoChart::update_portfolios(const std::vector<OptimizedPortfoli
 
     ViewContent content;
     for (int rank = 3; rank >= 2; --rank) _draw_front(rank, content);
-    const std::vector<QCPItemText*> names = _draw_front(1, content);
-    // Where labels would cover each other, the star's and the manual portfolio's go first.
+    QCPItemText* selected_name = nullptr;
+    std::vector<QCPItemText*> names = _draw_front(1, content, &selected_name);
+    QCPItemText* custom_label = custom_ ? _draw_custom(content) : nullptr;
+    QCPItemText* star_label = recommendation_ ? _draw_recommendation(content) : nullptr;
+    if (selection_ && std::holds_alternative<CustomPortfolioChoice>(*selection_)) selected_name = custom_label;
+    // Where labels would cover each other, front-1 names give way; the recommendation's and the
+    // selected portfolio's names always stay, then the manual portfolio's.
     std::vector<QCPItemText*> labels;
-    if (custom_) labels.push_back(_draw_custom(content));
-    if (recommendation_) labels.insert(labels.begin(), _draw_recommendation(content));
-    labels.insert(labels.end(), names.begin(), names.end());
-    plot_->set_labels(std::move(labels));
+    for (QCPItemText* label : {star_label, selected_name})
+        if (label) labels.push_back(label);
+    const std::size_t kept = labels.size();
+    if (custom_label && custom_label != selected_name) labels.push_back(custom_label);
+    for (QCPItemText* name : names)
+        if (name != selected_name) labels.push_back(name);
+    plot_->set_labels(std::move(labels), kept);
     plot_->show_content(std::move(content));
 }
 
-std::vector<QCPItemText*> PortfolioParetoChart::_draw_front(int rank, ViewContent& content) {
+std::vector<QCPItemText*> PortfolioParetoChart::_draw_front(int rank, ViewContent& content,
+                                                             QCPItemText** selected_name) {
     std::vector<OptimizedPortfolioPtr> members;
     for (const OptimizedPortfolioPtr& p : portfolios_)
         if (p->pareto_rank == rank) members.push_back(p);
@@ -149,6 +154,7 @@ std::vector<QCPItemText*> PortfolioParetoChart::_draw_front(int rank, ViewConten
             names.push_back(add_label(plot_, x, y, QString::fromStdString(p->name), name_font, chart::LABEL_TEXT,
                                       Qt::AlignLeft | Qt::AlignBottom, LABEL_PADDING));
             content.add_label(*names.back(), plot_->label_box(*names.back()));
+            if (selected && *selected == p && selected_name) *selected_name = names.back();
         }
     }
     return names;

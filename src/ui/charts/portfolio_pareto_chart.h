@@ -64,8 +64,8 @@ signals:
     void portfolio_clicked(velmora::PortfolioSelection portfolio);
 
 private:
-    // Each returns the labels it added.
-    std::vector<QCPItemText*> _draw_front(int rank, ViewContent& content);
+    // Each returns the labels it added; the front's also tells which name is the selected portfolio's.
+    std::vector<QCPItemText*> _draw_front(int rank, ViewContent& content, QCPItemText** selected_name = nullptr);
     QCPItemText* _draw_custom(ViewContent& content);
     QCPItemText* _draw_recommendation(ViewContent& content);
     void _on_mouse_move(QMouseEvent* event);

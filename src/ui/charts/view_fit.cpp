@@ -64,11 +64,16 @@ bool meets(const PixelBox& a, const PixelBox& b) {
 
 }  // namespace
 
-std::vector<bool> visible_labels(std::span<const PixelBox> boxes, const PixelBox& view) {
+std::vector<bool> visible_labels(std::span<const PixelBox> boxes, const PixelBox& view, std::size_t kept) {
     std::vector<bool> visible(boxes.size(), false);
     std::vector<PixelBox> shown;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const PixelBox& box = boxes[i];
+        if (i < kept) {
+            visible[i] = true;
+            shown.push_back(box);
+            continue;
+        }
         if (!meets(box, view)) continue;
         bool free = true;
         for (const PixelBox& other : shown) free = free && !meets(box, other);

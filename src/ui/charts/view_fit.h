@@ -38,8 +38,8 @@ struct PixelBox {
 // above the point (lower-left corner at the point); it flips to the other side on an axis where
 // it would leave `area` and fits on that other side.
 // Which labels to show, given their boxes in order of priority: a box outside `view`, or one
-// that meets a box already shown, stays hidden.
-std::vector<bool> visible_labels(std::span<const PixelBox> boxes, const PixelBox& view);
+// that meets a box already shown, stays hidden. The first `kept` are always shown.
+std::vector<bool> visible_labels(std::span<const PixelBox> boxes, const PixelBox& view, std::size_t kept = 0);
 
 struct BoxPlacement {
     bool left_of_point = false;

@@ -40,6 +40,7 @@ void ExpectationValuePage::_place_settings_boxes(bool compact) {
         for (QWidget* box : boxes) settings_rows_[0]->addWidget(box);
     }
     settings_compact_ = compact;
+    _sync_settings_box_heights();
 }
 
 void ExpectationValuePage::_place_figure_boxes(bool compact) {
@@ -81,6 +82,7 @@ bool ExpectationValuePage::event(QEvent* event) {
 
 bool ExpectationValuePage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == watched_parent_ && event->type() == QEvent::Resize) _arrange_for_width();
+    if (watched == selection_box_ && event->type() == QEvent::Resize) _sync_settings_box_heights();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -113,6 +113,8 @@ ExpectationValuePage::ExpectationValuePage(WindowState* state, QWidget* parent) 
     _build_settings_box();
     _build_expert_settings_box();
     _place_settings_boxes(false);
+    // The selection's height settles late (details, fonts, the arrangement): follow it.
+    selection_box_->installEventFilter(this);
 
     connect(option_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_update_details);
     connect(exit_mode_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_exit_mode_changed);
@@ -453,8 +455,12 @@ ev::EvParams ExpectationValuePage::_get_params() const {
 void ExpectationValuePage::_sync_settings_box_heights() {
     const int h = selection_box_->height();
     if (h <= 0) return;
-    settings_box_->setMaximumHeight(h);
-    expert_box_->setMaximumHeight(h);
+    for (QGroupBox* box : {settings_box_, expert_box_}) {
+        // Only a box beside the selection keeps to its height, and never below what its own
+        // inputs need: a height taken before the page had settled cut the steppers in half.
+        const bool beside_selection = settings_rows_[0]->indexOf(box) >= 0;
+        box->setMaximumHeight(beside_selection ? std::max(h, box->minimumSizeHint().height()) : QWIDGETSIZE_MAX);
+    }
 }
 
 void ExpectationValuePage::resizeEvent(QResizeEvent* event) {

@@ -107,7 +107,10 @@ QLabel* _tooltip_icon_label(const QString& tooltip) {
     icon->setPixmap(tooltip_icon_pixmap());
     icon->setToolTip(tooltip);
     icon->setCursor(Qt::WhatsThisCursor);
-    icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    // Scoped to the icon: Qt makes the tooltip a child of the icon, and a rule without selector
+    // would reach it too and paint it transparent (black on screens without compositing).
+    icon->setObjectName(QStringLiteral("tooltipIcon"));
+    icon->setStyleSheet(QStringLiteral("QLabel#tooltipIcon { background: transparent; border: none; }"));
     return icon;
 }
 

@@ -15,35 +15,35 @@ namespace {
 
 constexpr std::array<const char*, 4> REASON_ORDER = {"stop", "buyback", "max_time", "expiry"};
 
-// Value beside or inside the bar, whichever the room allows.
-void place_value(ContributionRow& row, double chart_left, double chart_right, double row_top, double row_height) {
+// Beside the bar where the room allows (dark on the white chart), else on the bar itself when it
+// is long enough (light on the colour), else beside it anyway.
+void place_value(ContributionRow& row, double chart_left, double chart_right, double row_top, double row_height,
+                 const ValueTextExtent& text) {
     const QRectF& bar = row.bar_rect;
-    if (row.value >= 0.0) {
-        const double bar_end = bar.right();
-        if (chart_right - bar_end >= BAR_VALUE_ROOM) {
-            const double x = bar_end + BAR_VALUE_GAP;
-            row.value_rect = QRectF(x, row_top, chart_right - x, row_height);
-            row.value_right_aligned = false;
-        } else {
-            row.value_rect = QRectF(bar.left(), row_top, std::max(0.0, bar.width() - BAR_VALUE_GAP), row_height);
-            row.value_right_aligned = true;
-        }
+    const double room = text.width + BAR_VALUE_GAP;
+    const bool gain = row.value >= 0.0;
+    const double beside = gain ? chart_right - bar.right() : bar.left() - chart_left;
+    const bool inside = beside < room && bar.width() >= text.width + 2.0 * BAR_VALUE_GAP;
+    row.value_inside = inside;
+    if (inside) {
+        row.value_rect = QRectF(bar.left() + BAR_VALUE_GAP, row_top, bar.width() - 2.0 * BAR_VALUE_GAP, row_height);
+        row.value_right_aligned = gain;
+    } else if (gain) {
+        const double x = bar.right() + BAR_VALUE_GAP;
+        row.value_rect = QRectF(x, row_top, std::max(text.width, chart_right - x), row_height);
+        row.value_right_aligned = false;
     } else {
-        const double space = bar.left() - BAR_VALUE_GAP - chart_left;
-        if (space >= BAR_VALUE_ROOM) {
-            row.value_rect = QRectF(chart_left, row_top, space, row_height);
-            row.value_right_aligned = true;
-        } else {
-            row.value_rect = QRectF(bar.left() + BAR_VALUE_GAP, row_top, std::max(0.0, bar.width() - BAR_VALUE_GAP),
-                                    row_height);
-            row.value_right_aligned = false;
-        }
+        const double right = bar.left() - BAR_VALUE_GAP;
+        const double w = std::max(text.width, right - chart_left);
+        row.value_rect = QRectF(right - w, row_top, w, row_height);
+        row.value_right_aligned = true;
     }
 }
 
 }  // namespace
 
-ContributionLayout layout_contributions(const ContributionMap& contributions, int width, int height) {
+ContributionLayout layout_contributions(const ContributionMap& contributions, int width, int height,
+                                        const ValueTextExtent& text) {
     ContributionLayout out;
     std::vector<std::pair<std::string, double>> present;
     for (const char* reason : REASON_ORDER)
@@ -60,7 +60,14 @@ ContributionLayout layout_contributions(const ContributionMap& contributions, in
     for (const auto& [reason, v] : present)
         if (std::isfinite(v)) largest = std::max(largest, std::abs(v));
     const double zero_x = chart_left + chart_width / 2.0;
-    const double scale = largest > 0.0 ? (chart_width / 2.0) / largest : 0.0;
+    // The longest bar leaves room for its value beside it, so no value has to sit on a bar.
+    const double half = chart_width / 2.0;
+    const double beside_length = half - text.width - BAR_VALUE_GAP;
+    const bool values_beside = beside_length >= BAR_MIN_LENGTH;
+    const double longest = values_beside ? beside_length : half;
+    const double scale = largest > 0.0 ? longest / largest : 0.0;
+    // A value on its bar needs the bar as tall as the text.
+    const double bar_height = values_beside ? BAR_HEIGHT : std::max(BAR_HEIGHT, text.height + 2.0 * BAR_TEXT_PADDING);
 
     out.has_zero_line = true;
     out.zero_line_x = std::trunc(zero_x);
@@ -75,16 +82,28 @@ ContributionLayout layout_contributions(const ContributionMap& contributions, in
         row.label_rect = QRectF(BAR_MARGIN, top, BAR_LABEL_TEXT_WIDTH, row_height);
         if (largest > 0.0 && std::isfinite(row.value)) {
             const double length = std::abs(row.value) * scale;
-            const double bar_top = top + std::floor((row_height - BAR_HEIGHT) / 2.0);
+            const double bar_top = top + std::floor((row_height - bar_height) / 2.0);
             const double left = row.value >= 0.0 ? zero_x : zero_x - length;
             row.has_bar = true;
-            row.bar_rect = QRectF(left, bar_top, length, BAR_HEIGHT);
+            row.bar_rect = QRectF(left, bar_top, length, bar_height);
             row.value_text = contribution_value_text(row.value);
-            place_value(row, chart_left, chart_right, top, row_height);
+            place_value(row, chart_left, chart_right, top, row_height, text);
         }
         out.rows.push_back(row);
     }
     return out;
+}
+
+ValueTextExtent measure_value_texts(const ContributionMap& contributions, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    ValueTextExtent text{0.0, metrics.height()};
+    for (const auto& [reason, value] : contributions)
+        text.width = std::max(text.width, metrics.horizontalAdvance(contribution_value_text(value)));
+    return text;
+}
+
+double contribution_chart_min_width(const ValueTextExtent& text) {
+    return BAR_CHART_LEFT + BAR_MARGIN + 2.0 * (text.width + BAR_VALUE_GAP + BAR_MIN_LENGTH);
 }
 
 QString contribution_value_text(double value) {

@@ -25,7 +25,10 @@ inline constexpr double BAR_TOP = 12.0;
 inline constexpr int BAR_MIN_ROW_HEIGHT = 20;
 inline constexpr double BAR_HEIGHT = 10.0;
 inline constexpr double BAR_VALUE_GAP = 4.0;
-inline constexpr double BAR_VALUE_ROOM = 48.0;  // below this the value goes inside the bar
+// Bars are scaled so that the longest still leaves room for its value beside it; where that
+// would leave bars shorter than this, they take the whole half and values go inside them.
+inline constexpr double BAR_MIN_LENGTH = 16.0;
+inline constexpr double BAR_TEXT_PADDING = 1.0;  // above and below a value drawn inside its bar
 
 struct ContributionRow {
     std::string reason;
@@ -35,6 +38,7 @@ struct ContributionRow {
     QRectF bar_rect;
     QRectF value_rect;
     bool value_right_aligned = false;
+    bool value_inside = false;  // drawn on the bar, in a light colour
     QString value_text;
 
     bool operator==(const ContributionRow&) const = default;
@@ -48,7 +52,20 @@ struct ContributionLayout {
     std::vector<ContributionRow> rows;  // reasons in the fixed order, only those in the map
 };
 
-ContributionLayout layout_contributions(const ContributionMap& contributions, int width, int height);
+// The widest value text and the height of a line of text, in pixels.
+struct ValueTextExtent {
+    double width = 0.0;
+    double height = 0.0;
+};
+
+// The widest of the map's value texts in `font`.
+ValueTextExtent measure_value_texts(const ContributionMap& contributions, const QFont& font);
+
+ContributionLayout layout_contributions(const ContributionMap& contributions, int width, int height,
+                                        const ValueTextExtent& text);
+
+// The narrowest chart whose bars all leave room for their values beside them.
+double contribution_chart_min_width(const ValueTextExtent& text);
 
 // "$+12.34", "$-5.67", and "$0.00" for exactly 0.
 QString contribution_value_text(double value);

@@ -2,7 +2,11 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/support/i18n.h"
 
@@ -14,6 +18,9 @@ constexpr int DIALOG_HEIGHT = 150;
 constexpr int MARGIN = 20;
 constexpr int SPACING = 12;
 constexpr int PERCENT_POINT_SIZE = 12;
+// The message may take this share of the screen's height before it scrolls.
+constexpr double MAX_MESSAGE_SCREEN_SHARE = 0.5;
+constexpr int FALLBACK_MAX_MESSAGE_HEIGHT = 400;
 
 QString percent_text(int percent) { return QString::number(percent) + "%"; }
 }  // namespace
@@ -24,7 +31,7 @@ OptimizationProgressDialog::OptimizationProgressDialog(QWidget* parent, const st
     setObjectName("optimizationProgressDialog");
     setWindowTitle(title ? *title : i18n::tr("progress.running", "Optimization running..."));
     setModal(true);
-    setFixedSize(DIALOG_WIDTH, DIALOG_HEIGHT);
+    setFixedWidth(DIALOG_WIDTH);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
@@ -35,7 +42,16 @@ OptimizationProgressDialog::OptimizationProgressDialog(QWidget* parent, const st
     status_label_->setAlignment(Qt::AlignCenter);
     // The scanner's texts name tickers and counts; they wrap rather than being cut off.
     status_label_->setWordWrap(true);
-    layout->addWidget(status_label_);
+    // A long TWS notice makes the dialog taller; beyond half the screen it scrolls, so no line is lost.
+    message_area_ = new QScrollArea(this);
+    message_area_->setObjectName("progressMessageArea");
+    message_area_->setFrameShape(QFrame::NoFrame);
+    message_area_->setWidgetResizable(true);
+    message_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    message_area_->setStyleSheet("QScrollArea#progressMessageArea { background: transparent; }");
+    message_area_->viewport()->setAutoFillBackground(false);
+    message_area_->setWidget(status_label_);
+    layout->addWidget(message_area_);
 
     progress_bar_ = new QProgressBar(this);
     progress_bar_->setRange(0, 100);
@@ -51,10 +67,23 @@ OptimizationProgressDialog::OptimizationProgressDialog(QWidget* parent, const st
     font.setBold(true);
     percent_label_->setFont(font);
     layout->addWidget(percent_label_);
+    _fit_to_message();
+}
+
+void OptimizationProgressDialog::_fit_to_message() {
+    ensurePolished();  // the sheet's font decides the line count
+    const QMargins margins = layout()->contentsMargins();
+    const int text_width = DIALOG_WIDTH - margins.left() - margins.right();
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    const int max_height = screen ? int(screen->availableGeometry().height() * MAX_MESSAGE_SCREEN_SHARE)
+                                  : FALLBACK_MAX_MESSAGE_HEIGHT;
+    message_area_->setFixedHeight(std::min(status_label_->heightForWidth(text_width), max_height));
+    setFixedHeight(std::max(DIALOG_HEIGHT, layout()->minimumSize().height()));
 }
 
 void OptimizationProgressDialog::update_progress(const QString& message, int percent) {
     status_label_->setText(message);
+    _fit_to_message();
     progress_bar_->setValue(percent);
     percent_label_->setText(percent_text(percent));
 }

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 
 namespace velmora {
 
@@ -27,7 +28,11 @@ public slots:
     void update_progress(const QString& message, int percent);
 
 private:
+    // As tall as the message needs (at least the usual height), within half the screen.
+    void _fit_to_message();
+
     QLabel* status_label_ = nullptr;
+    QScrollArea* message_area_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QLabel* percent_label_ = nullptr;
 };

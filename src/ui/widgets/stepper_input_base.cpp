@@ -43,6 +43,27 @@ QPushButton* step_button(const QString& text, const QString& name, QWidget* pare
     return button;
 }
 
+// Never narrower than the text it shows: a field too narrow for its text scrolls it and hides
+// the start, so "$ 50000.00" would read "50000.00" with the prefix cut off.
+class StepperField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    QSize minimumSizeHint() const override {
+        QSize hint = QLineEdit::minimumSizeHint();
+        const QFontMetrics fm(font());
+        // QLineEdit's size hint is room for TEXT_HINT_CHARS x's plus its frame, padding and
+        // margins; the same room around the shown text (and the cursor) is what the field needs.
+        const int chrome = sizeHint().width() - TEXT_HINT_CHARS * fm.horizontalAdvance(QLatin1Char('x'));
+        hint.setWidth(std::max(hint.width(), chrome + fm.horizontalAdvance(text()) + CURSOR_WIDTH));
+        return hint;
+    }
+
+private:
+    static constexpr int TEXT_HINT_CHARS = 17;
+    static constexpr int CURSOR_WIDTH = 1;
+};
+
 }  // namespace
 
 // Knows the affixes, so that a field showing "$ 50000.00" still accepts Return and the
@@ -75,7 +96,7 @@ StepperInputBase::StepperInputBase(bool integer, QWidget* parent) : QWidget(pare
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(FIXED_HEIGHT);
 
-    edit_ = new QLineEdit(this);
+    edit_ = new StepperField(this);
     edit_->setObjectName(QStringLiteral("stepperLineEdit"));
     edit_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     validator_ = new StepperFieldValidator(integer, this);
@@ -132,6 +153,7 @@ void StepperInputBase::setSingleStep(double step) { step_ = step; }
 void StepperInputBase::show_number(const QString& number) {
     const QSignalBlocker block(edit_);
     edit_->setText(prefix_ + number + suffix_);
+    edit_->updateGeometry();
 }
 
 bool StepperInputBase::eventFilter(QObject* watched, QEvent* event) {

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ui/charts/hit_test.h"
+#include "ui/charts/readable_ticker.h"
 #include "ui/charts/view_fit.h"
 
 using namespace velmora;
@@ -163,4 +165,55 @@ TEST(ViewFit, LabelsGiveWayInOrderOfPriority) {
         {"partly in view", {partly_in}, {true}},
     };
     for (const Case& c : cases) EXPECT_EQ(visible_labels(c.boxes, view), c.want) << c.name;
+}
+
+TEST(ViewFit, KeptLabelsShowWhateverCoversThem) {
+    const PixelBox view{0, 0, 100, 100};
+    const PixelBox a{0, 0, 10, 10}, over_a{5, 5, 15, 15}, outside{200, 200, 210, 210};
+    EXPECT_EQ(visible_labels(std::vector{a, over_a}, view, 2), (std::vector<bool>{true, true}));
+    EXPECT_EQ(visible_labels(std::vector{over_a, a, over_a}, view, 1), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(visible_labels(std::vector{outside, a}, view, 1), (std::vector<bool>{true, true}));
+}
+
+// Four to eight ticks inside the range at a step of 1, 2, 2.5 or 5 times a power of ten, for
+// ranges from a sliver of a delta to thousands of simulation runs.
+TEST(ReadableTicks, FourToEightValuesAtARoundStep) {
+    struct Case {
+        double lower, upper, want_step;  // 0: any step that meets the rule
+    };
+    const Case cases[] = {
+        {0.0, 1.0, 0.2},       {0.0, 10000.0, 2000.0}, {0.03, 0.97, 0.2}, {5.0, 80.0, 10.0},
+        {-226.95, 100.0, 50.0}, {0.41, 0.47, 0.01},     {0.95, 1.05, 0.02}, {1e-6, 3e-6, 0.0},
+        {-1.0, 1.0, 0.0},      {0.0, 0.35, 0.05},      {12.0, 12.0001, 0.0}, {-5e7, 3e8, 0.0},
+    };
+    const auto round_step = [](double step) {
+        const double magnitude = std::pow(10.0, std::floor(std::log10(step) + 1e-12));
+        const double mantissa = step / magnitude;
+        for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+            if (std::abs(mantissa - m) < 1e-9) return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.lower) + " to " + std::to_string(c.upper);
+        const double step = readable_tick_step(c.lower, c.upper);
+        const int count = ticks_inside(c.lower, c.upper, step);
+        EXPECT_GE(count, MIN_LABELLED_TICKS) << name;
+        EXPECT_LE(count, MAX_LABELLED_TICKS) << name;
+        EXPECT_TRUE(round_step(step)) << name << ": " << step;
+        if (c.want_step > 0.0) {
+            EXPECT_NEAR(step, c.want_step, c.want_step * 1e-9) << name;
+        }
+    }
+    // Ranges of every size and place, drawn with a fixed seed.
+    std::mt19937 random(42);
+    std::uniform_real_distribution<double> exponent(-6.0, 6.0), offset(-3.0, 3.0);
+    for (int i = 0; i < 2000; ++i) {
+        const double span = std::pow(10.0, exponent(random));
+        const double lower = offset(random) * span;
+        const int count = ticks_inside(lower, lower + span, readable_tick_step(lower, lower + span));
+        ASSERT_GE(count, MIN_LABELLED_TICKS) << lower << " + " << span;
+        ASSERT_LE(count, MAX_LABELLED_TICKS) << lower << " + " << span;
+    }
+    EXPECT_EQ(readable_tick_step(1.0, 1.0), 1.0) << "an empty range";
+    EXPECT_EQ(readable_tick_step(0.0, NaN), 1.0) << "a range that is not a number";
 }

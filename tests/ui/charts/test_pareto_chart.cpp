@@ -353,6 +353,37 @@ TEST_F(ParetoChartTest, CrowdedLabelsGiveWayAndComeBackWhenZoomedIn) {
     EXPECT_TRUE(hidden->visible()) << hidden->text().toStdString();
 }
 
+// Labels are drawn above the points, and one that would run out of the view, right or top,
+// goes to the other side of its point: after panning, the rightmost label reads whole.
+TEST_F(ParetoChartTest, LabelsStayOverThePointsAndInsideAMovedView) {
+    auto portfolio = std::make_shared<Portfolio>();
+    for (const OptionPtr& o : get_pareto_test_options(test::EXPIRY)) portfolio->positions.push_back(make_position(o, 1));
+    compute_pareto_front(portfolio);
+    chart->update_portfolio(portfolio);
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    const auto labels = test::labels(*plot);
+    ASSERT_FALSE(labels.empty());
+    for (QCPItemText* label : labels) EXPECT_EQ(label->layer()->index(), plot->layer("main")->index() + 1);
+
+    QCPItemText* rightmost = *std::max_element(labels.begin(), labels.end(), [](QCPItemText* l, QCPItemText* r) {
+        return l->position->coords().x() < r->position->coords().x();
+    });
+    const QPointF spot = rightmost->position->coords();
+    // The point a few pixels inside the right and top edges, as a drag would leave it.
+    const double x_size = plot->xAxis->range().size(), y_size = plot->yAxis->range().size();
+    plot->xAxis->setRange(spot.x() - 0.9 * x_size, spot.x() + 0.02 * x_size);
+    plot->yAxis->setRange(spot.y() - 0.9 * y_size, spot.y() + 0.02 * y_size);
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    const QRectF inside = QRectF(plot->axisRect()->rect()).adjusted(-1, -1, 1, 1);
+    ASSERT_TRUE(rightmost->visible());
+    EXPECT_TRUE(inside.contains(rightmost->topLeft->pixelPosition())) << rightmost->text().toStdString();
+    EXPECT_TRUE(inside.contains(rightmost->bottomRight->pixelPosition())) << rightmost->text().toStdString();
+    EXPECT_EQ(rightmost->positionAlignment(), Qt::AlignRight | Qt::AlignTop);
+    // Back in the automatic view it sits right of and above its point again.
+    plot->reset_view();
+    EXPECT_EQ(rightmost->positionAlignment(), Qt::AlignLeft | Qt::AlignBottom);
+}
+
 TEST_F(ParetoChartTest, AViewTheUserMovedStaysWhileThePointsStay) {
     chart->update_portfolio(set.portfolio);
     const QCPRange automatic = plot->xAxis->range();

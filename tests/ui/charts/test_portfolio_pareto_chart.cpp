@@ -242,25 +242,64 @@ TEST_F(PortfolioChartTest, OnlyACustomPortfolioOrNothingAtAll) {
     EXPECT_EQ(clicks.count(), 1);
 }
 
-TEST_F(PortfolioChartTest, DeltaSumTicksEveryOneWithMinorTicksEveryFifth) {
-    chart->update_portfolios(f.list, std::nullopt, f.custom, f.recommendation);
-    plot->replot(QCustomPlot::rpImmediateRefresh);
-    const QVector<double> ticks = plot->xAxis->tickVector();
-    QVector<double> major, minor;
-    plot->xAxis->ticker()->generate(plot->xAxis->range(), QLocale::c(), 'g', 10, major, &minor, nullptr);
-    EXPECT_EQ(major, ticks);
-    ASSERT_GE(ticks.size(), 3);
-    for (int i = 1; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i] - ticks[i - 1], 1.0, 1e-9);
-    ASSERT_GE(minor.size(), 8);
-    for (int i = 1; i < minor.size(); ++i) {
-        const double gap = minor[i] - minor[i - 1];
-        // Neighbouring minor ticks are 0.2 apart, or 0.4 across a major tick between them.
-        EXPECT_TRUE(std::abs(gap - 0.2) < 1e-9 || std::abs(gap - 0.4) < 1e-9) << gap;
+// The usual delta sums lie between 0 and 1: the axis shows four to eight labelled values across
+// them, whatever the spread, and thins out when zoomed far out.
+TEST_F(PortfolioChartTest, DeltaSumAxisCarriesFourToEightLabelledValues) {
+    struct Case {
+        const char* name;
+        std::vector<double> deltas;
+    };
+    const Case cases[] = {
+        {"the usual 0 to 1", {-0.05, -0.31, -0.52, -0.77, -0.96}},
+        {"close together", {-0.41, -0.43, -0.44, -0.47}},
+        {"up to three", {-0.2, -1.4, -2.9}},
+    };
+    for (const Case& c : cases) {
+        std::vector<OptimizedPortfolioPtr> list;
+        for (std::size_t i = 0; i < c.deltas.size(); ++i)
+            list.push_back(portfolio("Front 1 - " + std::to_string(i + 1), 1, c.deltas[i], 0.1 + 0.05 * double(i)));
+        chart->update_portfolios(list, std::nullopt, nullptr, nullptr);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        const QCPRange range = plot->xAxis->range();
+        int labelled = 0;
+        const QVector<double> ticks = plot->xAxis->tickVector();
+        const QVector<QString> texts = plot->xAxis->tickVectorLabels();
+        for (int i = 0; i < ticks.size(); ++i)
+            if (range.contains(ticks[i]) && !texts[i].isEmpty()) ++labelled;
+        EXPECT_GE(labelled, 4) << c.name;
+        EXPECT_LE(labelled, 8) << c.name;
+        for (double delta : c.deltas) EXPECT_TRUE(range.contains(std::abs(delta))) << c.name;
     }
-    // Zoomed far out, the ticks thin out instead of numbering in the millions.
     plot->xAxis->setRange(0, 1e6);
     plot->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_LT(plot->xAxis->tickVector().size(), 20);
+}
+
+// Front-1 names crowd on a short front: they give way, but the star's name and the selected
+// portfolio's stay whatever covers them.
+TEST_F(PortfolioChartTest, CrowdedNamesGiveWayButNotTheStarsOrTheSelected) {
+    std::vector<OptimizedPortfolioPtr> list;
+    for (int i = 0; i < 30; ++i)
+        list.push_back(portfolio("Front 1 - " + std::to_string(i + 1), 1, -0.40 - 0.002 * i, 0.10 + 0.001 * i));
+    const OptimizedPortfolioPtr selected = list[14];
+    const OptimizedPortfolioPtr recommendation = std::make_shared<OptimizedPortfolio>(*list[15]);
+    for (const std::optional<PortfolioSelection>& selection :
+         {std::optional<PortfolioSelection>(PortfolioSelection{selected}), std::optional<PortfolioSelection>(PortfolioSelection{CustomPortfolioChoice{}})}) {
+        chart->update_portfolios(list, selection, f.custom, recommendation);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        const bool custom_selected = std::holds_alternative<CustomPortfolioChoice>(*selection);
+        int hidden = 0;
+        bool star = false, chosen = false;
+        for (QCPItemText* label : test::labels(*plot)) {
+            const QString text = label->text();
+            if (text.startsWith(QString::fromUtf8("\u2B50"))) star = label->visible();
+            if (text == (custom_selected ? QString("Custom") : QString("Front 1 - 15"))) chosen = label->visible();
+            hidden += !label->visible();
+        }
+        EXPECT_TRUE(star) << custom_selected;
+        EXPECT_TRUE(chosen) << custom_selected;
+        EXPECT_GT(hidden, 10) << "the names are crowded enough to give way";
+    }
 }
 
 TEST_F(PortfolioChartTest, MarksAndTitlesKeepTheirLanguageUntilAsked) {

@@ -25,7 +25,8 @@ TEST(ExitContributionBarWidget, LossesLeftOfTheZeroLineInRedGainsRightInTeal) {
     const ui::ContributionMap map = {{"stop", -12.5}, {"expiry", 25.0}};
     const QImage image = paint(map, size);
     ASSERT_EQ(image.size(), size);
-    const ui::ContributionLayout layout = ui::layout_contributions(map, size.width(), size.height());
+    const ui::ContributionLayout layout =
+        ui::layout_contributions(map, size.width(), size.height(), ui::measure_value_texts(map, QWidget().font()));
     ASSERT_EQ(layout.rows.size(), 2u);
 
     const QRectF loss = layout.rows[0].bar_rect;
@@ -53,4 +54,11 @@ TEST(ExitContributionBarWidget, KeepsACopyAndHasItsMinimumSize) {
     w.set_contributions(map);
     map["stop"] = 2.0;
     EXPECT_EQ(w.contributions().at("stop"), 1.0);
+    EXPECT_EQ(w.minimumWidth(), 200);
+    // Values too wide for the usual width make the chart wider instead of landing on the bars.
+    w.set_contributions({{"stop", -123456.78}, {"expiry", 98765.43}});
+    EXPECT_GT(w.minimumWidth(), 200);
+    const ui::ContributionLayout wide = ui::layout_contributions(w.contributions(), w.minimumWidth(), 200,
+                                                                 ui::measure_value_texts(w.contributions(), w.font()));
+    for (const ui::ContributionRow& row : wide.rows) EXPECT_FALSE(row.value_inside) << row.reason;
 }

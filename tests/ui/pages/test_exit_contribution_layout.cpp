@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,8 +33,10 @@ std::string describe(const QRectF& r) {
 }  // namespace
 
 // Geometry worked out by hand from the painting rules: chart area from x = 100 to w − 8, zero line
-// in its middle, rows from y = 12 of max(20, (h − 24) / rows) pixels, bars 10 high.
+// in its middle, rows from y = 12 of max(20, (h − 24) / rows) pixels. Value texts here are 50
+// pixels wide and 14 high; the longest bar leaves room for its value beside it (4 + 50 pixels).
 TEST(ExitContributionLayout, BarsAndValuesArePlacedByTheRoomBesideThem) {
+    const ValueTextExtent text{50.0, 14.0};
     struct Case {
         const char* name;
         ContributionMap map;
@@ -41,35 +44,39 @@ TEST(ExitContributionLayout, BarsAndValuesArePlacedByTheRoomBesideThem) {
         double zero_x;
         double row_height;
         std::vector<Expected> rows;
+        bool inside = false;
     };
     const Case cases[] = {
-        {"wide: loss beside, longest gain inside, zero and small gain beside",
+        {"wide: every value beside its bar, the longest one too",
          {{"stop", -50.0}, {"buyback", 100.0}, {"max_time", 0.0}, {"expiry", 25.0}},
          508,
          124,
          300,
          25,
-         {{"stop", {200, 19, 100, 10}, {100, 12, 96, 25}, true, "$-50.00"},
-          {"buyback", {300, 44, 200, 10}, {300, 37, 196, 25}, true, "$+100.00"},
+         // half 200, longest bar 200 − 54 = 146: scale 1.46
+         {{"stop", {227, 19, 73, 10}, {100, 12, 123, 25}, true, "$-50.00"},
+          {"buyback", {300, 44, 146, 10}, {450, 37, 50, 25}, false, "$+100.00"},
           {"max_time", {300, 69, 0, 10}, {304, 62, 196, 25}, false, "$0.00"},
-          {"expiry", {300, 94, 50, 10}, {354, 87, 146, 25}, false, "$+25.00"}}},
-        {"narrow: a lone loss is labelled inside its bar",
-         {{"stop", -12.5}},
-         208,
-         100,
-         150,
-         76,
-         {{"stop", {100, 45, 50, 10}, {104, 12, 46, 76}, false, "$-12.50"}}},
-        {"loss with room on its left, gain too close to the edge",
+          {"expiry", {300, 94, 36.5, 10}, {340.5, 87, 159.5, 25}, false, "$+25.00"}}},
+        {"loss with room on its left, gain just leaving its value's room",
          {{"buyback", 60.0}, {"stop", -12.5}},
          308,
          64,
          200,
          20,
-         // rows: stop then buyback, (64 − 24) / 2 = 20; scale 100 / 60
-         {{"stop", {200 - 12.5 * 100 / 60, 17, 12.5 * 100 / 60, 10}, {100, 12, 200 - 12.5 * 100 / 60 - 104, 20}, true,
+         // rows: stop then buyback, (64 − 24) / 2 = 20; half 100, longest bar 46: scale 46 / 60
+         {{"stop", {200 - 12.5 * 46 / 60, 17, 12.5 * 46 / 60, 10}, {100, 12, 200 - 12.5 * 46 / 60 - 104, 20}, true,
            "$-12.50"},
-          {"buyback", {200, 37, 100, 10}, {200, 32, 96, 20}, true, "$+60.00"}}},
+          {"buyback", {200, 37, 46, 10}, {250, 32, 50, 20}, false, "$+60.00"}}},
+        {"narrow: the bar takes the whole half, the value goes on it and the bar is as tall as the text",
+         {{"stop", -12.5}},
+         228,
+         100,
+         160,
+         76,
+         // half 60 leaves 6 < 16 beside the value: bars of 60, 14 + 2 high
+         {{"stop", {100, 42, 60, 16}, {104, 12, 52, 76}, false, "$-12.50"}},
+         true},
         {"rows never lower than 20 pixels; odd chart width puts the line on a whole pixel",
          {{"stop", 0.0}, {"buyback", 0.0}, {"max_time", 0.0}, {"expiry", 0.0}},
          209,
@@ -83,7 +90,7 @@ TEST(ExitContributionLayout, BarsAndValuesArePlacedByTheRoomBesideThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ContributionLayout layout = layout_contributions(c.map, c.w, c.h);
+        const ContributionLayout layout = layout_contributions(c.map, c.w, c.h, text);
         ASSERT_TRUE(layout.has_zero_line);
         EXPECT_EQ(layout.zero_line_x, c.zero_x);
         EXPECT_EQ(layout.zero_line_top, 12.0);
@@ -104,14 +111,48 @@ TEST(ExitContributionLayout, BarsAndValuesArePlacedByTheRoomBesideThem) {
             EXPECT_TRUE(near(row.value_rect, e.value))
                 << describe(row.value_rect) << " vs " << describe(e.value);
             EXPECT_EQ(row.value_right_aligned, e.right_aligned);
+            EXPECT_EQ(row.value_inside, c.inside);
             EXPECT_EQ(row.value_text.toStdString(), e.text);
+        }
+    }
+}
+
+// What the page shows: real value texts in the widget's font, at every width from the widget's
+// minimum to a wide window. Every value stands beside its bar, clear of it and inside the widget.
+TEST(ExitContributionLayout, EveryValueIsReadableAtEveryWidth) {
+    QFont font;
+    font.setPointSizeF(11.0);
+    const QFontMetricsF metrics(font);
+    const ContributionMap maps[] = {
+        {{"stop", -21.47}, {"buyback", 20.94}, {"max_time", 0.0}, {"expiry", 12.56}},
+        {{"stop", -104.38}, {"expiry", 3.2}},
+        {{"buyback", 1234.5}, {"expiry", 1200.0}},
+    };
+    for (const ContributionMap& map : maps) {
+        const ValueTextExtent text = measure_value_texts(map, font);
+        // The widget is never narrower than this (nor than 200).
+        const int narrowest = std::max(200, int(std::ceil(contribution_chart_min_width(text))));
+        for (int w = narrowest; w <= 900; w += 7) {
+            const ContributionLayout layout = layout_contributions(map, w, 252, text);
+            for (const ContributionRow& row : layout.rows) {
+                if (!row.has_bar) continue;
+                SCOPED_TRACE(row.reason + " at " + std::to_string(w));
+                const double text_width = metrics.horizontalAdvance(row.value_text);
+                const double text_left = row.value_right_aligned ? row.value_rect.right() - text_width : row.value_rect.left();
+                const QRectF drawn(text_left, row.value_rect.center().y() - text.height / 2, text_width, text.height);
+                EXPECT_GE(row.value_rect.width(), text_width - 1e-9);
+                EXPECT_FALSE(row.value_inside);
+                EXPECT_FALSE(drawn.intersects(row.bar_rect)) << "dark text on the bar";
+                EXPECT_GE(drawn.left(), BAR_CHART_LEFT - 1e-9);
+                EXPECT_LE(drawn.right(), w - BAR_MARGIN + 1e-9);
+            }
         }
     }
 }
 
 TEST(ExitContributionLayout, RowsFollowTheReasonOrderAndHeight) {
     const ContributionMap map = {{"expiry", 1.0}, {"stop", -1.0}, {"unknown", 5.0}, {"max_time", 2.0}};
-    const ContributionLayout layout = layout_contributions(map, 400, 144);
+    const ContributionLayout layout = layout_contributions(map, 400, 144, {});
     ASSERT_EQ(layout.rows.size(), 3u);
     EXPECT_EQ(layout.rows[0].reason, "stop");
     EXPECT_EQ(layout.rows[1].reason, "max_time");
@@ -125,18 +166,18 @@ TEST(ExitContributionLayout, RowsFollowTheReasonOrderAndHeight) {
 }
 
 TEST(ExitContributionLayout, NothingToDrawWithoutKnownReasons) {
-    EXPECT_FALSE(layout_contributions({}, 300, 200).has_zero_line);
-    EXPECT_FALSE(layout_contributions({{"other", 3.0}}, 300, 200).has_zero_line);
-    EXPECT_TRUE(layout_contributions({{"other", 3.0}}, 300, 200).rows.empty());
+    EXPECT_FALSE(layout_contributions({}, 300, 200, {}).has_zero_line);
+    EXPECT_FALSE(layout_contributions({{"other", 3.0}}, 300, 200, {}).has_zero_line);
+    EXPECT_TRUE(layout_contributions({{"other", 3.0}}, 300, 200, {}).rows.empty());
 }
 
 TEST(ExitContributionLayout, NotANumberGetsNoBarAndDoesNotSpoilTheScale) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const ContributionLayout layout = layout_contributions({{"stop", nan}, {"expiry", 10.0}}, 308, 100);
+    const ContributionLayout layout = layout_contributions({{"stop", nan}, {"expiry", 10.0}}, 308, 100, {});
     ASSERT_EQ(layout.rows.size(), 2u);
     EXPECT_FALSE(layout.rows[0].has_bar);
     ASSERT_TRUE(layout.rows[1].has_bar);
-    EXPECT_DOUBLE_EQ(layout.rows[1].bar_rect.width(), 100.0);  // the full half of a 200-pixel chart
+    EXPECT_DOUBLE_EQ(layout.rows[1].bar_rect.width(), 96.0);  // the half of a 200-pixel chart less the value's gap
 }
 
 TEST(ExitContributionLayout, ValueTexts) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
@@ -65,6 +69,42 @@ TEST_F(DialogTest, ProgressDialogStartsAndFollowsItsTask) {
     EXPECT_EQ(scan.message(), "Lade Optionskette KO (1/2)...");
     EXPECT_EQ(scan.findChild<QProgressBar*>()->value(), 37);
     EXPECT_EQ(scan.findChild<QLabel*>("progressPercentLabel")->text(), "37%");
+}
+
+// TWS notices run to four lines and more; the dialog grows with them (within half the screen,
+// then the message scrolls) instead of clipping the first and last lines.
+TEST_F(DialogTest, ProgressDialogKeepsEveryLineOfALongMessage) {
+    QWidget parent;
+    const QString notice =
+        "Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen (TWS-Meldung 1100) – "
+        "warte bis zu 30 s auf die Wiederherstellung";
+    struct Case {
+        const char* name;
+        QString message;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"one line", "Lade Optionskette KO (1/2)...", false},
+        {"the 1100 notice", notice, false},
+        {"longer than half the screen", QStringList(40, notice).join(' '), true},
+    };
+    for (const Case& c : cases) {
+        OptimizationProgressDialog d(&parent, QString("IB Scan running..."));
+        d.show();
+        d.update_progress(c.message, 40);
+        QApplication::processEvents();
+        auto* label = d.findChild<QLabel*>("progressStatusLabel");
+        auto* area = d.findChild<QScrollArea*>("progressMessageArea");
+        ASSERT_NE(area, nullptr) << c.name;
+        EXPECT_GE(d.height(), 150) << c.name;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << c.name << ": lines cut off";
+        EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, c.scrolls) << c.name;
+        EXPECT_LE(d.height(), d.screen()->availableGeometry().height()) << c.name;
+        // The bar and the percentage stay below the message, inside the dialog.
+        auto* percent = d.findChild<QLabel*>("progressPercentLabel");
+        EXPECT_LE(percent->geometry().bottom(), d.height()) << c.name;
+        EXPECT_GE(percent->geometry().top(), area->geometry().bottom()) << c.name;
+    }
 }
 
 TEST_F(DialogTest, TwsDialogShowsStoredValuesWithTheirFallbacks) {
