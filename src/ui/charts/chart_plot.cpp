@@ -1,5 +1,6 @@
 #include "ui/charts/chart_plot.h"
 
+#include <QFontMetrics>
 #include <QLocale>
 #include <QMouseEvent>
 
@@ -16,10 +17,12 @@ namespace {
 constexpr int TICK_PRECISION = 10;
 const QMargins INFO_PADDING{6, 4, 6, 4};
 constexpr double FLIP_TOLERANCE_PX = 2.0;
+// The top axis's gap and rounding: what the sum of the measured parts leaves out.
+constexpr int READABLE_HEIGHT_SLACK = 16;
 
 void style_axis(QCPAxis* axis, const QString& label) {
     const QPen pen(chart::AXIS_GREY, 1);
-    axis->setTicker(QSharedPointer<QCPAxisTicker>(new ReadableTicker));
+    axis->setTicker(QSharedPointer<QCPAxisTicker>(new ReadableTicker(axis)));
     axis->setLabel(label);
     axis->setLabelColor(chart::AXIS_GREY);
     axis->setTickLabelFont(QFont(chart::TICK_FONT, chart::TICK_POINT_SIZE));
@@ -235,6 +238,21 @@ void ChartPlot::reset_view() {
     user_view_ = false;
     _fit_view();
     replot();
+}
+
+int ChartPlot::readable_min_height() const {
+    int height = 0;
+    if (auto* title = qobject_cast<QCPTextElement*>(plotLayout()->element(0, 0)))
+        height += QFontMetrics(title->font()).height() + title->margins().top() + title->margins().bottom() +
+                  plotLayout()->rowSpacing();
+    // What QCustomPlot reserves below the plot for the bottom axis.
+    const QCPAxis* x = xAxis;
+    height += std::max(x->tickLengthOut(), x->subTickLengthOut()) + x->tickLabelPadding() +
+              QFontMetrics(x->tickLabelFont()).height() + x->labelPadding() + QFontMetrics(x->labelFont()).height() +
+              x->padding() + x->offset();
+    const QMargins outer = plotLayout()->margins();
+    height += outer.top() + outer.bottom() + READABLE_HEIGHT_SLACK;
+    return height + QFontMetrics(yAxis->labelFont()).horizontalAdvance(yAxis->label());
 }
 
 void ChartPlot::_fit_view() {

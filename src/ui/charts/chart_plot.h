@@ -71,6 +71,9 @@ public:
     void show_content(ViewContent content);
     // Back to the automatic view.
     void reset_view();
+    // The least height at which the left axis's label is not cut: title, bottom axis and the
+    // label's length along the axis.
+    int readable_min_height() const;
     bool user_view() const { return user_view_; }
 
 signals:

@@ -14,6 +14,7 @@
 #include "ui/charts/chart_colors.h"
 #include "ui/charts/chart_plot.h"
 #include "ui/charts/chart_texts.h"
+#include "ui/charts/label_text.h"
 #include "ui/charts/scatter_shapes.h"
 #include "ui/charts/symbol_graph.h"
 
@@ -116,7 +117,7 @@ void ParetoChart::update_portfolio(const PortfolioPtr& portfolio,
             line->addData(double(i), point.x, point.y);
             const OptionKey key = key_of(*point.position->option);
             if ((active_key && key == *active_key) || selected_keys.count(key)) continue;
-            auto* label = new QCPItemText(plot_);
+            auto* label = new LabelText(plot_);
             label->setSelectable(false);
             label->setFont(font);
             label->setColor(chart::LABEL_TEXT);

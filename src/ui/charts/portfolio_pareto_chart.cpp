@@ -10,6 +10,7 @@
 #include "ui/charts/chart_colors.h"
 #include "ui/charts/chart_plot.h"
 #include "ui/charts/chart_texts.h"
+#include "ui/charts/label_text.h"
 #include "ui/charts/scatter_shapes.h"
 #include "ui/charts/symbol_graph.h"
 
@@ -40,7 +41,7 @@ QCPGraph* add_point(ChartPlot* plot, const QString& name, double x, double y, co
 
 QCPItemText* add_label(ChartPlot* plot, double x, double y, const QString& text, const QFont& font,
                        const QColor& color, Qt::Alignment alignment, const QMargins& padding) {
-    auto* label = new QCPItemText(plot);
+    auto* label = new LabelText(plot);
     label->setSelectable(false);
     label->setFont(font);
     label->setColor(color);

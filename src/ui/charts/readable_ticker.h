@@ -14,13 +14,25 @@ inline constexpr int MAX_LABELLED_TICKS = 8;
 int ticks_inside(double lower, double upper, double step);
 
 // The step whose tick count inside [lower, upper] lies between MIN_LABELLED_TICKS and
-// MAX_LABELLED_TICKS, as close to six as the steps allow. A range that is empty or not finite
-// gets the step 1.
-double readable_tick_step(double lower, double upper);
+// MAX_LABELLED_TICKS, as close to `preferred` as the steps allow. A range that is empty or not
+// finite gets the step 1.
+inline constexpr int PREFERRED_LABELLED_TICKS = 6;
+double readable_tick_step(double lower, double upper, int preferred = PREFERRED_LABELLED_TICKS);
+
+// How many labelled ticks an axis of `pixels` has room for: fewer on a short axis, within the
+// bounds above.
+int preferred_tick_count(double pixels, bool vertical);
 
 class ReadableTicker : public QCPAxisTicker {
+public:
+    // The axis whose length decides how many ticks it gets.
+    explicit ReadableTicker(const QCPAxis* axis) : axis_(axis) {}
+
 protected:
     double getTickStep(const QCPRange& range) override;
+
+private:
+    const QCPAxis* axis_;
 };
 
 }  // namespace velmora

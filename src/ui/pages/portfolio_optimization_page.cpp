@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "core/support/i18n.h"
+#include "ui/charts/chart_plot.h"
 #include "ui/charts/pareto_chart.h"
 #include "ui/charts/portfolio_pareto_chart.h"
 #include "ui/pages/window_state.h"
@@ -86,32 +87,6 @@ DoubleStepperInput* real_stepper(double min, double max, double step, double sta
     apply_compact_stepper_style(s);
     return s;
 }
-
-// Sizes given to a splitter before it has a width of its own are not kept as shares: once the
-// tile first shows, the widest minimum took nearly all of it (the options table shrank to one
-// column). The shares are applied again at the splitter's first real width.
-class SplitterSharesOnFirstLayout : public QObject {
-public:
-    SplitterSharesOnFirstLayout(QSplitter* splitter, QList<int> shares)
-        : QObject(splitter), splitter_(splitter), shares_(std::move(shares)) {
-        splitter->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == splitter_ && event->type() == QEvent::Resize && splitter_->isVisible() &&
-            splitter_->width() > 0) {
-            splitter_->setSizes(shares_);
-            splitter_->removeEventFilter(this);
-            deleteLater();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QSplitter* splitter_;
-    QList<int> shares_;
-};
 
 IntStepperInput* int_stepper(int min, int max, int step, int start) {
     auto* s = new IntStepperInput;
@@ -182,13 +157,17 @@ void PortfolioOptimizationPage::_build_layout() {
     upper->addWidget(_optimization_settings_group, 1, Qt::AlignTop | Qt::AlignLeft);
     page_layout->addLayout(upper, 0);
 
-    auto* lower = new QHBoxLayout;
-    lower->setContentsMargins(0, 0, 0, 0);
-    lower->setSpacing(ROW_SPACING);
-    lower->addWidget(_build_options_overview_tile(), 1);
-    lower->addWidget(_build_portfolio_overview_tile(), 1);
-    lower->addStretch();  // a tile alone stays in its column instead of drifting to the middle
-    page_layout->addLayout(lower, 1);
+    // Side by side where half the page holds each tile's content, else one above the other.
+    lower_row_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    lower_row_->setContentsMargins(0, 0, 0, 0);
+    lower_row_->setSpacing(ROW_SPACING);
+    lower_row_->addWidget(_build_options_overview_tile(), 1);
+    lower_row_->addWidget(_build_portfolio_overview_tile(), 1);
+    lower_row_->addStretch();  // a tile alone stays in its column instead of drifting to the middle
+    page_layout->addLayout(lower_row_, 1);
+    // Their content (results, language, columns) decides the arrangement.
+    _options_overview_group->installEventFilter(this);
+    _portfolio_overview_group->installEventFilter(this);
 }
 
 QWidget* PortfolioOptimizationPage::_scanner_column(QWidget* input, const TextPair& caption, const TextPair& tooltip) {
@@ -292,14 +271,18 @@ QWidget* PortfolioOptimizationPage::_build_options_overview_tile() {
     set_tile_margins(layout);
 
     pareto_chart = new ParetoChart;
-    pareto_chart->setMinimumHeight(_PARETO_CHART_MIN_HEIGHT);
+    pareto_chart->setMinimumHeight(std::max(_PARETO_CHART_MIN_HEIGHT, pareto_chart->plot()->readable_min_height()));
     pareto_chart->setSizePolicy(pareto_chart->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     layout->addWidget(pareto_chart, 1);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setObjectName("optionsBottomSplitter");
     splitter->setStyleSheet("QSplitter#optionsBottomSplitter { background-color: #ffffff; }");
+    splitter->setChildrenCollapsible(false);
     portfolio_table = new PortfolioTableWidget;
+    portfolio_table->setMinimumHeight(LOWER_PANES_MIN_HEIGHT);
+    // Ticker to Ann. Return always in sight; the detail view takes the rest.
+    portfolio_table->set_min_visible_columns(PortfolioTableModel::ANN_RETURN + 1);
     single_view = new SingleViewWidget;
     splitter->addWidget(portfolio_table);
     // The detail view's captions are wider than its share in a half-width tile; it scrolls
@@ -312,9 +295,11 @@ QWidget* PortfolioOptimizationPage::_build_options_overview_tile() {
     detail_scroll->setWidget(single_view);
     detail_scroll->setMinimumHeight(single_view->minimumSizeHint().height() +
                                     detail_scroll->horizontalScrollBar()->sizeHint().height());
+    detail_scroll->viewport()->installEventFilter(this);
+    detail_area_ = detail_scroll;
     splitter->addWidget(detail_scroll);
     splitter->setSizes(OPTIONS_SPLITTER_SIZES);
-    new SplitterSharesOnFirstLayout(splitter, OPTIONS_SPLITTER_SIZES);
+    options_splitter_ = splitter;
     layout->addWidget(splitter, 1);
 
     pareto_chart->setVisible(false);
@@ -329,12 +314,18 @@ QWidget* PortfolioOptimizationPage::_build_portfolio_overview_tile() {
     set_tile_margins(layout);
 
     portfolio_pareto_chart = new PortfolioParetoChart;
-    portfolio_pareto_chart->setMinimumHeight(_PARETO_CHART_MIN_HEIGHT);
+    // At least as tall as the left axis's caption is long, which is more than the usual minimum.
+    portfolio_pareto_chart->setMinimumHeight(
+        std::max(_PARETO_CHART_MIN_HEIGHT, portfolio_pareto_chart->plot()->readable_min_height()));
     portfolio_pareto_chart->setSizePolicy(portfolio_pareto_chart->sizePolicy().horizontalPolicy(),
                                           QSizePolicy::Expanding);
     layout->addWidget(portfolio_pareto_chart, 1);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName("portfolioBottomSplitter");
+    // Each pane keeps the width its longest line and its figures need.
+    splitter->setChildrenCollapsible(false);
+    splitter->setMinimumHeight(LOWER_PANES_MIN_HEIGHT);
     auto* portfolios_frame = new QFrame;
     portfolios_frame->setStyleSheet("padding: 0; margin: 0;");
     auto* portfolios_layout = new QVBoxLayout(portfolios_frame);
@@ -368,7 +359,7 @@ QWidget* PortfolioOptimizationPage::_build_portfolio_overview_tile() {
     positions_layout->addWidget(portfolio_list);
     splitter->addWidget(_selected_options_group);
     splitter->setSizes(PORTFOLIO_SPLITTER_SIZES);
-    new SplitterSharesOnFirstLayout(splitter, PORTFOLIO_SPLITTER_SIZES);
+    portfolio_splitter_ = splitter;
     layout->addWidget(splitter, 1);
 
     _portfolio_overview_group->setVisible(false);
@@ -410,18 +401,20 @@ void PortfolioOptimizationPage::_update_portfolio_page_max_widths() {
         tile->setMinimumWidth(half);
         tile->setMaximumWidth(half);
     }
-    _options_overview_group->setMaximumWidth(half);
-    _portfolio_overview_group->setMaximumWidth(half);
+    _arrange_lower_tiles(half, w - 2 * PAGE_MARGIN);
     // Too narrow a tile for five stepper columns would cut their values (and show "0.00" for
-    // 10.00): the grids wrap instead.
+    // 10.00): the grids wrap instead. No column is narrower than its widest caption or value.
     const int inner = half - 2 * _MAIN_TILE_CONTENT_MARGINS;
-    _scanner_grid->set_columns(ui::wrapped_column_count(inner, SCANNER_MIN_COLUMN_WIDTH, GRID_SPACING,
+    const int scanner_column = std::max(SCANNER_MIN_COLUMN_WIDTH, _scanner_grid->widest_minimum());
+    _scanner_grid->set_columns(ui::wrapped_column_count(inner, scanner_column, GRID_SPACING,
                                                         _scanner_grid->original_columns(), MIN_GRID_COLUMNS),
-                               SCANNER_MIN_COLUMN_WIDTH);
-    if (_settings_grid)
-        _settings_grid->set_columns(ui::wrapped_column_count(inner, SETTINGS_MIN_COLUMN_WIDTH, GRID_SPACING,
+                               scanner_column);
+    if (_settings_grid) {
+        const int settings_column = std::max(SETTINGS_MIN_COLUMN_WIDTH, _settings_grid->widest_minimum());
+        _settings_grid->set_columns(ui::wrapped_column_count(inner, settings_column, GRID_SPACING,
                                                              _settings_grid->original_columns(), MIN_GRID_COLUMNS),
-                                SETTINGS_MIN_COLUMN_WIDTH);
+                                    settings_column);
+    }
 }
 
 void PortfolioOptimizationPage::resizeEvent(QResizeEvent* event) {
@@ -430,7 +423,11 @@ void PortfolioOptimizationPage::resizeEvent(QResizeEvent* event) {
 }
 
 bool PortfolioOptimizationPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_area_->viewport() && event->type() == QEvent::Resize) _update_portfolio_page_max_widths();
+    const bool viewport_resized = watched == scroll_area_->viewport() && event->type() == QEvent::Resize;
+    const bool lower_tile_changed = (watched == _options_overview_group || watched == _portfolio_overview_group) &&
+                                    (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show);
+    if (viewport_resized || lower_tile_changed) _update_portfolio_page_max_widths();
+    if (detail_area_ && watched == detail_area_->viewport() && event->type() == QEvent::Resize) _fit_detail_height();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -24,11 +24,13 @@
 #include "core/scanner/tws/tws_client.h"
 #include "ui/widgets/record_metatypes.h"
 
+class QBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QThread;
 
 namespace velmora {
@@ -55,6 +57,8 @@ class WindowState;
 
 inline constexpr int _MAIN_TILE_CONTENT_MARGINS = 9;
 inline constexpr int _PARETO_CHART_MIN_HEIGHT = 180;
+// Room for a handful of rows in the options table and for every metric beside the lists.
+inline constexpr int LOWER_PANES_MIN_HEIGHT = 250;
 // How long scan results and scan failures stay in the status bar.
 inline constexpr int SCAN_STATUS_TIMEOUT_MS = 20000;
 // The test tickers the ticker field gets when test mode is switched on.
@@ -69,8 +73,11 @@ public:
     ~PortfolioOptimizationPage() override;
 
     // --- Called by the window.
-    // Upper tiles exactly, lower tiles at most, half the stacked widget's width (at least 300).
+    // Upper tiles exactly half the stacked widget's width (at least 300); the lower tiles at most
+    // half beside each other, or the whole width one above the other where half would cut their
+    // content.
     void _update_portfolio_page_max_widths();
+    bool lower_tiles_stacked() const { return lower_stacked_; }
     // The page became current: tile widths, and results shared by another run are shown.
     void _on_page_shown();
     void retranslate_ui();
@@ -181,9 +188,21 @@ private:
     void _update_manual_metrics();
     void _close_scan_dialog();
     double _max_capital() const;
+    // Beside each other when `half` holds both lower tiles' content, else stacked at the `full`
+    // width; the option detail goes below the table where even that is too narrow.
+    void _arrange_lower_tiles(int half, int full);
+    // Both lower splitters take their shares from their content at their next real width.
+    void _share_lower_splitters();
+    // The option detail as tall as its rows at its width.
+    void _fit_detail_height();
 
     WindowState* state_;
     QScrollArea* scroll_area_ = nullptr;
+    QBoxLayout* lower_row_ = nullptr;
+    bool lower_stacked_ = false;
+    QSplitter* options_splitter_ = nullptr;
+    QSplitter* portfolio_splitter_ = nullptr;
+    QScrollArea* detail_area_ = nullptr;
     // The stepper grids of the two upper tiles, wrapped when a tile is narrow.
     std::unique_ptr<ui::WrappingGrid> _scanner_grid;
     std::unique_ptr<ui::WrappingGrid> _settings_grid;

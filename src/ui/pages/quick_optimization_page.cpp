@@ -288,9 +288,16 @@ void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolio
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(0, 0, 0, 0);
     row_layout->setSpacing(CHART_ROW_SPACING);
-    row_layout->addWidget(build_quick_dimension_chart(places, DIMENSION_CHART_TITLE, row), 1);
+    const int tickers = quick_tickers_used(portfolios);
+    row_layout->addWidget(build_quick_dimension_chart(places, DIMENSION_CHART_TITLE, tickers, row), 1);
     row_layout->addWidget(build_quick_score_chart(places, normalized, row), 1);
     charts_layout_->addWidget(row);
+    // Below both charts, so that their plots stay level.
+    auto* note = new QLabel(quick_diversification_note(tickers), charts_tile_);
+    note->setObjectName("quickChartNote");
+    note->setWordWrap(true);
+    note->setStyleSheet("QLabel#quickChartNote { font-size: 11px; color: #6c757d; background: transparent; }");
+    charts_layout_->addWidget(note);
 }
 
 void QuickOptimizationPage::retranslate_ui() {

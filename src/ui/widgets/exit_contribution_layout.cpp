@@ -14,6 +14,7 @@ namespace velmora::ui {
 namespace {
 
 constexpr std::array<const char*, 4> REASON_ORDER = {"stop", "buyback", "max_time", "expiry"};
+constexpr double ROUNDING_SLACK = 1e-6;
 
 // Beside the bar where the room allows (dark on the white chart), else on the bar itself when it
 // is long enough (light on the colour), else beside it anyway.
@@ -23,7 +24,8 @@ void place_value(ContributionRow& row, double chart_left, double chart_right, do
     const double room = text.width + BAR_VALUE_GAP;
     const bool gain = row.value >= 0.0;
     const double beside = gain ? chart_right - bar.right() : bar.left() - chart_left;
-    const bool inside = beside < room && bar.width() >= text.width + 2.0 * BAR_VALUE_GAP;
+    // The longest bar leaves exactly the room: rounding must not take the value onto it.
+    const bool inside = beside < room - ROUNDING_SLACK && bar.width() >= text.width + 2.0 * BAR_VALUE_GAP;
     row.value_inside = inside;
     if (inside) {
         row.value_rect = QRectF(bar.left() + BAR_VALUE_GAP, row_top, bar.width() - 2.0 * BAR_VALUE_GAP, row_height);

@@ -35,7 +35,7 @@ QString optimized_portfolio_line_text(const OptimizedPortfolio& portfolio, bool 
     return recommended ? STAR + " " + line : line;
 }
 
-OptimizedPortfolioListWidget::OptimizedPortfolioListWidget(QWidget* parent) : QListWidget(parent) {
+OptimizedPortfolioListWidget::OptimizedPortfolioListWidget(QWidget* parent) : FittedListWidget(parent) {
     // Every entry is one line of text: one size hint serves all, instead of measuring hundreds.
     setUniformItemSizes(true);
     setItemDelegate(new ItemBackgroundDelegate(this));

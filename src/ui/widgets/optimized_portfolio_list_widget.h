@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "core/model/models.h"
+#include "ui/widgets/fitted_list_widget.h"
 #include "ui/widgets/record_metatypes.h"
 
 namespace velmora {
 
-class OptimizedPortfolioListWidget : public QListWidget {
+class OptimizedPortfolioListWidget : public FittedListWidget {
     Q_OBJECT
 public:
     static inline const QColor FRONT_COLORS[3] = {QColor("#e7f3f8"), QColor("#f1f3f5"), QColor("#f8f9fa")};

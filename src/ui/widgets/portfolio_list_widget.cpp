@@ -31,7 +31,7 @@ QString position_line_text(const Position& position) {
            ui::short_text(o.strike) + QStringLiteral(" × ") + QString::number(position.contracts);
 }
 
-PortfolioListWidget::PortfolioListWidget(QWidget* parent) : QListWidget(parent) {
+PortfolioListWidget::PortfolioListWidget(QWidget* parent) : FittedListWidget(parent) {
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QListWidget::itemClicked, this, &PortfolioListWidget::_on_item_clicked);
     connect(this, &QWidget::customContextMenuRequested, this, &PortfolioListWidget::_on_context_menu);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/model/models.h"
+#include "ui/widgets/fitted_list_widget.h"
 #include "ui/widgets/record_metatypes.h"
 
 namespace velmora {
@@ -18,7 +19,7 @@ bool same_contract(const Position& a, const Position& b);
 // "KO 2026-03-20 60.0 × 2"
 QString position_line_text(const Position& position);
 
-class PortfolioListWidget : public QListWidget {
+class PortfolioListWidget : public FittedListWidget {
     Q_OBJECT
 public:
     explicit PortfolioListWidget(QWidget* parent = nullptr);

@@ -4,8 +4,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ui/widgets/portfolio_table_hover_delegate.h"
 #include "ui/widgets/portfolio_table_model.h"
@@ -20,6 +23,8 @@ const QString ADD_ENTRY = QStringLiteral("Hinzufügen");
 
 PortfolioTableWidget::PortfolioTableWidget(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
+    // The view's own frame is the table's edge: no margin around it, so its columns get the room.
+    layout->setContentsMargins(0, 0, 0, 0);
     table_view = new QTableView(this);
     layout->addWidget(table_view);
 
@@ -35,6 +40,32 @@ PortfolioTableWidget::PortfolioTableWidget(QWidget* parent) : QWidget(parent) {
     connect(table_view, &QAbstractItemView::viewportEntered, this, [this] { _on_cell_entered(QModelIndex()); });
     table_view->viewport()->installEventFilter(this);
     table_view->setItemDelegate(new PortfolioTableHoverDelegate(this, table_view));
+    // Column widths decide the width the widget asks for.
+    connect(table_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { updateGeometry(); });
+}
+
+int PortfolioTableWidget::width_for_columns(int columns) const {
+    table_view->ensurePolished();
+    const QHeaderView* header = table_view->horizontalHeader();
+    int width = 0;
+    for (int column = 0; column < std::min(columns, header->count()); ++column) width += header->sectionSize(column);
+    // The view's frame and padding, and a vertical scroll bar once the rows outgrow it (the
+    // vertical header, which would sit in the viewport margins, is hidden).
+    width += table_view->width() - table_view->contentsRect().width() +
+             table_view->verticalScrollBar()->sizeHint().width();
+    const QMargins own = layout()->contentsMargins();
+    return width + own.left() + own.right();
+}
+
+void PortfolioTableWidget::set_min_visible_columns(int columns) {
+    min_visible_columns_ = columns;
+    updateGeometry();
+}
+
+QSize PortfolioTableWidget::minimumSizeHint() const {
+    QSize hint = QWidget::minimumSizeHint();
+    if (min_visible_columns_ > 0 && model_) hint.setWidth(std::max(hint.width(), width_for_columns(min_visible_columns_)));
+    return hint;
 }
 
 void PortfolioTableWidget::load_portfolio(PortfolioPtr portfolio) {
@@ -60,7 +91,17 @@ void PortfolioTableWidget::load_portfolio(PortfolioPtr portfolio) {
     connect(table_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PortfolioTableWidget::_ensure_one_row_selected, Qt::UniqueConnection);
     if (proxy_->rowCount() > 0) _select_view_row(0);
-    _fit_header_texts();
+    _fit_columns();
+}
+
+void PortfolioTableWidget::_fit_columns() {
+    // Each column as wide as its header (with the sort arrow) and its widest cell over the loaded
+    // rows: no text is elided, and the table leaves the detail view room beside it. Measured with
+    // the fonts the sheet gives, also before the table is first shown.
+    table_view->ensurePolished();
+    table_view->horizontalHeader()->ensurePolished();
+    table_view->resizeColumnsToContents();
+    updateGeometry();
 }
 
 void PortfolioTableWidget::_fit_header_texts() {

@@ -41,6 +41,13 @@ public:
     int source_row_at(const QPoint& viewport_point) const;
     void retranslate_ui();
 
+    // The width that shows the first `columns` columns side by side without scrolling sideways.
+    int width_for_columns(int columns) const;
+    // From now on the widget is never narrower than its first `columns` columns; 0 leaves the
+    // toolkit's minimum.
+    void set_min_visible_columns(int columns);
+    QSize minimumSizeHint() const override;
+
 signals:
     void position_add_requested(int source_row);
     // Null when the mouse is over no row or has left the table.
@@ -58,12 +65,14 @@ private:
     void _set_hover(const QModelIndex& index);
     void _repaint_row(int view_row);
     void _select_view_row(int view_row);
+    void _fit_columns();
     void _fit_header_texts();
 
     PortfolioPtr portfolio_;
     PortfolioTableModel* model_ = nullptr;
     SortablePortfolioProxy* proxy_ = nullptr;
     QModelIndex hover_index_;
+    int min_visible_columns_ = 0;
 };
 
 }  // namespace velmora

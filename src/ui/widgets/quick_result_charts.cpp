@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include <qcustomplot.h>
 
@@ -33,6 +35,7 @@ struct ChartSpec {
     std::vector<QuickDimensionValues> values;
     int label_decimals = 1;
     double range_top = 1.0;
+    QString note;  // the plot's tooltip
 };
 
 QWidget* legend_row(QWidget* parent) {
@@ -129,17 +132,31 @@ QWidget* chart_frame(const std::vector<QuickPlace>& entries, const ChartSpec& sp
     subtitle->setStyleSheet("font-size: 11px; margin-bottom: 8px; color: #6c757d;");
     layout->addWidget(subtitle);
     layout->addWidget(legend_row(frame));
-    layout->addWidget(bar_plot(spec, frame));
+    QCustomPlot* plot = bar_plot(spec, frame);
+    plot->setToolTip(spec.note);
+    layout->addWidget(plot);
     return frame;
 }
 
 }  // namespace
 
-std::vector<QuickDimensionValues> quick_dimension_values(const std::vector<QuickPlace>& entries) {
+int quick_tickers_used(const std::vector<OptimizedPortfolioPtr>& portfolios) {
+    std::set<std::string> tickers;
+    for (const auto& p : portfolios)
+        if (p)
+            for (const auto& position : p->positions)
+                if (position && position->option) tickers.insert(position->option->ticker);
+    return int(tickers.size());
+}
+
+std::vector<QuickDimensionValues> quick_dimension_values(const std::vector<QuickPlace>& entries, int tickers_used) {
+    // An ENU of about 2 beside percentages of about 90 would be a sliver; as a share of the
+    // tickers it compares. A portfolio holds at least one ticker, so at least one was used.
+    const double tickers = std::max(1, tickers_used);
     std::vector<QuickDimensionValues> out;
     for (const auto& e : entries)
         out.push_back({e.portfolio->annualized_return_on_capital * 100.0, e.profit_probability * 100.0,
-                       calculate_effective_number_of_underlyings(*e.portfolio)});
+                       calculate_effective_number_of_underlyings(*e.portfolio) / tickers * 100.0});
     return out;
 }
 
@@ -151,6 +168,12 @@ std::vector<QuickDimensionValues> quick_score_values(const std::vector<QuickPlac
     return out;
 }
 
+QString quick_diversification_note(int tickers_used) {
+    return i18n::tr("quick.diversification_share_note",
+                    "Diversification: effective number of underlyings as % of the tickers used (%1)")
+        .arg(std::max(1, tickers_used));
+}
+
 double quick_bar_key(int dimension, int place) { return dimension + (place - 2) * PLACE_OFFSET; }
 
 double quick_dimension_range_top(const std::vector<QuickDimensionValues>& values) {
@@ -160,13 +183,15 @@ double quick_dimension_range_top(const std::vector<QuickDimensionValues>& values
     return top > 0.0 ? DIMENSION_RANGE_HEADROOM * top : 1.0;
 }
 
-QWidget* build_quick_dimension_chart(const std::vector<QuickPlace>& entries, const QString& title, QWidget* parent) {
+QWidget* build_quick_dimension_chart(const std::vector<QuickPlace>& entries, const QString& title, int tickers_used,
+                                     QWidget* parent) {
     ChartSpec spec;
     spec.title = title;
     spec.subtitle = i18n::tr("quick.portfolio_comparison", "Portfolio comparison by dimensions");
     spec.axis_caption = "Wert";
     spec.dimension_captions = {"Rendite (%)", "Gewinn-\nwahrscheinlichkeit (%)", "Diversifikation"};
-    spec.values = quick_dimension_values(entries);
+    spec.values = quick_dimension_values(entries, tickers_used);
+    spec.note = quick_diversification_note(tickers_used);
     spec.label_decimals = 1;
     spec.range_top = quick_dimension_range_top(spec.values);
     return chart_frame(entries, spec, parent);

@@ -71,6 +71,8 @@ SingleViewWidget::SingleViewWidget(QWidget* parent) : QFrame(parent) {
     layout->setSpacing(OUTER_SPACING);
     header_ = bold_label(this);
     header_->setProperty("class", "subtitle");
+    // "KO 2026-03-20 PUT $60.0" wraps at its spaces in a narrow pane instead of running out of it.
+    header_->setWordWrap(true);
     layout->addWidget(header_);
 
     QFormLayout* form = nullptr;
@@ -79,6 +81,8 @@ SingleViewWidget::SingleViewWidget(QWidget* parent) : QFrame(parent) {
             auto* tile = new QWidget(this);
             tile->setStyleSheet(_DETAIL_PANEL_STYLE);
             auto* tile_layout = new QVBoxLayout(tile);
+            // The tile's padding is its margin; the layout adds none, so the pane fits beside the table.
+            tile_layout->setContentsMargins(0, 0, 0, 0);
             tile_layout->setSpacing(TILE_SPACING);
             QLabel* title = bold_label(tile);
             (row == 0 ? option_title_ : underlying_title_) = title;

@@ -11,6 +11,10 @@ constexpr double CAPTION_MARGIN = 5.0;
 constexpr double RETURN_CAPTION_RISE = 80.0;
 constexpr double BOTTOM_CAPTION_DROP = 20.0;
 constexpr double BOTTOM_CAPTION_FLOOR = 10.0;
+// Room kept between a caption and the marker's rim.
+constexpr double MARKER_GAP = 2.0;
+// How far right the triangle's right edge runs per pixel down from the top corner (tan 30°).
+const double EDGE_RUN_PER_PIXEL = 1.0 / std::sqrt(3.0);
 
 int trunc_px(double v) { return static_cast<int>(std::trunc(v)); }
 
@@ -55,8 +59,17 @@ std::array<int, 3> weight_shares(const TriangleWeights& w) {
 std::array<QPoint, 3> caption_positions(const TriangleGeometry& g, QSizeF widget, const std::array<QSizeF, 3>& labels) {
     const double W = widget.width(), H = widget.height();
     const QSizeF r = labels[0], p = labels[1], d = labels[2];
-    const QPoint ret(trunc_px(std::max(CAPTION_MARGIN, std::min(g.top.x() - r.width() / 2.0, W - r.width() - CAPTION_MARGIN))),
-                     trunc_px(std::max(CAPTION_MARGIN, g.top.y() - RETURN_CAPTION_RISE)));
+    const double marker_reach = TRIANGLE_MARKER_RADIUS + TRIANGLE_MARKER_PEN / 2.0 + MARKER_GAP;
+    const double above_y = std::max(CAPTION_MARGIN, g.top.y() - RETURN_CAPTION_RISE);
+    double ret_x = std::max(CAPTION_MARGIN, std::min(g.top.x() - r.width() / 2.0, W - r.width() - CAPTION_MARGIN));
+    if (above_y + r.height() > g.top.y() - marker_reach) {
+        // No room above: beside the corner, clear of the edge where the caption's bottom meets it.
+        // A marker on the edge just below the caption reaches up to it by its own reach.
+        const double edge_x =
+            g.top.x() + EDGE_RUN_PER_PIXEL * std::max(0.0, above_y + r.height() + marker_reach - g.top.y());
+        ret_x = std::min(edge_x + marker_reach, W - r.width() - CAPTION_MARGIN);
+    }
+    const QPoint ret(trunc_px(ret_x), trunc_px(above_y));
     const QPoint prob(trunc_px(std::max(CAPTION_MARGIN, g.bottom_left.x() - p.width() / 2.0)),
                       trunc_px(std::min(g.bottom_left.y() + BOTTOM_CAPTION_DROP, H - p.height() - BOTTOM_CAPTION_FLOOR)));
     const QPoint div(trunc_px(std::min(g.bottom_right.x() - d.width() / 2.0, W - d.width() - CAPTION_MARGIN)),

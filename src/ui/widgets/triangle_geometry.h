@@ -14,6 +14,8 @@ namespace velmora::ui {
 inline constexpr double TRIANGLE_PAD_TOP = 80.0;
 inline constexpr double TRIANGLE_PAD_BOTTOM = 70.0;
 inline constexpr double TRIANGLE_PAD_SIDE = 50.0;
+inline constexpr double TRIANGLE_MARKER_RADIUS = 6.0;
+inline constexpr int TRIANGLE_MARKER_PEN = 2;
 
 // Return, profit probability, diversification.
 struct TriangleWeights {
@@ -44,7 +46,9 @@ TriangleWeights point_to_weights(const TriangleGeometry& g, QPointF p);
 std::array<int, 3> weight_shares(const TriangleWeights& w);
 
 // Top-left corners of the return, profit probability and diversification captions for
-// captions of the given sizes in a widget of the given size, truncated to whole pixels.
+// captions of the given sizes in a widget of the given size, truncated to whole pixels. The
+// return caption stands above the top corner where there is room for it and the marker there,
+// else beside the corner, right of the triangle's edge, so it never covers the marker.
 std::array<QPoint, 3> caption_positions(const TriangleGeometry& g, QSizeF widget, const std::array<QSizeF, 3>& labels);
 
 }  // namespace velmora::ui

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int MIN_SIDE = 400;
 constexpr int MAX_SIDE = 600;
-constexpr double MARKER_RADIUS = 6.0;
-constexpr int MARKER_PEN = 2;
 constexpr int CAPTION_MIN_WIDTH = 140;
 constexpr int CAPTION_MIN_HEIGHT = 65;
 const QColor TRIANGLE_FILL(248, 249, 250);
@@ -76,9 +74,9 @@ void TriangleWeightWidget::paintEvent(QPaintEvent*) {
     path.closeSubpath();
     painter.fillPath(path, TRIANGLE_FILL);
 
-    painter.setPen(QPen(MARKER_COLOUR, MARKER_PEN));
+    painter.setPen(QPen(MARKER_COLOUR, ui::TRIANGLE_MARKER_PEN));
     painter.setBrush(MARKER_COLOUR);
-    painter.drawEllipse(ui::weights_to_point(g, weights_), MARKER_RADIUS, MARKER_RADIUS);
+    painter.drawEllipse(ui::weights_to_point(g, weights_), ui::TRIANGLE_MARKER_RADIUS, ui::TRIANGLE_MARKER_RADIUS);
 
     _update_captions(g);
 }

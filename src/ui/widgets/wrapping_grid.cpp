@@ -30,17 +30,26 @@ WrappingGrid::WrappingGrid(QGridLayout* grid) : grid_(grid) {
     columns_ = original_columns_;
 }
 
+int WrappingGrid::widest_minimum() const {
+    int widest = 0;
+    for (const auto& row : rows_)
+        for (const QWidget* w : row) widest = std::max(widest, w->minimumSizeHint().width());
+    return widest;
+}
+
 void WrappingGrid::set_columns(int columns, int min_column_width) {
     columns = std::clamp(columns, 1, std::max(1, original_columns_));
-    if (columns == columns_) return;
-    columns_ = columns;
-    for (const auto& row : rows_)
-        for (QWidget* w : row) grid_->removeWidget(w);
+    if (columns == columns_ && min_column_width == min_column_width_) return;
     // Columns left empty take no room; the ones in use share the width evenly.
     for (int c = 0; c < original_columns_; ++c) {
         grid_->setColumnStretch(c, c < columns ? 1 : 0);
         grid_->setColumnMinimumWidth(c, c < columns && columns < original_columns_ ? min_column_width : 0);
     }
+    min_column_width_ = min_column_width;
+    if (columns == columns_) return;
+    columns_ = columns;
+    for (const auto& row : rows_)
+        for (QWidget* w : row) grid_->removeWidget(w);
     int grid_row = 0;
     for (const auto& row : rows_) {
         for (std::size_t i = 0; i < row.size(); ++i)

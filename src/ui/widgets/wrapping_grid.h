@@ -22,6 +22,8 @@ public:
 
     int original_columns() const { return original_columns_; }
     int columns() const { return columns_; }
+    // The widest minimum width among the grid's widgets: no column may be narrower.
+    int widest_minimum() const;
     // Places the widgets in at most `columns` columns, each at least `min_column_width` wide;
     // nothing happens when that is the current count.
     void set_columns(int columns, int min_column_width = 0);
@@ -31,6 +33,7 @@ private:
     std::vector<std::vector<QWidget*>> rows_;
     int original_columns_ = 0;
     int columns_ = 0;
+    int min_column_width_ = 0;
 };
 
 }  // namespace velmora::ui

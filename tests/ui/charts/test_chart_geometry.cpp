@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,15 @@ TEST(ReadableTicks, FourToEightValuesAtARoundStep) {
         ASSERT_GE(count, MIN_LABELLED_TICKS) << lower << " + " << span;
         ASSERT_LE(count, MAX_LABELLED_TICKS) << lower << " + " << span;
     }
+    // A short axis prefers fewer ticks, still four at least.
+    for (const auto& [lower, upper] : {std::pair{0.0, 1.0}, std::pair{5.0, 80.0}, std::pair{-226.95, 100.0}}) {
+        const int count = ticks_inside(lower, upper, readable_tick_step(lower, upper, MIN_LABELLED_TICKS));
+        EXPECT_GE(count, MIN_LABELLED_TICKS) << lower << " to " << upper;
+        EXPECT_LE(count, 5) << lower << " to " << upper;
+    }
+    EXPECT_EQ(preferred_tick_count(110.0, true), MIN_LABELLED_TICKS);
+    EXPECT_EQ(preferred_tick_count(1000.0, false), PREFERRED_LABELLED_TICKS);
+    EXPECT_EQ(preferred_tick_count(150.0, true), 5);
     EXPECT_EQ(readable_tick_step(1.0, 1.0), 1.0) << "an empty range";
     EXPECT_EQ(readable_tick_step(0.0, NaN), 1.0) << "a range that is not a number";
 }

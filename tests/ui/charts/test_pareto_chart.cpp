@@ -14,6 +14,7 @@
 #include "core/model/optimizer.h"
 #include "core/support/i18n.h"
 #include "ui/charts/chart_plot.h"
+#include "ui/charts/label_text.h"
 #include "ui/charts/pareto_chart.h"
 
 using namespace velmora;
@@ -363,7 +364,10 @@ TEST_F(ParetoChartTest, LabelsStayOverThePointsAndInsideAMovedView) {
     plot->replot(QCustomPlot::rpImmediateRefresh);
     const auto labels = test::labels(*plot);
     ASSERT_FALSE(labels.empty());
-    for (QCPItemText* label : labels) EXPECT_EQ(label->layer()->index(), plot->layer("main")->index() + 1);
+    for (QCPItemText* label : labels) {
+        EXPECT_EQ(label->layer()->index(), plot->layer("main")->index() + 1);
+        EXPECT_NE(qobject_cast<LabelText*>(label), nullptr) << "on a light ground";
+    }
 
     QCPItemText* rightmost = *std::max_element(labels.begin(), labels.end(), [](QCPItemText* l, QCPItemText* r) {
         return l->position->coords().x() < r->position->coords().x();

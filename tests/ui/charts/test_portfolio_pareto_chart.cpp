@@ -2,6 +2,7 @@
 // portfolio's square, selection sizes, hover texts and clicks.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 #include "core/portfolio/topsis.h"
 #include "core/support/i18n.h"
 #include "ui/charts/chart_plot.h"
+#include "ui/charts/pareto_chart.h"
 #include "ui/charts/portfolio_pareto_chart.h"
 
 using namespace velmora;
@@ -299,6 +301,26 @@ TEST_F(PortfolioChartTest, CrowdedNamesGiveWayButNotTheStarsOrTheSelected) {
         EXPECT_TRUE(star) << custom_selected;
         EXPECT_TRUE(chosen) << custom_selected;
         EXPECT_GT(hidden, 10) << "the names are crowded enough to give way";
+    }
+}
+
+// The left axis's caption is longer than the usual minimum chart height: at its readable height
+// a chart shows it whole along its plot, in both languages.
+TEST_F(PortfolioChartTest, AtItsReadableHeightTheLeftCaptionIsWhole) {
+    for (const char* language : {"en", "de"}) {
+        i18n::set_language(language);
+        PortfolioParetoChart portfolios;
+        ParetoChart options;
+        i18n::set_language("en");
+        portfolios.update_portfolios(f.list, std::nullopt, f.custom, f.recommendation);
+        for (QWidget* chart : {static_cast<QWidget*>(&portfolios), static_cast<QWidget*>(&options)}) {
+            ChartPlot* p = chart->findChild<ChartPlot*>();
+            test::show_at(*chart, QSize(700, p->readable_min_height()));
+            p->replot(QCustomPlot::rpImmediateRefresh);
+            const int caption = QFontMetrics(p->yAxis->labelFont()).horizontalAdvance(p->yAxis->label());
+            EXPECT_GE(p->axisRect()->height(), caption) << language << ": " << p->yAxis->label().toStdString();
+            EXPECT_GT(p->readable_min_height(), 180) << "the usual minimum would cut it";
+        }
     }
 }
 

@@ -54,10 +54,11 @@ TEST(ExitContributionBarWidget, KeepsACopyAndHasItsMinimumSize) {
     w.set_contributions(map);
     map["stop"] = 2.0;
     EXPECT_EQ(w.contributions().at("stop"), 1.0);
-    EXPECT_EQ(w.minimumWidth(), 200);
-    // Values too wide for the usual width make the chart wider instead of landing on the bars.
+    const int narrow = w.minimumWidth();
+    EXPECT_GE(narrow, 200);
+    // Wider values make the chart wider instead of landing on the bars.
     w.set_contributions({{"stop", -123456.78}, {"expiry", 98765.43}});
-    EXPECT_GT(w.minimumWidth(), 200);
+    EXPECT_GT(w.minimumWidth(), narrow);
     const ui::ContributionLayout wide = ui::layout_contributions(w.contributions(), w.minimumWidth(), 200,
                                                                  ui::measure_value_texts(w.contributions(), w.font()));
     for (const ui::ContributionRow& row : wide.rows) EXPECT_FALSE(row.value_inside) << row.reason;

@@ -306,20 +306,25 @@ TEST_F(PageTest, LanguageSwitchRetranslatesThePageButNotTheFixedTitle) {
     EXPECT_TRUE(export_german);
 }
 
+// The upper tiles take half the page each. The lower tiles take at most half beside each other,
+// and the whole width one above the other where half would cut their lists and figures.
 TEST_F(PageTest, TileWidthsFollowTheStackedWidget) {
     window->show();
     struct Case {
         int stacked_width, want;
+        bool lower_stacked;
     };
-    for (const Case c : {Case{1000, 478}, Case{500, 300}, Case{1401, 678}}) {
+    for (const Case c : {Case{1000, 478, true}, Case{500, 300, true}, Case{1401, 678, false}}) {
         window->stacked_widget->setFixedWidth(c.stacked_width);
         page->_update_portfolio_page_max_widths();
         EXPECT_EQ(page->_config_group->minimumWidth(), c.want) << c.stacked_width;
         EXPECT_EQ(page->_config_group->maximumWidth(), c.want) << c.stacked_width;
         EXPECT_EQ(page->_optimization_settings_group->minimumWidth(), c.want) << c.stacked_width;
         EXPECT_EQ(page->_optimization_settings_group->maximumWidth(), c.want) << c.stacked_width;
-        EXPECT_EQ(page->_options_overview_group->maximumWidth(), c.want) << c.stacked_width;
-        EXPECT_EQ(page->_portfolio_overview_group->maximumWidth(), c.want) << c.stacked_width;
+        EXPECT_EQ(page->lower_tiles_stacked(), c.lower_stacked) << c.stacked_width;
+        const int lower = c.lower_stacked ? QWIDGETSIZE_MAX : c.want;
+        EXPECT_EQ(page->_options_overview_group->maximumWidth(), lower) << c.stacked_width;
+        EXPECT_EQ(page->_portfolio_overview_group->maximumWidth(), lower) << c.stacked_width;
     }
     // Not the current page: nothing is recomputed.
     window->_sidebar->setCurrentRow(0);
@@ -340,7 +345,9 @@ TEST_F(PageTest, TilesTooLowForTheWindowScrollAndTheBarTakesItsWidth) {
     page->_update_portfolio_page_max_widths();
     const int half = (1000 - area->verticalScrollBar()->width() - 32 - 12) / 2;
     EXPECT_EQ(page->_config_group->maximumWidth(), half);
-    EXPECT_EQ(page->_options_overview_group->maximumWidth(), half);
+    // The options table up to Ann. Return beside the detail view needs more than half.
+    EXPECT_TRUE(page->lower_tiles_stacked());
+    EXPECT_EQ(page->_options_overview_group->maximumWidth(), QWIDGETSIZE_MAX);
     // Nothing is squeezed below its own minimum height: the content is as tall as it needs.
     EXPECT_GE(area->widget()->height(), area->widget()->minimumSizeHint().height());
 }

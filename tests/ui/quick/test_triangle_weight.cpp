@@ -117,20 +117,36 @@ TEST(TriangleGeometry, SharesAreTruncatedNotRounded) {
 
 TEST(TriangleGeometry, CaptionsFollowTheCornersAndStayInsideTheWidget) {
     const QSizeF label(140, 65);
+    // Where the return caption cannot stand above the top corner T with room for the marker
+    // (reach 9: its bottom at most 9 px above T), it goes right of T, past the right edge where a
+    // marker 9 px below the caption's bottom sits, by the marker's reach.
     struct Case { double w, h; QPoint ret, prob, div; } cases[] = {
-        // 400 x 400: T = (200, 60.7), L = (75, 277.2), R = (325, 277.2).
-        {400, 400, {130, 5}, {5, 297}, {255, 297}},
+        // 400 x 400: T = (200, 60.7), L = (75, 277.2), R = (325, 277.2). Beside: 200 + 18.3 / √3 + 9.
+        {400, 400, {219, 5}, {5, 297}, {255, 297}},
         // 600 x 600: T = (300, 45.2), L = (75, 434.9), R = (525, 434.9); right caption kept inside.
-        {600, 600, {230, 5}, {5, 454}, {455, 454}},
-        // 600 x 250: L = (250, 158.9), R = (350, 158.9); bottom captions pushed up to H - 65 - 10.
-        {600, 250, {230, 5}, {180, 175}, {280, 175}},
+        {600, 600, {328, 5}, {5, 454}, {455, 454}},
+        // 600 x 250: T = (300, 72.3), L = (250, 158.9), R = (350, 158.9); bottom captions pushed up
+        // to H - 65 - 10; the return caption's bottom (70) is nearly level with T.
+        {600, 250, {312, 5}, {180, 175}, {280, 175}},
+        // 500 x 700: T = (250, 124.1), L = (50, 470.5): room above, centred over T at T.y − 80.
+        {500, 700, {180, 44}, {5, 490}, {355, 490}},
     };
     for (const auto& c : cases) {
         const auto g = ui::triangle_geometry(c.w, c.h);
         const auto at = ui::caption_positions(g, QSizeF(c.w, c.h), {label, label, label});
-        EXPECT_EQ(at[0], c.ret) << c.w;
-        EXPECT_EQ(at[1], c.prob) << c.w;
-        EXPECT_EQ(at[2], c.div) << c.w;
+        EXPECT_EQ(at[0], c.ret) << c.w << " x " << c.h;
+        EXPECT_EQ(at[1], c.prob) << c.w << " x " << c.h;
+        EXPECT_EQ(at[2], c.div) << c.w << " x " << c.h;
+        // The marker at 100 % return, and anywhere on the triangle's upper half, stays in sight.
+        const QRectF caption(at[0], label);
+        for (double share = 1.0; share >= 0.5; share -= 0.05)
+            for (const ui::TriangleWeights& w : {ui::TriangleWeights{share, 1.0 - share, 0.0},
+                                                 ui::TriangleWeights{share, 0.0, 1.0 - share}}) {
+                const QPointF marker = ui::weights_to_point(g, w);
+                const double reach = ui::TRIANGLE_MARKER_RADIUS + 1.0;
+                EXPECT_FALSE(caption.intersects(QRectF(marker - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach))))
+                    << c.w << " x " << c.h << " at return share " << share;
+            }
     }
 }
 
