@@ -1,16 +1,15 @@
-// Pages 0 and 2 at the window's opening size, with results shown, in both languages: nothing may
-// need a horizontal scroll bar, and no combo box may be narrower than its longest item.
+// Every page with results at the window's opening size (1400 × 800) and at 1280 × 720, in both
+// languages: nothing needs a horizontal scroll bar, no caption, value, field or list line is cut,
+// the options table shows Ticker to Ann. Return, and a page looks the same on its first visit as
+// on a later one.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,19 +17,29 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 
+#include <functional>
+#include <string>
+
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
+#include "ui/fit_checks.h"
+#include "ui/charts/portfolio_pareto_chart.h"
 #include "ui/main_window.h"
-#include "ui/qt_translations.h"
-#include "ui/window_menus.h"
 #include "ui/pages/expectation_value_page.h"
+#include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/quick_optimization_page.h"
+#include "ui/pages/window_state.h"
+#include "ui/qt_translations.h"
 #include "ui/quick/quick_fixtures.h"
 #include "ui/style_sheet.h"
-#include "ui/widgets/combo_box_with_arrow.h"
+#include "ui/widgets/int_stepper_input.h"
 #include "ui/widgets/main_tile_group_box.h"
+#include "ui/widgets/optimization_settings_widget.h"
+#include "ui/widgets/portfolio_table_model.h"
+#include "ui/window_menus.h"
 
 using namespace velmora;
+using velmora::test::Faults;
 using velmora::test::language_action;
 using velmora::test::Leg;
 using velmora::test::make_quick_portfolio;
@@ -38,10 +47,23 @@ using velmora::test::make_quick_portfolio;
 namespace {
 
 constexpr int QUICK_PAGE = 0;
+constexpr int PORTFOLIO_PAGE = 1;
 constexpr int EV_PAGE = 2;
+constexpr int RUN_WAIT_MS = 120000;
+// The fewest paths the expected-value page allows: enough for every figure, quick under the sanitizers.
+constexpr int FEW_PATHS = 2000;
+const QSize OPENING_SIZE(1400, 800);
+const QSize SMALL_SIZE(1280, 720);
 
 void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+bool wait_until(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 QScrollArea* page_scroll_area(MainWindow& w, int index) {
@@ -59,9 +81,25 @@ std::vector<OptimizedPortfolioPtr> wide_results() {
             make_quick_portfolio({legs[1], legs[3], legs[2]}, 0.42, 1, 9000.5)};
 }
 
-class PageFitTest : public ::testing::TestWithParam<const char*> {
+std::string listed(const Faults& faults) {
+    std::string out;
+    for (const std::string& f : faults) out += "\n  " + f;
+    return out;
+}
+
+struct FitCase {
+    const char* language;
+    QSize window;
+};
+
+std::string case_name(const ::testing::TestParamInfo<FitCase>& info) {
+    return std::string(info.param.language) + "_" + std::to_string(info.param.window.width());
+}
+
+class PageFitTest : public ::testing::TestWithParam<FitCase> {
 protected:
     void SetUp() override {
+        QApplication::setQuitOnLastWindowClosed(false);
         QSettings().remove(i18n::SETTINGS_KEY);
         i18n::initialize(resource_path("i18n"));
         qApp->setStyleSheet(builtin_style_sheet());
@@ -72,108 +110,100 @@ protected:
         apply_qt_translations("en");  // the menu switch installs Qt's catalogue too
     }
 
-    // The window at its opening size with results on pages 0 and 2, in the language of the case.
+    // Results on all three pages: the quick optimization's three places, a scan and an
+    // optimization on the portfolio page with a front-1 portfolio chosen, and an expected value.
     void show_results(MainWindow& w) {
+        w.resize(GetParam().window);
         w.show();
         settle();
         w.testmode_action->setChecked(true);
         w.quick_optimization_page->display_results(
             wide_results(), {{"return", 1.0 / 3}, {"profit_probability", 1.0 / 3}, {"diversification", 1.0 / 3}});
+
+        w._sidebar->setCurrentRow(PORTFOLIO_PAGE);
+        PortfolioOptimizationPage* page = w.portfolio_page;
+        page->scan_ib_btn->click();
+        ASSERT_TRUE(wait_until([&] { return page->scan_ib_btn->isEnabled(); }, RUN_WAIT_MS)) << "the scan did not end";
+        page->_on_table_add_requested(0);
+        page->_on_table_add_requested(1);
+        QPushButton* optimize = page->optimization_settings->optimize_btn;
+        optimize->click();
+        ASSERT_TRUE(wait_until([&] { return optimize->isEnabled(); }, RUN_WAIT_MS)) << "the optimization did not end";
+
         w._sidebar->setCurrentRow(EV_PAGE);
+        for (auto* stepper : w.expectation_value_page->findChildren<IntStepperInput*>())
+            if (stepper->property("evParam") == "n_paths") stepper->setValue(FEW_PATHS);
         QSignalSpy shown(w.expectation_value_page, &ExpectationValuePage::outcome_shown);
         w.findChild<QPushButton*>("evRunButton")->click();
-        ASSERT_TRUE(!shown.isEmpty() || shown.wait(120000));
-        if (QString(GetParam()) == "de") language_action(w, "Deutsch")->trigger();
+        ASSERT_TRUE(!shown.isEmpty() || shown.wait(RUN_WAIT_MS));
+
+        if (QString(GetParam().language) == "de") language_action(w, "Deutsch")->trigger();
+        // The portfolio with the most options, so that the lists and figures are at their widest.
+        OptimizedPortfolioPtr widest;
+        for (const auto& p : w.state()->_optimized_portfolios)
+            if (p->pareto_rank == 1 && (!widest || p->positions.size() > widest->positions.size())) widest = p;
+        ASSERT_TRUE(widest);
+        emit page->portfolio_pareto_chart->portfolio_clicked(PortfolioSelection{widest});
         settle();
     }
-};
 
-TEST_P(PageFitTest, ResultPagesNeedNoHorizontalScrolling) {
-    MainWindow w;
-    ASSERT_EQ(w.size(), QSize(1400, 800));
-    show_results(w);
-    for (int index : {QUICK_PAGE, EV_PAGE}) {
+    // Shows the page and returns everything cut on it.
+    Faults faults_on(MainWindow& w, int index) {
         w._sidebar->setCurrentRow(index);
         settle();
         QScrollArea* area = page_scroll_area(w, index);
-        ASSERT_NE(area, nullptr) << "page " << index;
-        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
-            << "page " << index << ": content needs " << area->widget()->minimumSizeHint().width() << " px, view has "
-            << area->viewport()->width();
+        if (!area) return {"page without a scroll area"};
+        Faults faults = test::cut_texts(area->widget(), area->viewport());
+        for (const Faults& more : {test::cut_fields(area->widget()), test::squeezed_parts(area->widget())})
+            faults.insert(faults.end(), more.begin(), more.end());
+        if (area->horizontalScrollBar()->maximum() > 0)
+            faults.push_back("the page scrolls sideways: content needs " +
+                             std::to_string(area->widget()->minimumSizeHint().width()) + " px, view has " +
+                             std::to_string(area->viewport()->width()));
+        return faults;
     }
-}
+};
 
-TEST_P(PageFitTest, QuickResultBoxesShowTheirWholeWidth) {
+TEST_P(PageFitTest, EveryPageWithResultsReadsWhole) {
     MainWindow w;
     show_results(w);
-    w._sidebar->setCurrentRow(QUICK_PAGE);
-    settle();
-    const auto& boxes = w.quick_optimization_page->portfolio_boxes;
-    ASSERT_EQ(boxes.size(), 3u);
-    QWidget* viewport = page_scroll_area(w, QUICK_PAGE)->viewport();
-    for (QFrame* box : boxes) {
-        const QRect on_view(box->mapTo(viewport, QPoint(0, 0)), box->size());
-        EXPECT_LE(on_view.right(), viewport->width()) << "box cut at the right edge";
-        EXPECT_GE(box->width(), box->minimumSizeHint().width());
-        for (QLabel* label : box->findChildren<QLabel*>())
-            EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
+    if (HasFatalFailure()) return;
+    for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE}) {
+        const Faults faults = faults_on(w, index);
+        EXPECT_TRUE(faults.empty()) << "page " << index << ":" << listed(faults);
     }
+    // The options table's first eight columns in sight, the detail view beside or below them.
+    w._sidebar->setCurrentRow(PORTFOLIO_PAGE);
+    settle();
+    const Faults hidden =
+        test::hidden_columns(page_scroll_area(w, PORTFOLIO_PAGE)->widget(), PortfolioTableModel::ANN_RETURN);
+    EXPECT_TRUE(hidden.empty()) << listed(hidden);
 }
 
-TEST_P(PageFitTest, ExpectedValueCombosAndCaptionsAreNotCut) {
-    MainWindow w;
-    show_results(w);
-    w._sidebar->setCurrentRow(EV_PAGE);
-    settle();
-    ExpectationValuePage* page = w.expectation_value_page;
-    QWidget* viewport = page_scroll_area(w, EV_PAGE)->viewport();
-    for (QComboBox* combo : page->findChildren<QComboBox*>()) {
-        if (combo->objectName() == "evOptionCombo") continue;  // holds data-dependent names, may elide
-        // Every item must fit beside the drawn arrow, also after a language switch.
-        for (int i = 0; i < combo->count(); ++i)
-            EXPECT_GE(combo->width() - ComboBoxWithArrow::DROP_BUTTON_WIDTH,
-                      combo->fontMetrics().horizontalAdvance(combo->itemText(i)))
-                << combo->itemText(i).toStdString();
-    }
-    for (QGroupBox* box : page->findChildren<QGroupBox*>()) {
-        if (!box->isVisible()) continue;
-        EXPECT_GE(box->height(), box->minimumSizeHint().height()) << box->title().toStdString();
-    }
-    for (QLabel* label : page->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().isEmpty()) continue;
-        const QRect on_view(label->mapTo(viewport, QPoint(0, 0)), label->size());
-        EXPECT_GE(on_view.left(), 0) << label->text().toStdString();
-        EXPECT_LE(on_view.right(), viewport->width()) << label->text().toStdString();
-        EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
-    }
-}
-
-// Where the window is wide enough, the tiles keep their one-row arrangement; at the opening size
-// they rearrange.
+// At this size the tiles rearrange (two rows, one above the other); where the window is wide
+// enough they keep their one-row arrangements, and come back to the narrow ones.
 TEST_P(PageFitTest, RowsRearrangeOnlyWhenTooNarrow) {
-    struct Case {
-        QSize window;
-        bool one_row;
-    };
-    for (const Case& c : {Case{{1400, 800}, false}, Case{{3000, 900}, true}}) {
-        MainWindow w;
-        show_results(w);
-        w.resize(c.window);
-        for (int index : {QUICK_PAGE, EV_PAGE}) {
+    MainWindow w;
+    show_results(w);
+    if (HasFatalFailure()) return;
+    for (const bool wide : {true, false}) {
+        w.resize(wide ? QSize(3000, 900) : GetParam().window);
+        for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE}) {
             w._sidebar->setCurrentRow(index);
             settle();
             EXPECT_EQ(page_scroll_area(w, index)->horizontalScrollBar()->maximum(), 0)
-                << "page " << index << " at " << c.window.width();
+                << "page " << index << (wide ? " wide" : " narrow");
         }
-        EXPECT_EQ(w.quick_optimization_page->results_beside_settings(), c.one_row) << c.window.width();
-        EXPECT_EQ(w.expectation_value_page->settings_compact(), !c.one_row) << c.window.width();
-        EXPECT_EQ(w.expectation_value_page->figures_compact(), !c.one_row) << c.window.width();
+        EXPECT_EQ(w.quick_optimization_page->results_beside_settings(), wide);
+        EXPECT_EQ(w.expectation_value_page->settings_compact(), !wide);
+        EXPECT_EQ(w.expectation_value_page->figures_compact(), !wide);
+        EXPECT_EQ(w.portfolio_page->lower_tiles_stacked(), !wide);
         // Beside means side by side at the same height, below means under the settings.
         QuickOptimizationPage* quick = w.quick_optimization_page;
         const auto on_page = [quick](QWidget* tile) { return QRect(tile->mapTo(quick, QPoint(0, 0)), tile->size()); };
         const QRect settings = on_page(quick->settings_tile());
         const QRect results = on_page(quick->results_tile());
-        if (c.one_row) {
+        if (wide) {
             EXPECT_GT(results.left(), settings.right());
         } else {
             EXPECT_GT(results.top(), settings.bottom());
@@ -181,6 +211,42 @@ TEST_P(PageFitTest, RowsRearrangeOnlyWhenTooNarrow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PageFitTest, ::testing::Values("en", "de"));
+// The first visit of a page lays it out as every later one: nothing is squashed by sizes taken
+// before the page had settled.
+TEST_P(PageFitTest, FirstVisitLooksLikeALaterVisit) {
+    MainWindow w;
+    w.resize(GetParam().window);
+    if (QString(GetParam().language) == "de") language_action(w, "Deutsch")->trigger();
+    w.show();
+    settle();
+    for (int index : {EV_PAGE, PORTFOLIO_PAGE, QUICK_PAGE}) {
+        w._sidebar->setCurrentRow(index);
+        settle();
+        QWidget* page = page_scroll_area(w, index)->widget();
+        const QMap<QString, QRect> first = test::layout_snapshot(page);
+        const Faults faults = faults_on(w, index);
+        EXPECT_TRUE(faults.empty()) << "first visit of page " << index << ":" << listed(faults);
+        w._sidebar->setCurrentRow((index + 1) % 3);
+        settle();
+        w._sidebar->setCurrentRow(index);
+        settle();
+        const QMap<QString, QRect> later = test::layout_snapshot(page);
+        int differences = 0;
+        for (auto it = later.begin(); it != later.end(); ++it) {
+            const QRect was = first.value(it.key());
+            if (was == it.value() || ++differences > 5) continue;
+            ADD_FAILURE() << "page " << index << ": " << it.key().toStdString() << " at (" << was.x() << ", " << was.y()
+                          << ") " << was.width() << "x" << was.height() << " on the first visit, (" << it.value().x()
+                          << ", " << it.value().y() << ") " << it.value().width() << "x" << it.value().height()
+                          << " later";
+        }
+        EXPECT_EQ(first.size(), later.size()) << "page " << index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PageFitTest,
+                         ::testing::Values(FitCase{"en", OPENING_SIZE}, FitCase{"de", OPENING_SIZE},
+                                           FitCase{"en", SMALL_SIZE}, FitCase{"de", SMALL_SIZE}),
+                         case_name);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // How the expected-value page arranges its boxes for the width at hand: the three setting boxes
 // and the four figure boxes each stand in one row where the page has room for their natural
-// widths; otherwise the selection and the expert settings share a row above the settings, and the
-// figure boxes go two by two.
+// widths. Narrower, the selection and the expert settings share a row above the settings and the
+// figure boxes go two by two; narrower still, every box has a row of its own.
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -9,6 +9,7 @@
 #include <QGroupBox>
 
 #include <algorithm>
+#include <array>
 
 #include "ui/pages/expectation_value_page.h"
 
@@ -16,7 +17,8 @@ namespace velmora {
 
 namespace {
 
-constexpr int FIGURE_COLUMNS_COMPACT = 2;
+// The figure boxes' columns, from the widest arrangement to the narrowest.
+constexpr std::array<int, 3> FIGURE_COLUMNS = {4, 2, 1};
 
 }  // namespace
 
@@ -26,29 +28,35 @@ int ExpectationValuePage::_available_width() const {
     return frame->width() - margins.left() - margins.right();
 }
 
-void ExpectationValuePage::_place_settings_boxes(bool compact) {
+void ExpectationValuePage::_place_settings_boxes(int rows) {
     QWidget* boxes[] = {selection_box_, settings_box_, expert_box_};
     for (QHBoxLayout* row : settings_rows_)
         while (QLayoutItem* item = row->takeAt(0)) delete item;
-    if (compact) {
+    if (rows == 1) {
+        for (QWidget* box : boxes) settings_rows_[0]->addWidget(box);
+    } else if (rows == 2) {
         // The settings' three columns need the most width: they get a row of their own.
         settings_rows_[0]->addWidget(selection_box_);
         settings_rows_[0]->addWidget(expert_box_);
         settings_rows_[1]->addWidget(settings_box_);
         settings_rows_[1]->addStretch(1);
     } else {
-        for (QWidget* box : boxes) settings_rows_[0]->addWidget(box);
+        int row = 0;
+        for (QWidget* box : {selection_box_, expert_box_, settings_box_}) {
+            settings_rows_[row]->addWidget(box);
+            settings_rows_[row++]->addStretch(1);
+        }
     }
-    settings_compact_ = compact;
+    settings_rows_used_ = rows;
     _sync_settings_box_heights();
 }
 
-void ExpectationValuePage::_place_figure_boxes(bool compact) {
+void ExpectationValuePage::_place_figure_boxes(int columns) {
     for (QHBoxLayout* row : figure_rows_)
         while (QLayoutItem* item = row->takeAt(0)) delete item;
     for (std::size_t i = 0; i < figure_boxes_.size(); ++i)
-        figure_rows_[compact ? i / FIGURE_COLUMNS_COMPACT : 0]->addWidget(figure_boxes_[i], 1);
-    figures_compact_ = compact;
+        figure_rows_[i / std::size_t(columns)]->addWidget(figure_boxes_[i], 1);
+    figure_columns_ = columns;
 }
 
 void ExpectationValuePage::_arrange_for_width() {
@@ -56,15 +64,32 @@ void ExpectationValuePage::_arrange_for_width() {
     const int available = _available_width();
     if (available <= 0) return;
 
-    const int settings_row = selection_box_->sizeHint().width() + settings_box_->sizeHint().width() +
-                             expert_box_->sizeHint().width() + 2 * settings_rows_[0]->spacing();
-    const bool settings_compact = settings_row > available;
-    if (settings_compact != settings_compact_) _place_settings_boxes(settings_compact);
+    const int spacing = settings_rows_[0]->spacing();
+    const int selection = selection_box_->sizeHint().width();
+    const int settings = settings_box_->sizeHint().width();
+    const int expert = expert_box_->sizeHint().width();
+    int rows = 3;
+    if (selection + settings + expert + 2 * spacing <= available)
+        rows = 1;
+    else if (std::max(selection + expert + spacing, settings) <= available)
+        rows = 2;
+    if (rows != settings_rows_used_) _place_settings_boxes(rows);
 
-    int figures_row = figure_rows_[0]->spacing() * (int(figure_boxes_.size()) - 1);
-    for (const QGroupBox* box : figure_boxes_) figures_row += box->sizeHint().width();
-    const bool figures_compact = figures_row > available;
-    if (figures_compact != figures_compact_) _place_figure_boxes(figures_compact);
+    int columns = FIGURE_COLUMNS.back();
+    for (int candidate : FIGURE_COLUMNS) {
+        int widest_row = 0;
+        for (std::size_t first = 0; first < figure_boxes_.size(); first += std::size_t(candidate)) {
+            int row = figure_rows_[0]->spacing() * (candidate - 1);
+            for (std::size_t i = first; i < std::min(figure_boxes_.size(), first + std::size_t(candidate)); ++i)
+                row += figure_boxes_[i]->sizeHint().width();
+            widest_row = std::max(widest_row, row);
+        }
+        if (widest_row <= available) {
+            columns = candidate;
+            break;
+        }
+    }
+    if (columns != figure_columns_) _place_figure_boxes(columns);
 }
 
 bool ExpectationValuePage::event(QEvent* event) {

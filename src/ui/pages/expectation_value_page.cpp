@@ -112,7 +112,7 @@ ExpectationValuePage::ExpectationValuePage(WindowState* state, QWidget* parent) 
     _build_selection_box();
     _build_settings_box();
     _build_expert_settings_box();
-    _place_settings_boxes(false);
+    _place_settings_boxes(1);
     // The selection's height settles late (details, fonts, the arrangement): follow it.
     selection_box_->installEventFilter(this);
 

@@ -55,10 +55,11 @@ public:
     // ν for a tail-risk preset index (clamped into 0 to 2).
     static int _tail_preset_to_nu(int index);
 
-    // True when the boxes are rearranged into two rows because one row would be wider than the
-    // page: selection and expert settings above the settings, the figures two by two.
-    bool settings_compact() const { return settings_compact_; }
-    bool figures_compact() const { return figures_compact_; }
+    // True when the boxes are rearranged because one row would be wider than the page: selection
+    // and expert settings above the settings (or each in a row of its own), the figures two by
+    // two (or one by one).
+    bool settings_compact() const { return settings_rows_used_ > 1; }
+    bool figures_compact() const { return figure_columns_ < int(figure_boxes_.size()); }
 
 public slots:
     void _refresh_options_from_source();
@@ -128,8 +129,8 @@ private:
     // Arrangement for the width at hand (expectation_value_layout.cpp).
     int _available_width() const;
     void _arrange_for_width();
-    void _place_settings_boxes(bool compact);
-    void _place_figure_boxes(bool compact);
+    void _place_settings_boxes(int rows);
+    void _place_figure_boxes(int columns);
 
     // Run and results (lower half).
     void _build_result_area(QVBoxLayout* page_layout);
@@ -147,10 +148,10 @@ private:
     std::vector<OptionPtr> options_;
     EVWorker* worker_ = nullptr;
 
-    std::array<QHBoxLayout*, 2> settings_rows_{};
-    std::array<QHBoxLayout*, 2> figure_rows_{};
-    bool settings_compact_ = false;
-    bool figures_compact_ = false;
+    std::array<QHBoxLayout*, 3> settings_rows_{};
+    std::array<QHBoxLayout*, 4> figure_rows_{};
+    int settings_rows_used_ = 1;
+    int figure_columns_ = 4;
     QPointer<QWidget> watched_parent_;
     QGroupBox* selection_box_ = nullptr;
     QGroupBox* settings_box_ = nullptr;

@@ -89,7 +89,7 @@ void ExpectationValuePage::_build_result_area(QVBoxLayout* page_layout) {
         row->setSpacing(ROW_SPACING);
         figures->addLayout(row);
     }
-    _place_figure_boxes(false);
+    _place_figure_boxes(4);
     page_layout->addLayout(figures);
     _show_result_groups(false);
 }

@@ -404,17 +404,14 @@ void PortfolioOptimizationPage::_update_portfolio_page_max_widths() {
     _arrange_lower_tiles(half, w - 2 * PAGE_MARGIN);
     // Too narrow a tile for five stepper columns would cut their values (and show "0.00" for
     // 10.00): the grids wrap instead. No column is narrower than its widest caption or value.
-    const int inner = half - 2 * _MAIN_TILE_CONTENT_MARGINS;
-    const int scanner_column = std::max(SCANNER_MIN_COLUMN_WIDTH, _scanner_grid->widest_minimum());
-    _scanner_grid->set_columns(ui::wrapped_column_count(inner, scanner_column, GRID_SPACING,
-                                                        _scanner_grid->original_columns(), MIN_GRID_COLUMNS),
-                               scanner_column);
-    if (_settings_grid) {
-        const int settings_column = std::max(SETTINGS_MIN_COLUMN_WIDTH, _settings_grid->widest_minimum());
-        _settings_grid->set_columns(ui::wrapped_column_count(inner, settings_column, GRID_SPACING,
-                                                             _settings_grid->original_columns(), MIN_GRID_COLUMNS),
-                                    settings_column);
-    }
+    const auto wrap = [half](ui::WrappingGrid& grid, const QWidget& tile, int least_column) {
+        const int column = std::max(least_column, grid.widest_minimum());
+        const int inner = half - grid.frame_width_in(tile);
+        grid.set_columns(
+            ui::wrapped_column_count(inner, column, GRID_SPACING, grid.original_columns(), MIN_GRID_COLUMNS), column);
+    };
+    wrap(*_scanner_grid, *_config_group, SCANNER_MIN_COLUMN_WIDTH);
+    if (_settings_grid) wrap(*_settings_grid, *_optimization_settings_group, SETTINGS_MIN_COLUMN_WIDTH);
 }
 
 void PortfolioOptimizationPage::resizeEvent(QResizeEvent* event) {

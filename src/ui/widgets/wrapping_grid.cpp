@@ -37,6 +37,10 @@ int WrappingGrid::widest_minimum() const {
     return widest;
 }
 
+int WrappingGrid::frame_width_in(const QWidget& tile) const {
+    return std::max(0, tile.minimumSizeHint().width() - grid_->minimumSize().width());
+}
+
 void WrappingGrid::set_columns(int columns, int min_column_width) {
     columns = std::clamp(columns, 1, std::max(1, original_columns_));
     if (columns == columns_ && min_column_width == min_column_width_) return;

@@ -24,6 +24,9 @@ public:
     int columns() const { return columns_; }
     // The widest minimum width among the grid's widgets: no column may be narrower.
     int widest_minimum() const;
+    // What `tile` needs around the grid (margins, padding, a wider title): its minimum width
+    // beyond the grid's own.
+    int frame_width_in(const QWidget& tile) const;
     // Places the widgets in at most `columns` columns, each at least `min_column_width` wide;
     // nothing happens when that is the current count.
     void set_columns(int columns, int min_column_width = 0);
