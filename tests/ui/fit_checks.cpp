@@ -102,12 +102,16 @@ bool shows_whole_text(QLineEdit* edit) {
     const int saved = edit->cursorPosition();
     // At the start the field shows the text from its first character; where the text is wider
     // than the field, putting the cursor at the end scrolls the start out of sight.
-    const auto cursor_x = [edit] { return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(); };
-    edit->setCursorPosition(0);
-    const int start = cursor_x();
-    edit->setCursorPosition(int(text.size()));
-    const int end = cursor_x();
+    // The field scrolls its text when it paints: paint after each move of the cursor.
+    const auto cursor_x = [edit](int position) {
+        edit->setCursorPosition(position);
+        edit->repaint();
+        return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    const int start = cursor_x(0);
+    const int end = cursor_x(int(text.size()));
     edit->setCursorPosition(saved);
+    edit->repaint();
     return end - start + SLACK_PX >= edit->fontMetrics().horizontalAdvance(text) && end <= edit->width();
 }
 

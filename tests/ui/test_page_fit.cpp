@@ -1,5 +1,5 @@
 // Every page with results at the window's opening size (1400 × 800) and at 1280 × 720, in both
-// languages: nothing needs a horizontal scroll bar, no caption, value, field or list line is cut,
+// languages, in a window that builds its pages after its first frame as the program's does: nothing needs a horizontal scroll bar, no caption, value, field or list line is cut,
 // the options table shows Ticker to Ann. Return, and a page looks the same on its first visit as
 // on a later one.
 
@@ -7,8 +7,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
+#include <QStyle>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,6 +27,7 @@
 #include "core/support/resources.h"
 #include "ui/fit_checks.h"
 #include "ui/charts/portfolio_pareto_chart.h"
+#include "app/startup.h"
 #include "ui/main_window.h"
 #include "ui/pages/expectation_value_page.h"
 #include "ui/pages/portfolio_optimization_page.h"
@@ -54,6 +58,9 @@ constexpr int RUN_WAIT_MS = 120000;
 constexpr int FEW_PATHS = 2000;
 const QSize OPENING_SIZE(1400, 800);
 const QSize SMALL_SIZE(1280, 720);
+// What the program sets before its sheet (main.cpp).
+const char* const PROGRAM_FONT = "Segoe UI";
+constexpr int PROGRAM_FONT_SIZE = 10;
 
 void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -98,14 +105,21 @@ std::string case_name(const ::testing::TestParamInfo<FitCase>& info) {
 
 class PageFitTest : public ::testing::TestWithParam<FitCase> {
 protected:
+    // The program's own start: its font, its sheet, then its style around the sheet.
     void SetUp() override {
         QApplication::setQuitOnLastWindowClosed(false);
         QSettings().remove(i18n::SETTINGS_KEY);
         i18n::initialize(resource_path("i18n"));
+        saved_font_ = QApplication::font();
+        saved_style_ = QApplication::style()->name();
+        QApplication::setFont(QFont(PROGRAM_FONT, PROGRAM_FONT_SIZE));
         qApp->setStyleSheet(builtin_style_sheet());
+        QApplication::setStyle(new InstantTooltipStyle(saved_style_));
     }
     void TearDown() override {
         qApp->setStyleSheet(QString());
+        QApplication::setStyle(saved_style_);
+        QApplication::setFont(saved_font_);
         i18n::set_language("en");
         apply_qt_translations("en");  // the menu switch installs Qt's catalogue too
     }
@@ -115,6 +129,7 @@ protected:
     void show_results(MainWindow& w) {
         w.resize(GetParam().window);
         w.show();
+        ASSERT_TRUE(wait_until([&] { return w.portfolio_page && w.expectation_value_page; }, RUN_WAIT_MS));
         settle();
         w.testmode_action->setChecked(true);
         w.quick_optimization_page->display_results(
@@ -129,6 +144,7 @@ protected:
         QPushButton* optimize = page->optimization_settings->optimize_btn;
         optimize->click();
         ASSERT_TRUE(wait_until([&] { return optimize->isEnabled(); }, RUN_WAIT_MS)) << "the optimization did not end";
+        faults_after_runs_ = faults_in_sight(w, PORTFOLIO_PAGE);
 
         w._sidebar->setCurrentRow(EV_PAGE);
         for (auto* stepper : w.expectation_value_page->findChildren<IntStepperInput*>())
@@ -150,6 +166,10 @@ protected:
     // Shows the page and returns everything cut on it.
     Faults faults_on(MainWindow& w, int index) {
         w._sidebar->setCurrentRow(index);
+        return faults_in_sight(w, index);
+    }
+    // The same for the page on screen, as the user sees it right after a run, without leaving it.
+    Faults faults_in_sight(MainWindow& w, int index) {
         settle();
         QScrollArea* area = page_scroll_area(w, index);
         if (!area) return {"page without a scroll area"};
@@ -162,12 +182,20 @@ protected:
                              std::to_string(area->viewport()->width()));
         return faults;
     }
+
+    // Page 1 as the scan and the optimization left it.
+    Faults faults_after_runs_;
+
+private:
+    QFont saved_font_;
+    QString saved_style_;
 };
 
 TEST_P(PageFitTest, EveryPageWithResultsReadsWhole) {
-    MainWindow w;
+    MainWindow w(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
     show_results(w);
     if (HasFatalFailure()) return;
+    EXPECT_TRUE(faults_after_runs_.empty()) << "page 1 right after its runs:" << listed(faults_after_runs_);
     for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE}) {
         const Faults faults = faults_on(w, index);
         EXPECT_TRUE(faults.empty()) << "page " << index << ":" << listed(faults);
@@ -183,7 +211,7 @@ TEST_P(PageFitTest, EveryPageWithResultsReadsWhole) {
 // At this size the tiles rearrange (two rows, one above the other); where the window is wide
 // enough they keep their one-row arrangements, and come back to the narrow ones.
 TEST_P(PageFitTest, RowsRearrangeOnlyWhenTooNarrow) {
-    MainWindow w;
+    MainWindow w(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
     show_results(w);
     if (HasFatalFailure()) return;
     for (const bool wide : {true, false}) {
@@ -214,10 +242,11 @@ TEST_P(PageFitTest, RowsRearrangeOnlyWhenTooNarrow) {
 // The first visit of a page lays it out as every later one: nothing is squashed by sizes taken
 // before the page had settled.
 TEST_P(PageFitTest, FirstVisitLooksLikeALaterVisit) {
-    MainWindow w;
+    MainWindow w(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
     w.resize(GetParam().window);
     if (QString(GetParam().language) == "de") language_action(w, "Deutsch")->trigger();
     w.show();
+    ASSERT_TRUE(wait_until([&] { return w.portfolio_page && w.expectation_value_page; }, RUN_WAIT_MS));
     settle();
     for (int index : {EV_PAGE, PORTFOLIO_PAGE, QUICK_PAGE}) {
         w._sidebar->setCurrentRow(index);
@@ -241,6 +270,19 @@ TEST_P(PageFitTest, FirstVisitLooksLikeALaterVisit) {
                           << " later";
         }
         EXPECT_EQ(first.size(), later.size()) << "page " << index;
+    }
+}
+
+// The field check itself: a field narrower than its text is found, a wide one is not.
+TEST(FitChecks, AFieldNarrowerThanItsTextIsFound) {
+    QWidget holder;
+    auto* edit = new QLineEdit("$ 50000.00", &holder);
+    holder.resize(400, 60);
+    holder.show();
+    for (const int width : {60, 300}) {
+        edit->resize(width, 30);
+        settle();
+        EXPECT_EQ(test::shows_whole_text(edit), width == 300) << width;
     }
 }
 

@@ -165,9 +165,9 @@ void PortfolioOptimizationPage::_build_layout() {
     lower_row_->addWidget(_build_portfolio_overview_tile(), 1);
     lower_row_->addStretch();  // a tile alone stays in its column instead of drifting to the middle
     page_layout->addLayout(lower_row_, 1);
-    // Their content (results, language, columns) decides the arrangement.
-    _options_overview_group->installEventFilter(this);
-    _portfolio_overview_group->installEventFilter(this);
+    for (QWidget* tile : {static_cast<QWidget*>(_config_group), static_cast<QWidget*>(_optimization_settings_group),
+                          static_cast<QWidget*>(_options_overview_group), static_cast<QWidget*>(_portfolio_overview_group)})
+        tile->installEventFilter(this);
 }
 
 QWidget* PortfolioOptimizationPage::_scanner_column(QWidget* input, const TextPair& caption, const TextPair& tooltip) {
@@ -406,7 +406,7 @@ void PortfolioOptimizationPage::_update_portfolio_page_max_widths() {
     // 10.00): the grids wrap instead. No column is narrower than its widest caption or value.
     const auto wrap = [half](ui::WrappingGrid& grid, const QWidget& tile, int least_column) {
         const int column = std::max(least_column, grid.widest_minimum());
-        const int inner = half - grid.frame_width_in(tile);
+        const int inner = ui::content_width_in(tile, half);
         grid.set_columns(
             ui::wrapped_column_count(inner, column, GRID_SPACING, grid.original_columns(), MIN_GRID_COLUMNS), column);
     };
@@ -421,9 +421,11 @@ void PortfolioOptimizationPage::resizeEvent(QResizeEvent* event) {
 
 bool PortfolioOptimizationPage::eventFilter(QObject* watched, QEvent* event) {
     const bool viewport_resized = watched == scroll_area_->viewport() && event->type() == QEvent::Resize;
-    const bool lower_tile_changed = (watched == _options_overview_group || watched == _portfolio_overview_group) &&
-                                    (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show);
-    if (viewport_resized || lower_tile_changed) _update_portfolio_page_max_widths();
+    // A tile's content (results, language, fonts, its first polish) decides columns and rows.
+    const bool tile = watched == _config_group || watched == _optimization_settings_group ||
+                      watched == _options_overview_group || watched == _portfolio_overview_group;
+    const bool tile_changed = tile && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show);
+    if (viewport_resized || tile_changed) _update_portfolio_page_max_widths();
     if (detail_area_ && watched == detail_area_->viewport() && event->type() == QEvent::Resize) _fit_detail_height();
     return QWidget::eventFilter(watched, event);
 }

@@ -1,12 +1,21 @@
 #include "ui/widgets/wrapping_grid.h"
 
 #include <QGridLayout>
+#include <QLayout>
 #include <QWidget>
 
 #include <algorithm>
 #include <map>
 
 namespace velmora::ui {
+
+int content_width_in(const QWidget& tile, int width) {
+    // A tile not shown yet has no padding from the style sheet until it is polished.
+    tile.ensurePolished();
+    const QMargins frame = tile.contentsMargins();
+    const QMargins layout = tile.layout() ? tile.layout()->contentsMargins() : QMargins();
+    return width - frame.left() - frame.right() - layout.left() - layout.right();
+}
 
 int wrapped_column_count(int width, int min_column_width, int spacing, int max_columns, int min_columns) {
     const int fitting = min_column_width + spacing > 0 ? (width + spacing) / (min_column_width + spacing) : max_columns;
@@ -35,10 +44,6 @@ int WrappingGrid::widest_minimum() const {
     for (const auto& row : rows_)
         for (const QWidget* w : row) widest = std::max(widest, w->minimumSizeHint().width());
     return widest;
-}
-
-int WrappingGrid::frame_width_in(const QWidget& tile) const {
-    return std::max(0, tile.minimumSizeHint().width() - grid_->minimumSize().width());
 }
 
 void WrappingGrid::set_columns(int columns, int min_column_width) {

@@ -11,6 +11,10 @@ class QWidget;
 
 namespace velmora::ui {
 
+// The width a tile `width` wide leaves its layout: less its frame, the padding its style sheet
+// gives it and its layout's margins.
+int content_width_in(const QWidget& tile, int width);
+
 // How many columns of at least `min_column_width` fit into `width` with `spacing` between them,
 // between `min_columns` and `max_columns`.
 int wrapped_column_count(int width, int min_column_width, int spacing, int max_columns, int min_columns = 1);
@@ -24,9 +28,7 @@ public:
     int columns() const { return columns_; }
     // The widest minimum width among the grid's widgets: no column may be narrower.
     int widest_minimum() const;
-    // What `tile` needs around the grid (margins, padding, a wider title): its minimum width
-    // beyond the grid's own.
-    int frame_width_in(const QWidget& tile) const;
+
     // Places the widgets in at most `columns` columns, each at least `min_column_width` wide;
     // nothing happens when that is the current count.
     void set_columns(int columns, int min_column_width = 0);

@@ -16,6 +16,7 @@
 
 #include "core/model/data_provider.h"
 #include "page_fixture.h"
+#include "ui/widgets/portfolio_table_model.h"
 #include "sim_process.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/double_stepper_input.h"
@@ -384,8 +385,8 @@ TEST_F(PageTest, StepperGridsWrapWhereFiveColumnsWouldCutTheirValues) {
     }
 }
 
-// In the default window the options tile is half of the page: the table keeps the larger share of
-// it and the detail view scrolls, instead of the detail's captions pushing the table to one column.
+// In the default window the table keeps the width of its columns up to Ann. Return and the detail
+// view takes the rest, instead of the detail's captions pushing the table to one column.
 TEST_F(PageTest, OptionsTableKeepsItsShareBesideTheDetailView) {
     window->resize(1400, 800);
     window->show();
@@ -398,6 +399,7 @@ TEST_F(PageTest, OptionsTableKeepsItsShareBesideTheDetailView) {
     EXPECT_EQ(splitter->widget(0), page->portfolio_table);
     EXPECT_TRUE(splitter->widget(1)->isAncestorOf(page->single_view));
     const QList<int> sizes = splitter->sizes();
-    EXPECT_GT(sizes[0], sizes[1] * 2) << sizes[0] << " / " << sizes[1];
+    EXPECT_GE(sizes[0], page->portfolio_table->width_for_columns(PortfolioTableModel::ANN_RETURN + 1))
+        << sizes[0] << " / " << sizes[1];
     EXPECT_GT(sizes[1], 0);
 }
