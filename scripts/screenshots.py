@@ -6,8 +6,12 @@
 Runs inside the display and session buses that scripts/screenshots.sh sets up. The window starts
 with LANGUAGE ("en" or "de") stored in a fresh settings folder, switches test mode on, runs the
 quick optimization, scans and optimizes on the portfolio page, calculates the expected value of
-the first option, and saves quick-optimization-LANG.png, portfolio-optimization-LANG.png and
-expected-value-LANG.png into OUT_DIR. Elements are found by the texts the user reads."""
+the first option, and saves into OUT_DIR, at the window's opening size: each page as it opens
+(quick-optimization-LANG.png, portfolio-optimization-LANG.png, expected-value-LANG.png) and each
+page scrolled to its end (quick-optimization-charts-LANG.png, portfolio-optimization-lower-LANG.png
+with the recommended portfolio chosen, expected-value-results-LANG.png), and the expected value's
+charts (expected-value-charts-LANG.png). Elements are found by the
+texts the user reads."""
 import os
 import subprocess
 import sys
@@ -16,7 +20,11 @@ import time
 
 import pyatspi
 
-WINDOW_SIZE = (1400, 1000)
+WINDOW_SIZE = (1400, 800)  # the opening size
+# Wheel steps that take any page from its top to its end.
+SCROLL_TO_END = 60
+# Wheel steps that bring the expected-value page's charts, below its settings, to the top.
+CHARTS_TO_TOP = 12
 RUN_TIMEOUT_S = 120
 
 TEXTS = {
@@ -78,12 +86,13 @@ class Window:
     def _enabled(node):
         return node.getState().contains(pyatspi.STATE_SENSITIVE)
 
-    def find(self, name, role, must_show=True, timeout=15):
+    def find(self, name, role, must_show=True, timeout=15, starts=False):
         # Pages and their widgets may still be on their way into the tree on a busy machine.
         end = time.time() + timeout
         while True:
             for node in self._nodes():
-                if node.getRoleName() == role and node.name == name and (not must_show or self._showing(node)):
+                named = node.name.startswith(name) if starts else (node.name == name)
+                if node.getRoleName() == role and named and (not must_show or self._showing(node)):
                     return node
             if time.time() > end:
                 raise LookupError(f"no {role} named {name!r}")
@@ -121,6 +130,14 @@ class Window:
             time.sleep(0.2)
         raise TimeoutError(f"{name!r} did not finish within {RUN_TIMEOUT_S} s")
 
+    def scroll_page(self, steps):
+        """Turns the wheel over the page's scroll bar at the window's right edge: down for
+        positive steps, up for negative ones (over a chart the wheel would zoom it instead)."""
+        subprocess.run(["xdotool", "mousemove", str(WINDOW_SIZE[0] - 4), str(WINDOW_SIZE[1] // 2)], check=True)
+        for _ in range(abs(steps)):
+            subprocess.run(["xdotool", "click", "5" if steps > 0 else "4"], check=True)
+        time.sleep(0.8)
+
     def shot(self, path):
         # A pointer left over a button would show it hovered.
         subprocess.run(["xdotool", "mousemove", "20", str(WINDOW_SIZE[1] - 60)], check=True)
@@ -146,15 +163,27 @@ def main():
         window.click(window.find(texts["quick"], "list item"))
         window.run_button(texts["optimize"])
         window.shot(os.path.join(out_dir, f"quick-optimization-{language}.png"))
+        window.scroll_page(SCROLL_TO_END)
+        window.shot(os.path.join(out_dir, f"quick-optimization-charts-{language}.png"))
 
         window.click(window.find(texts["portfolio"], "list item"))
         window.run_button(texts["scan"])
         window.run_button(texts["optimize"])
+        window.scroll_page(SCROLL_TO_END)
+        # The recommended portfolio (its line starts with the star), so that the metrics and the
+        # selected options show figures.
+        window.click(window.find("\u2b50", "list item", starts=True))
+        window.shot(os.path.join(out_dir, f"portfolio-optimization-lower-{language}.png"))
+        window.scroll_page(-SCROLL_TO_END)
         window.shot(os.path.join(out_dir, f"portfolio-optimization-{language}.png"))
 
         window.click(window.find(texts["ev"], "list item"))
         window.run_button(texts["calculate"])
         window.shot(os.path.join(out_dir, f"expected-value-{language}.png"))
+        window.scroll_page(CHARTS_TO_TOP)
+        window.shot(os.path.join(out_dir, f"expected-value-charts-{language}.png"))
+        window.scroll_page(SCROLL_TO_END)
+        window.shot(os.path.join(out_dir, f"expected-value-results-{language}.png"))
     finally:
         window.close()
 

@@ -18,6 +18,7 @@ QMainWindow { background-color: #f5f5f7; }
 QWidget { background-color: #f5f5f7; }
 QWidget[workPage="true"] { background-color: #e9ecef; }
 QWidget[transparentContainer="true"] { background-color: transparent; }
+QWidget[whitePanel="true"] { background-color: #ffffff; }
 QListWidget[sidebar="true"] {
     background-color: #ffffff;
     border: none;

@@ -74,8 +74,9 @@ TEST_F(StyleSheetTest, AWidgetsOwnSheetWinsOverTheApplicationSheet) {
     EXPECT_EQ(pixel_at(button, {50, 20}).name(), "#ff0000");
 }
 
-// Captions above inputs sit on white tiles: their columns let the tile show through, and the
-// "i" icon's own sheet stays on the icon, so its tooltip keeps the sheet's grey.
+// Captions above inputs sit on white tiles: their columns let the tile show through, the white
+// panels are white, and the "i" icon's own sheet stays on the icon, so its tooltip keeps the
+// sheet's grey.
 TEST_F(StyleSheetTest, CaptionColumnsAreTransparentAndIconTooltipsGrey) {
     QGroupBox tile("Settings");
     tile.setProperty("mainTile", "true");
@@ -90,6 +91,12 @@ TEST_F(StyleSheetTest, CaptionColumnsAreTransparentAndIconTooltipsGrey) {
     // Right of the caption and its icon, above the input: the column's own background.
     const QPoint beside_caption = column->mapTo(&tile, QPoint(column->width() - 3, 2));
     EXPECT_EQ(image.pixelColor(beside_caption).name(), "#ffffff");
+    // The quick page's white panels are white too, not the plain widgets' grey.
+    QWidget panel(&tile);
+    panel.setProperty("whitePanel", "true");
+    panel.setGeometry(0, 150, 50, 20);
+    panel.show();
+    EXPECT_EQ(tile.grab().toImage().pixelColor(25, 160).name(), "#ffffff");
 
     QLabel* icon = ui::caption_tooltip_icon(column);
     ASSERT_NE(icon, nullptr);

@@ -1,5 +1,5 @@
 // How the expected-value page arranges its boxes for the width at hand: the three setting boxes
-// and the four figure boxes each stand in one row where the page has room for their natural
+// and the four figure boxes each stand in one row where the page has room for their minimum
 // widths. Narrower, the selection and the expert settings share a row above the settings and the
 // figure boxes go two by two; narrower still, every box has a row of its own.
 
@@ -65,9 +65,11 @@ void ExpectationValuePage::_arrange_for_width() {
     if (available <= 0) return;
 
     const int spacing = settings_rows_[0]->spacing();
-    const int selection = selection_box_->sizeHint().width();
-    const int settings = settings_box_->sizeHint().width();
-    const int expert = expert_box_->sizeHint().width();
+    // What the boxes need at least: a row holds them where their minimum widths fit, so the
+    // run button stays in sight as long as the page allows.
+    const int selection = selection_box_->minimumSizeHint().width();
+    const int settings = settings_box_->minimumSizeHint().width();
+    const int expert = expert_box_->minimumSizeHint().width();
     int rows = 3;
     if (selection + settings + expert + 2 * spacing <= available)
         rows = 1;
@@ -81,7 +83,7 @@ void ExpectationValuePage::_arrange_for_width() {
         for (std::size_t first = 0; first < figure_boxes_.size(); first += std::size_t(candidate)) {
             int row = figure_rows_[0]->spacing() * (candidate - 1);
             for (std::size_t i = first; i < std::min(figure_boxes_.size(), first + std::size_t(candidate)); ++i)
-                row += figure_boxes_[i]->sizeHint().width();
+                row += figure_boxes_[i]->minimumSizeHint().width();
             widest_row = std::max(widest_row, row);
         }
         if (widest_row <= available) {
