@@ -285,9 +285,9 @@ QWidget* PortfolioOptimizationPage::_build_options_overview_tile() {
     portfolio_table->set_min_visible_columns(PortfolioTableModel::ANN_RETURN + 1);
     single_view = new SingleViewWidget;
     splitter->addWidget(portfolio_table);
-    // The detail view's captions are wider than its share in a half-width tile; it scrolls
-    // sideways rather than pushing the table down to a single column. Its height still counts:
-    // the page scrolls instead of squeezing the charts above it.
+    // The detail view keeps the width of its captions and values beside the table (or goes below
+    // it, _arrange_lower_tiles); its area never scrolls down: its height, which follows its width,
+    // counts in the page, which scrolls instead of squeezing the charts above it.
     auto* detail_scroll = new QScrollArea;
     detail_scroll->setFrameShape(QFrame::NoFrame);
     detail_scroll->setWidgetResizable(true);

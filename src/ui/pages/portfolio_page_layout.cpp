@@ -6,7 +6,6 @@
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -56,11 +55,14 @@ private:
     Shares shares_;
 };
 
+// What a pane needs at least: its own minimum where one is set, else its hint (as layouts take it).
+QSize least_size(const QWidget* pane) { return pane->minimumSizeHint().expandedTo(pane->minimumSize()); }
+
 // Side by side, the options table as wide as its columns and the detail view the rest; one above
 // the other, the detail view as tall as its figures and the table the rest.
 QList<int> table_and_detail(const QSplitter& splitter) {
-    const QSize table = splitter.widget(0)->minimumSizeHint();
-    const QSize detail = splitter.widget(1)->minimumSizeHint();
+    const QSize table = least_size(splitter.widget(0));
+    const QSize detail = least_size(splitter.widget(1));
     if (splitter.orientation() == Qt::Horizontal)
         return {table.width(), std::max(detail.width(), splitter.width() - table.width() - splitter.handleWidth())};
     return {std::max(table.height(), splitter.height() - detail.height() - splitter.handleWidth()), detail.height()};
@@ -69,7 +71,7 @@ QList<int> table_and_detail(const QSplitter& splitter) {
 // Every pane in proportion to what it needs: the splitter scales these to its width.
 QList<int> panes_by_their_minimum(const QSplitter& splitter) {
     QList<int> sizes;
-    for (int i = 0; i < splitter.count(); ++i) sizes.append(std::max(1, splitter.widget(i)->minimumSizeHint().width()));
+    for (int i = 0; i < splitter.count(); ++i) sizes.append(std::max(1, least_size(splitter.widget(i)).width()));
     return sizes;
 }
 

@@ -58,6 +58,14 @@ void expect_points(const std::vector<QPointF>& got, const std::vector<QPointF>& 
     }
 }
 
+// The synthetic set with its front marked: front options enough to crowd their labels.
+PortfolioPtr marked_test_set() {
+    auto portfolio = std::make_shared<Portfolio>();
+    for (const OptionPtr& o : get_pareto_test_options(test::EXPIRY)) portfolio->positions.push_back(make_position(o, 1));
+    compute_pareto_front(portfolio);
+    return portfolio;
+}
+
 class ParetoChartTest : public test::ChartTest {
 protected:
     void SetUp() override {
@@ -295,9 +303,7 @@ TEST_F(ParetoChartTest, HitRadiusIsInScreenPixelsAtAnyZoom) {
 }
 
 TEST_F(ParetoChartTest, AutomaticViewKeepsEveryPointAndLabelInside) {
-    auto portfolio = std::make_shared<Portfolio>();
-    for (const OptionPtr& o : get_pareto_test_options(test::EXPIRY)) portfolio->positions.push_back(make_position(o, 1));
-    compute_pareto_front(portfolio);
+    const PortfolioPtr portfolio = marked_test_set();
     const std::vector<PositionPtr> shown(portfolio->positions.begin(), portfolio->positions.begin() + 5);
     for (const QSize size : {QSize(900, 560), QSize(620, 380), QSize(1400, 700)}) {
         chart->resize(size);
@@ -321,9 +327,7 @@ TEST_F(ParetoChartTest, AutomaticViewKeepsEveryPointAndLabelInside) {
 }
 
 TEST_F(ParetoChartTest, CrowdedLabelsGiveWayAndComeBackWhenZoomedIn) {
-    auto portfolio = std::make_shared<Portfolio>();
-    for (const OptionPtr& o : get_pareto_test_options(test::EXPIRY)) portfolio->positions.push_back(make_position(o, 1));
-    compute_pareto_front(portfolio);
+    const PortfolioPtr portfolio = marked_test_set();
     chart->update_portfolio(portfolio);
     plot->replot(QCustomPlot::rpImmediateRefresh);
     const auto all = test::labels(*plot);
@@ -357,9 +361,7 @@ TEST_F(ParetoChartTest, CrowdedLabelsGiveWayAndComeBackWhenZoomedIn) {
 // Labels are drawn above the points, and one that would run out of the view, right or top,
 // goes to the other side of its point: after panning, the rightmost label reads whole.
 TEST_F(ParetoChartTest, LabelsStayOverThePointsAndInsideAMovedView) {
-    auto portfolio = std::make_shared<Portfolio>();
-    for (const OptionPtr& o : get_pareto_test_options(test::EXPIRY)) portfolio->positions.push_back(make_position(o, 1));
-    compute_pareto_front(portfolio);
+    const PortfolioPtr portfolio = marked_test_set();
     chart->update_portfolio(portfolio);
     plot->replot(QCustomPlot::rpImmediateRefresh);
     const auto labels = test::labels(*plot);
