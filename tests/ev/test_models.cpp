@@ -5,6 +5,8 @@
 #include <string>
 
 #include "option_ev/models.h"
+#include "option_ev/path_stream.h"
+#include "option_ev/vector_math.h"
 
 using namespace velmora::ev;
 
@@ -85,16 +87,28 @@ TEST(TStudentGBMModel, InnovationsHaveUnitVarianceAndStudentTails) {
     }
 }
 
-TEST(TStudentGBMModel, WalkerYieldsTheRowsOfTheMatrix) {
+TEST(TStudentGBMModel, StepperYieldsTheRowsOfTheMatrixInAnyGrouping) {
+    // A path's numbers belong to its own stream and step: drawing paths in another grouping and
+    // order, or dropping some of them along the way (as the engine does with closed positions),
+    // leaves every remaining path's prices exactly as in the matrix.
     const TStudentGBMModel model(0.02, 0.4, 4, 1.0 / 252);
-    const PathMatrix m = model.simulate_paths(80.0, 45, 20, 99);
-    auto walker = model.walker(80.0, 99);
-    std::vector<double> logs(45);
-    for (int i : {19, 3, 0}) {  // any order, in uneven pieces
-        walker->start_path(i);
-        walker->next_log_prices({logs.data(), 7});
-        walker->next_log_prices({logs.data() + 7, 38});
-        for (int k = 1; k <= 45; ++k) EXPECT_NEAR(std::exp(logs[k - 1]), m(i, k), 1e-13 * m(i, k));
+    const std::uint64_t seed = 99;
+    const PathMatrix m = model.simulate_paths(80.0, 45, 700, seed);
+    auto stepper = model.stepper();
+    std::vector<std::uint64_t> paths = {699, 3, 0, 512, 511, 17, 600, 250, 1, 698};
+    AlignedVector<std::uint64_t> streams(padded(paths.size()));
+    AlignedVector<double> log_S(padded(paths.size()), std::log(80.0)), S(padded(paths.size()));
+    for (int k = 1; k <= 45; ++k) {
+        if (k == 10) {  // three paths close
+            paths.erase(paths.begin() + 2, paths.begin() + 5);
+            log_S.erase(log_S.begin() + 2, log_S.begin() + 5);
+            log_S.resize(padded(paths.size()));
+        }
+        for (std::size_t i = 0; i < paths.size(); ++i) streams[i] = path_stream(seed, paths[i]);
+        stepper->advance(k, streams.data(), log_S.data(), paths.size());
+        exp_into(log_S.data(), S.data(), paths.size());  // the engine's exponential, to the last bit
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            ASSERT_EQ(S[i], m(static_cast<int>(paths[i]), k)) << "path " << paths[i] << ", step " << k;
     }
 }
 
