@@ -53,11 +53,15 @@ public:
 private:
     // Records the paths that exit at `step` and packs the others to the front; returns how many stay open.
     std::size_t close_exits(int step, std::size_t open, Results& out) {
+        const auto limits = position_.rules.limits_at(step);
         std::size_t kept = 0;
         for (std::size_t i = 0; i < open; ++i) {
-            if (const auto event = position_.rules.check(step, S_[i], V_[i])) {
-                record(index_[i], close_position(position_, *event), out);
-                continue;
+            const bool fires = limits.time_up || V_[i] >= limits.stop_at || V_[i] <= limits.buyback_at;
+            if (fires) {
+                if (const auto event = position_.rules.check(step, S_[i], V_[i])) {
+                    record(index_[i], close_position(position_, *event), out);
+                    continue;
+                }
             }
             index_[kept] = index_[i];
             streams_[kept] = streams_[i];

@@ -28,7 +28,8 @@ void polar_to_t(const double* u, const double* w, double nu, double exponent, do
     for (std::size_t i = 0; i < m; ++i) out[i] = u[i] * std::sqrt(nu * std::expm1(exponent * std::log(w[i])) / w[i]);
 }
 
-bool inside_disc(double w) { return w <= 1.0 && w > 0.0; }
+// Without a branch: about a fifth of the points fall outside, at random.
+std::size_t outside_disc(double w) { return static_cast<std::size_t>(!((w <= 1.0) & (w > 0.0))); }
 
 template <typename T>
 void reserve_padded(AlignedVector<T>& v, std::size_t n) {
@@ -45,11 +46,14 @@ void StudentTDraws::draw(std::uint64_t step, const std::uint64_t* streams, doubl
     reserve_padded(w_, n);
     square_points(streams, draw_position(step, 0), u_.data(), w_.data(), n);
 
-    retry_index_.clear();
-    for (std::size_t i = 0; i < n; ++i)
-        if (!inside_disc(w_[i])) retry_index_.push_back(static_cast<std::uint32_t>(i));
-    for (std::uint64_t attempt = 1; !retry_index_.empty(); ++attempt) {
-        const std::size_t k = retry_index_.size();
+    // Indices of the points outside the disc, listed without a branch.
+    retry_index_.resize(n);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        retry_index_[k] = static_cast<std::uint32_t>(i);
+        k += outside_disc(w_[i]);
+    }
+    for (std::uint64_t attempt = 1; k > 0; ++attempt) {
         reserve_padded(retry_streams_, k);
         reserve_padded(retry_u_, k);
         reserve_padded(retry_w_, k);
@@ -60,9 +64,10 @@ void StudentTDraws::draw(std::uint64_t step, const std::uint64_t* streams, doubl
             const std::uint32_t i = retry_index_[j];
             u_[i] = retry_u_[j];
             w_[i] = retry_w_[j];
-            if (!inside_disc(w_[i])) retry_index_[still++] = i;
+            retry_index_[still] = i;
+            still += outside_disc(w_[i]);
         }
-        retry_index_.resize(still);
+        k = still;
     }
     polar_to_t(u_.data(), w_.data(), nu_, exponent_, out, n);
 }
