@@ -14,29 +14,20 @@ namespace {
 // Φ(z) = erfc(−z/√2)/2.
 constexpr double INV_SQRT2 = 0.70710678118654752440;
 
+// A put for side = 1, a call for side = −1: the call's formula is the put's with the signs of
+// d1, d2 and the price turned, exactly.
 VELMORA_VECTOR_CLONES
-void put_values(const double* log_S, double log_K, BsTimeTerms t, double* S, double* V, std::size_t n) {
+void option_values(double side, const double* log_S, double log_K, BsTimeTerms t, double* S, double* V,
+                   std::size_t n) {
     const std::size_t m = padded(n);
+    const double scaled = side * INV_SQRT2;
 #pragma omp simd
     for (std::size_t i = 0; i < m; ++i) {
         const double spot = std::exp(log_S[i]);
         const double d1 = (log_S[i] - log_K + t.carry) * t.inv_denominator;
         const double d2 = d1 - t.vol_time;
         S[i] = spot;
-        V[i] = 0.5 * (t.discounted_strike * std::erfc(d2 * INV_SQRT2) - spot * std::erfc(d1 * INV_SQRT2));
-    }
-}
-
-VELMORA_VECTOR_CLONES
-void call_values(const double* log_S, double log_K, BsTimeTerms t, double* S, double* V, std::size_t n) {
-    const std::size_t m = padded(n);
-#pragma omp simd
-    for (std::size_t i = 0; i < m; ++i) {
-        const double spot = std::exp(log_S[i]);
-        const double d1 = (log_S[i] - log_K + t.carry) * t.inv_denominator;
-        const double d2 = d1 - t.vol_time;
-        S[i] = spot;
-        V[i] = 0.5 * (spot * std::erfc(-d1 * INV_SQRT2) - t.discounted_strike * std::erfc(-d2 * INV_SQRT2));
+        V[i] = 0.5 * side * (t.discounted_strike * std::erfc(d2 * scaled) - spot * std::erfc(d1 * scaled));
     }
 }
 
@@ -98,8 +89,7 @@ PositionPlan plan_position(double S0, const OptionContract& contract, const Stra
 void position_values(const PositionPlan& plan, int step, const double* log_S, double* S, double* V, std::size_t n) {
     if (step <= plan.n_live) {
         const BsTimeTerms& t = plan.terms[static_cast<std::size_t>(step - 1)];
-        if (plan.kind == OptionKind::PUT) put_values(log_S, plan.log_K, t, S, V, n);
-        else call_values(log_S, plan.log_K, t, S, V, n);
+        option_values(plan.kind == OptionKind::PUT ? 1.0 : -1.0, log_S, plan.log_K, t, S, V, n);
         return;
     }
     exp_into(log_S, S, n);

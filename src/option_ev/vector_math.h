@@ -1,8 +1,9 @@
 #pragma once
-// Private to the engine. Declares glibc's vector forms of the math functions that the path
-// and pricing loops call, so that `#pragma omp simd` loops over them are vectorised. Where the
-// vector library is missing the same loops run scalar and give the same results to the last
-// few bits (both are accurate to a few units in the last place).
+// The engine's vector loops: glibc's vector forms of the math functions that the path and
+// pricing loops call, declared so that `#pragma omp simd` loops over them are vectorised, and
+// the padding and alignment of the arrays those loops run over. Where the vector library is
+// missing the same loops run scalar and give the same results to the last few bits (both are
+// accurate to a few units in the last place).
 
 #include <cmath>
 
