@@ -65,6 +65,7 @@ std::unique_ptr<PathStepper> TStudentGBMModel::stepper() const { return std::mak
 PathMatrix TStudentGBMModel::simulate_paths(double S0, int n_steps, int n_paths,
                                             std::optional<std::uint64_t> seed) const {
     if (n_steps < 1) throw std::invalid_argument("n_steps must be at least 1");
+    if (static_cast<std::uint64_t>(n_steps) >= STEPS_PER_ATTEMPT) throw std::invalid_argument("n_steps is too large");
     PathMatrix m;
     m.n_paths = std::max(n_paths, 0);
     m.n_columns = n_steps + 1;

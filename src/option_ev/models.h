@@ -41,6 +41,7 @@ public:
     virtual ~MarketModel() = default;
 
     // n_paths × (n_steps + 1) prices; without a seed the generator is seeded non-deterministically.
+    // n_steps runs from 1 to STEPS_PER_ATTEMPT − 1 (about 16.7 million), std::invalid_argument otherwise.
     virtual PathMatrix simulate_paths(double S0, int n_steps, int n_paths,
                                       std::optional<std::uint64_t> seed) const = 0;
 

@@ -13,8 +13,8 @@ namespace velmora::ev {
 inline constexpr std::uint64_t GOLDEN_GAMMA = 0x9E3779B97F4A7C15ULL;
 
 // Positions of one step's numbers: two uniforms per attempt, attempts of all steps laid out
-// after one another, so steps up to this count never share a position.
-inline constexpr std::uint64_t STEPS_PER_ATTEMPT = 1ULL << 14;
+// after one another, so steps below this count never share a position.
+inline constexpr std::uint64_t STEPS_PER_ATTEMPT = 1ULL << 24;
 
 // The SplitMix64 output function (Stafford's variant 13).
 constexpr std::uint64_t mix64(std::uint64_t z) {

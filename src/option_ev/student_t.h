@@ -21,7 +21,7 @@ public:
     // nu must be positive; the model checks nu > 2 before it gets here.
     explicit StudentTDraws(double nu);
 
-    // out[i] = the Student-t variate of stream streams[i] at `step` (1 … 16383), for i < n.
+    // out[i] = the Student-t variate of stream streams[i] at `step` (below STEPS_PER_ATTEMPT), for i < n.
     // streams and out hold at least padded(n) elements. Not shared between threads.
     void draw(std::uint64_t step, const std::uint64_t* streams, double* out, std::size_t n);
 

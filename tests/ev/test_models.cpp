@@ -190,8 +190,10 @@ TEST(TStudentGBMModel, StepperYieldsTheRowsOfTheMatrixInAnyGrouping) {
     }
 }
 
-TEST(TStudentGBMModel, RejectsAnEmptyGrid) {
+TEST(TStudentGBMModel, RejectsAnEmptyOrOversizedGrid) {
     EXPECT_THROW(TStudentGBMModel(0, 0.2, 5, 1.0 / 252).simulate_paths(100, 0, 10, 1), std::invalid_argument);
+    // Beyond the steps whose draws have their own places in a path's stream.
+    EXPECT_THROW(TStudentGBMModel(0, 0.2, 5, 1.0 / 252).simulate_paths(100, 1 << 24, 0, 1), std::invalid_argument);
     EXPECT_EQ(TStudentGBMModel(0, 0.2, 5, 1.0 / 252).simulate_paths(100, 3, 0, 1).values.size(), 0u);
 }
 
