@@ -71,7 +71,7 @@ PathMatrix TStudentGBMModel::simulate_paths(double S0, int n_steps, int n_paths,
     m.n_columns = n_steps + 1;
     m.values.resize(static_cast<std::size_t>(m.n_paths) * m.n_columns);
     const std::uint64_t run_seed = resolve_seed(seed);
-    const auto paths = stepper();
+    const auto mover = stepper();
     AlignedVector<std::uint64_t> streams(padded(MATRIX_BLOCK));
     AlignedVector<double> log_S(padded(MATRIX_BLOCK)), S(padded(MATRIX_BLOCK));
     for (std::size_t first = 0; first < static_cast<std::size_t>(m.n_paths); first += MATRIX_BLOCK) {
@@ -82,7 +82,7 @@ PathMatrix TStudentGBMModel::simulate_paths(double S0, int n_steps, int n_paths,
             m.values[(first + i) * m.n_columns] = S0;
         }
         for (int k = 1; k <= n_steps; ++k) {
-            paths->advance(k, streams.data(), log_S.data(), n);
+            mover->advance(k, streams.data(), log_S.data(), n);
             exp_into(log_S.data(), S.data(), n);
             for (std::size_t i = 0; i < n; ++i) m.values[(first + i) * m.n_columns + k] = S[i];
         }

@@ -22,7 +22,7 @@ public:
     explicit BlockWalker(const WalkPlan& plan)
         : plan_(plan),
           position_(*plan.position),
-          paths_(plan.model->stepper()),
+          stepper_(plan.model->stepper()),
           log_S0_(std::log(plan.S0)),
           index_(padded(PATHS_PER_BLOCK)),
           streams_(padded(PATHS_PER_BLOCK)),
@@ -40,12 +40,12 @@ public:
         }
         int step = 1;
         for (; step <= position_.n_priced && open > 0; ++step) {
-            paths_->advance(step, streams_.data(), log_S_.data(), open);
+            stepper_->advance(step, streams_.data(), log_S_.data(), open);
             position_values(position_, step, log_S_.data(), S_.data(), V_.data(), open);
             if (count_exits(position_, step, V_.data(), open) > 0) open = close_exits(step, open, out);
         }
         if (open == 0) return;
-        for (; step <= position_.n_steps; ++step) paths_->advance(step, streams_.data(), log_S_.data(), open);
+        for (; step <= position_.n_steps; ++step) stepper_->advance(step, streams_.data(), log_S_.data(), open);
         exp_into(log_S_.data(), S_.data(), open);
         for (std::size_t i = 0; i < open; ++i) record(index_[i], settle_position(position_, S_[i]), out);
     }
@@ -81,7 +81,7 @@ private:
 
     const WalkPlan& plan_;
     const PositionPlan& position_;
-    std::unique_ptr<PathStepper> paths_;
+    std::unique_ptr<PathStepper> stepper_;
     double log_S0_;
     std::vector<int> index_;
     AlignedVector<std::uint64_t> streams_;
