@@ -150,8 +150,8 @@ void MainWindow::_on_quick_optimization_finished(const OptimizedPortfolioList& p
         std::cout << "Quick Optimization failed: " << error->toStdString() << std::endl;
         // A scan without prices says so before any filter advice.
         const auto hint = market_data_hint_text(quick_opt_worker->result_summary);
-        status->showMessage(i18n::tr("Quick Optimization failed: ", "Schnelle Optimierung fehlgeschlagen: ") + *error +
-                            (hint ? " " + *hint : QString()));
+        status->showMessage(i18n::tr("Quick Optimization failed: ", "Schnelle Optimierung fehlgeschlagen: ") +
+                            (hint ? *hint + ". " : QString()) + *error);
         QString text = i18n::tr("error.optimization_failed_msg", "Optimization failed:") + "\n" + *error;
         if (hint) text += "\n\n" + *hint;
         if (scan_status && error->contains("Keine Optionen"))

@@ -129,11 +129,12 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
     scan_ib_btn->setFocus();
     std::optional<ScanSummary> summary;
     if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) summary = scan->result_summary;
-    const QString hint = market_data_hint_text(summary).value_or(QString());
+    // Why nothing was quoted goes first: the line is cut at the window's edge.
+    const std::optional<QString> why = market_data_hint_text(summary);
+    const QString hint = why ? *why + ". " : QString();
     if (error) {
-        QString message = i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + *error;
-        if (!hint.isEmpty()) message += " " + hint;
-        state_->status->showMessage(message, SCAN_STATUS_TIMEOUT_MS);
+        state_->status->showMessage(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + hint + *error,
+                                    SCAN_STATUS_TIMEOUT_MS);
         return;
     }
     const PortfolioPtr received = portfolio ? portfolio : std::make_shared<Portfolio>();
@@ -149,10 +150,9 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
     base = base.replace('\n', ' ').replace('\r', ' ').trimmed();
     QString options = QString::number(with_delta) + " " + i18n::tr("options", "Optionen");
     if (const auto kinds = data_kind_counts_text(summary)) options += " (" + *kinds + ")";
-    QString message = base + " " + options + ", " + QString::number(on_front) + " " +
-                      i18n::tr("on Pareto front.", "auf Pareto-Front.");
-    if (!hint.isEmpty()) message += " " + hint;
-    state_->status->showMessage(message, SCAN_STATUS_TIMEOUT_MS);
+    state_->status->showMessage(hint + base + " " + options + ", " + QString::number(on_front) + " " +
+                                    i18n::tr("on Pareto front.", "auf Pareto-Front."),
+                                SCAN_STATUS_TIMEOUT_MS);
 
     // The report counts every option received, also those left out for lacking a delta.
     run_guarded([&] { _update_scan_report(*received, summary); }, "scan report");

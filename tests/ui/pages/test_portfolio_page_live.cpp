@@ -108,9 +108,10 @@ TEST_F(PageTest, DelayedOptionDataAreNamedAndLiveOnlyExplainsAnEmptyResult) {
         i18n::set_language("de");
         scan();
         EXPECT_TRUE(state->_all_portfolio->positions.empty());
-        EXPECT_TRUE(status().endsWith(" 0 Optionen, 0 auf Pareto-Front. Keine Live-Optionskurse: Markt geschlossen "
-                                      "oder kein Abonnement – siehe Einstellungen › TWS-Verbindung › Marktdaten"))
+        EXPECT_TRUE(status().startsWith("Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement – siehe "
+                                        "Einstellungen › TWS-Verbindung › Marktdaten. "))
             << status().toStdString();
+        EXPECT_TRUE(status().endsWith(" 0 Optionen, 0 auf Pareto-Front.")) << status().toStdString();
         EXPECT_TRUE(state->_last_scan_report->contains("Hinweis: Keine Live-Optionskurse: Markt geschlossen oder kein "
                                                        "Abonnement (TWS-Fehler 10089 bei "))
             << state->_last_scan_report->toStdString();

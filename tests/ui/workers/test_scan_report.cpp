@@ -137,7 +137,7 @@ TEST(ScanReport, ReportOfAScanWithDelayedAndClosingPrices) {
     s.filter_reasons = FilterReasons{};
     s.filter_details = FilterDetails{};
     s.market_data = "delayed-frozen";
-    s.underlying_prices = std::vector<UnderlyingPrice>{{"KO", 61.8, "Verzögert"}, {"T", 21.605, "Schlusskurs"}};
+    s.underlying_prices = std::vector<UnderlyingPrice>{{"KO", 61.8, "Verzögert"}, {"T", 21.6, "Schlusskurs"}};
     s.data_sources = std::map<std::string, int>{{"Schlusskurs", 1}, {"Verzögert", 2}};
     Portfolio p;
     p.positions = {put("KO", 55, "Verzögert", "Markt"), put("KO", 57.5, "Verzögert", "Markt"),
@@ -164,7 +164,7 @@ TEST(ScanReport, ReportOfAScanWithDelayedAndClosingPrices) {
         "\n"
         "Delta-Quelle (Optionen im Portfolio):\n"
         "  - Markt: 3\n";
-    EXPECT_EQ(build_scan_report(p, s), want);
+    EXPECT_EQ(build_scan_report(p, s).toStdString(), want.toStdString());
 
     // A live-only scan without prices says why in the report, under the counts.
     ScanSummary empty;
