@@ -16,7 +16,7 @@ constexpr std::array<Entry, 4> ENTRIES = {{
     {MarketDataSetting::Live, "live", "Nur live"},
     {MarketDataSetting::Frozen, "frozen", "Live, sonst letzter Schlusskurs"},
     {MarketDataSetting::Delayed, "delayed", "Live, sonst verzögert"},
-    {MarketDataSetting::DelayedFrozen, "delayed-frozen", "Bestes verfügbares (live, verzögert oder Schlusskurs)"},
+    {MarketDataSetting::DelayedFrozen, "delayed-frozen", "Beste verfügbare Daten"},
 }};
 
 const Entry& entry(MarketDataSetting s) {

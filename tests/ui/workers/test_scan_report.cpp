@@ -149,7 +149,7 @@ TEST(ScanReport, ReportOfAScanWithDelayedAndClosingPrices) {
         "Geladene Underlyings: KO, T\n"
         "Übersprungene Underlyings:\n"
         "  - MO: keine Marktdaten\n"
-        "Marktdaten: Bestes verfügbares (live, verzögert oder Schlusskurs) (TWS-Marktdatentyp 4)\n"
+        "Marktdaten: Beste verfügbare Daten (TWS-Marktdatentyp 4)\n"
         "Kurse der Underlyings:\n"
         "  - KO: 61.80 (Verzögert)\n"
         "  - T: 21.60 (Schlusskurs)\n"
