@@ -441,34 +441,35 @@ void Session::send_quote(int req, const Instrument& inst, bool with_open_interes
     } else {
         const OptionQuote q = market_.quote(t, inst.expiry, inst.strike, inst.right);
         const bool unset = t.fault == Fault::SentinelPrices;
-        if (how.close_only)
+        if (how.close_only) {
             price(tws::tick::CLOSE, round_half_even(q.price, 2), 0);
-        else if (unset)
-            send(MessageBuilder().add(tws::in::TICK_PRICE).add(TICK_VERSION).add(req).add(id(tws::tick::BID))
-                     .add(UNSET_DOUBLE).add(UNSET_DOUBLE).add(0).payload());
-        else
-            price(tws::tick::BID, q.bid, q.bid > 0 ? QUOTE_SIZE : 0);
-        if (!how.close_only) price(tws::tick::ASK, q.ask, QUOTE_SIZE);
-        for (int type : {tws::tick::BID_OPTION_COMPUTATION, tws::tick::ASK_OPTION_COMPUTATION,
-                         tws::tick::MODEL_OPTION_COMPUTATION}) {
-            if (how.close_only) break;
-            const double opt_price = type == tws::tick::BID_OPTION_COMPUTATION ? q.bid
-                                     : type == tws::tick::ASK_OPTION_COMPUTATION ? q.ask
-                                                                                 : q.price;
-            send(MessageBuilder()
-                     .add(tws::in::TICK_OPTION_COMPUTATION)
-                     .add(req)
-                     .add(id(type))
-                     .add(0)
-                     .add(q.implied_vol)
-                     .add(q.delta)
-                     .add(opt_price)
-                     .add(0.0)
-                     .add(q.gamma)
-                     .add(q.vega)
-                     .add(q.theta)
-                     .add(t.spot)
-                     .payload());
+        } else {
+            if (unset)
+                send(MessageBuilder().add(tws::in::TICK_PRICE).add(TICK_VERSION).add(req).add(id(tws::tick::BID))
+                         .add(UNSET_DOUBLE).add(UNSET_DOUBLE).add(0).payload());
+            else
+                price(tws::tick::BID, q.bid, q.bid > 0 ? QUOTE_SIZE : 0);
+            price(tws::tick::ASK, q.ask, QUOTE_SIZE);
+            for (int type : {tws::tick::BID_OPTION_COMPUTATION, tws::tick::ASK_OPTION_COMPUTATION,
+                             tws::tick::MODEL_OPTION_COMPUTATION}) {
+                const double opt_price = type == tws::tick::BID_OPTION_COMPUTATION ? q.bid
+                                         : type == tws::tick::ASK_OPTION_COMPUTATION ? q.ask
+                                                                                     : q.price;
+                send(MessageBuilder()
+                         .add(tws::in::TICK_OPTION_COMPUTATION)
+                         .add(req)
+                         .add(id(type))
+                         .add(0)
+                         .add(q.implied_vol)
+                         .add(q.delta)
+                         .add(opt_price)
+                         .add(0.0)
+                         .add(q.gamma)
+                         .add(q.vega)
+                         .add(q.theta)
+                         .add(t.spot)
+                         .payload());
+            }
         }
         if (with_open_interest) {
             const int tick = inst.right == "P" ? tws::tick::OPTION_PUT_OPEN_INTEREST : tws::tick::OPTION_CALL_OPEN_INTEREST;
