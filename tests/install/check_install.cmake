@@ -3,6 +3,8 @@
 # The desktop entry and the AppStream metadata are also run through Debian's validators when
 # they are installed (desktop-file-utils, appstream).
 
+cmake_minimum_required(VERSION 3.25)
+
 foreach(var BUILD_DIR PREFIX APP_ID)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check_install.cmake needs -D${var}=...")
@@ -78,7 +80,7 @@ endif()
 find_program(APPSTREAMCLI appstreamcli)
 if(APPSTREAMCLI)
   # validate-tree also checks that the metadata, the desktop entry and the icon agree.
-  execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net --no-color ${PREFIX}
+  execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net --strict --no-color ${PREFIX}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "appstreamcli validate-tree (${rc}):\n${out}")

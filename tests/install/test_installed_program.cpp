@@ -38,7 +38,7 @@ protected:
     }
 
     // Starts the program and waits until the probe has printed the window's texts.
-    void start(QProcess& app, bool with_error) const {
+    void start(QProcess& app, bool with_error) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("HOME", home_.path());
