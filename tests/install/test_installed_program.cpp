@@ -71,6 +71,10 @@ protected:
     }
 
     bool shows(const QString& text) const { return output_.contains("probe-text: " + text + "\n"); }
+    QString style_sheet() const {
+        const qsizetype start = output_.indexOf("probe-style: ");
+        return start < 0 ? QString() : output_.mid(start).section('\n', 0, 0).mid(13);
+    }
 
     QTemporaryDir home_;
     QString output_;
@@ -138,4 +142,37 @@ TEST_F(InstalledVelmora, AnUnhandledErrorIsLoggedInTheUsersDataFolder) {
     EXPECT_EQ(entry.count("Timestamp: "), 1) << entry.toStdString();
     EXPECT_TRUE(entry.contains("std::runtime_error: text probe: deliberate error")) << entry.toStdString();
     EXPECT_FALSE(QFileInfo::exists(RESOURCES + "/error_log.txt"));
+}
+
+// The installed style folder is where a replacement look goes; its arrow references point into
+// that folder. Without a style file the built-in look applies.
+TEST_F(InstalledVelmora, UsesAStyleFileInTheInstalledStyleFolder) {
+    const QString styles = RESOURCES + "/ui/styles";
+    {
+        QProcess app;
+        ASSERT_NO_FATAL_FAILURE(start(app, false));
+        EXPECT_TRUE(style_sheet().contains("QListWidget[sidebar=\"true\"]")) << style_sheet().toStdString();
+        ASSERT_NO_FATAL_FAILURE(end(app));
+    }
+    struct RemoveAfterwards {
+        QStringList files;
+        ~RemoveAfterwards() {
+            for (const QString& f : files) QFile::remove(f);
+        }
+    } added{{styles + "/modern.qss", styles + "/arrow_up.png"}};
+    QFile sheet(styles + "/modern.qss");
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly)) << sheet.fileName().toStdString();
+    sheet.write("QLabel { color: #123456; } QSpinBox::up-arrow { image: url(ui/styles/arrow_up.png); }");
+    sheet.close();
+    QFile arrow(styles + "/arrow_up.png");
+    ASSERT_TRUE(arrow.open(QIODevice::WriteOnly));
+    arrow.close();
+
+    output_.clear();
+    QProcess app;
+    ASSERT_NO_FATAL_FAILURE(start(app, false));
+    const QString expected = "QLabel { color: #123456; } QSpinBox::up-arrow { image: url(file://" +
+                             QFileInfo(styles).canonicalFilePath() + "/arrow_up.png); }";
+    EXPECT_EQ(style_sheet().toStdString(), expected.toStdString());
+    ASSERT_NO_FATAL_FAILURE(end(app));
 }

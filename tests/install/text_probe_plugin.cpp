@@ -1,7 +1,8 @@
 // A Qt generic plugin that the install tests load into the real, installed `velmora` through
 // Qt's own QT_QPA_GENERIC_PLUGINS, to read what its window shows without changing the program.
 // Once the main window is visible it prints the texts of its menus, labels, buttons, group boxes
-// and list items to standard output, one "probe-text: <text>" line each, then "probe-done".
+// and list items to standard output, one "probe-text: <text>" line each, the application's style
+// sheet on one "probe-style: " line, then "probe-done".
 // With VELMORA_PROBE_THROW set it then throws from a timer slot, like an event handler whose
 // error nobody caught.
 
@@ -52,6 +53,7 @@ private:
             if (!window || !window->isVisible()) continue;
             poll_.stop();
             print_window_texts(*window);
+            std::fputs(("probe-style: " + qApp->styleSheet().simplified() + "\n").toUtf8().constData(), stdout);
             std::fputs("probe-done\n", stdout);
             std::fflush(stdout);
             if (qEnvironmentVariableIsSet("VELMORA_PROBE_THROW")) {
