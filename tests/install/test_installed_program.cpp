@@ -16,8 +16,10 @@
 
 namespace {
 
-constexpr int SHOWN_WITHIN_MS = 30000;  // generous: sanitizer builds start slowly
-constexpr int END_WITHIN_MS = 15000;
+// Generous: a sanitizer build on a busy machine takes many seconds to build its pages, and the
+// waits end as soon as the program is there or gone.
+constexpr int SHOWN_WITHIN_MS = 60000;
+constexpr int END_WITHIN_MS = 60000;
 const QString PREFIX = VELMORA_INSTALL_PREFIX;
 const QString RESOURCES = PREFIX + "/" + VELMORA_INSTALL_DATADIR;
 
