@@ -38,8 +38,8 @@ int run_quick(const CommandArgs& argv) {
     args.reject_unknown(known);
     const bool test = args.flag("test");
     if (test == args.has("tickers")) throw UsageError("give either --test or --tickers");
-    if (test && (args.has("host") || args.has("port") || args.has("client_id")))
-        throw UsageError("--host, --port and --client-id belong to a live run (--tickers)");
+    if (test && (args.has("host") || args.has("port") || args.has("client_id") || args.has("market_data")))
+        throw UsageError("--host, --port, --client-id and --market-data belong to a live run (--tickers)");
     if (!args.has("capital")) throw UsageError("--capital is required");
     const double capital = args.number("capital", 0.0, 0.0, MAX_QUICK_CAPITAL);
     if (!(capital > 0.0)) throw UsageError("--capital must be greater than 0");
