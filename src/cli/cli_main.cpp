@@ -48,6 +48,8 @@ const std::vector<Command>& commands() {
         {"quick", "quick optimization for one capital figure, with the best three portfolios (JSON)",
          "velmora-cli quick (--test | --tickers KO,T [--host H] [--port P] [--client-id N]) --capital C\n"
          "         [--weights R,P,D]\n"
+         "  --capital above 0 up to 10,000,000 dollars: 25000, 25,000, 25000.50 or $25,000\n"
+         "  --weights default to one third each, where the window's weight triangle starts.\n"
          "  A live run (--tickers) scans TWS with the default filters, progress on standard error.",
          run_quick},
         {"scan", "load put options live from TWS / IB Gateway (read-only) and filter them",

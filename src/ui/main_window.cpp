@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include "ui/pages/expectation_value_page.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/qt_translations.h"
+#include "ui/widgets/optimization_progress_dialog.h"
 
 namespace velmora {
 
@@ -60,7 +62,12 @@ MainWindow::MainWindow(QWidget* parent, PageConstruction pages) : QMainWindow(pa
     status = statusBar();
     status->setVisible(true);
     status->showMessage(ready_text());
+    // A message whose time is up leaves the ready text, not an empty bar.
+    connect(status, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty()) status->showMessage(ready_text());
+    });
     state_ = new WindowState(testmode_action, status, this);
+    connect(state_, &WindowState::run_active_changed, this, &MainWindow::_on_run_active_changed);
 
     _create_central_area();
     if (pages == PageConstruction::WithWindow)
@@ -205,6 +212,44 @@ void MainWindow::_create_expectation_value_page() {
     expectation_value_page = new ExpectationValuePage(state_, scroll);
     scroll->setWidget(expectation_value_page);
     stacked_widget->addWidget(scroll);
+}
+
+bool MainWindow::event(QEvent* event) {
+    // Menu entries have no status tips: hovering them would only wipe the program's message.
+    if (event->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (state_->run_active()) {
+        // Closing ends the program: every run stops now, and its dialog goes with the window.
+        emit state_->stop_runs_requested();
+        if (quick_opt_worker) quick_opt_worker->request_stop();
+        for (auto* dialog : findChildren<OptimizationProgressDialog*>()) dialog->close();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+std::vector<QAction*> MainWindow::_actions_blocked_during_runs() const {
+    return {export_options_action_, tws_action_, language_menu_->menuAction(), about_action_, testmode_action};
+}
+
+void MainWindow::_on_run_active_changed(bool active) {
+    if (active) {
+        focus_before_run_ = focusWidget();
+        centralWidget()->setEnabled(false);
+        for (QAction* a : _actions_blocked_during_runs()) a->setEnabled(false);
+        return;
+    }
+    centralWidget()->setEnabled(true);
+    for (QAction* a : _actions_blocked_during_runs()) a->setEnabled(true);
+    export_options_action_->setEnabled(state_->_all_portfolio && !state_->_all_portfolio->positions.empty());
+    // After the result has been shown and the dialog has gone: the user goes on where they were.
+    QTimer::singleShot(0, this, [this] {
+        if (state_->run_active() || !focus_before_run_) return;
+        if (focus_before_run_->isEnabled() && focus_before_run_->isVisible())
+            focus_before_run_->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void MainWindow::_on_menu_changed(int index) {

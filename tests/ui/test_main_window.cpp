@@ -209,3 +209,27 @@ TEST_F(MainWindowTest, StandardDialogButtonsFollowTheLanguage) {
     language_action(w, "English")->trigger();
     EXPECT_EQ(close_text(), (std::pair<QString, QString>{"Close", "Cancel"}));
 }
+
+// The program's messages stay until their time is up or the program replaces them: pointing at
+// menu entries does not wipe them, and a message whose time is up leaves the ready text.
+TEST_F(MainWindowTest, StatusMessagesSurviveTheMenusAndMakeWayForReady) {
+    MainWindow w;
+    w.show();
+    w.status->showMessage("120 Optionen gefunden, 45 nach Filter. KO geladen 45 options, 7 on Pareto front.", 20000);
+    for (QMenu* menu : {w.file_menu(), w.settings_menu(), w.help_menu()}) {
+        menu->popup(w.mapToGlobal(QPoint(10, 10)));
+        for (QAction* a : menu->actions()) menu->setActiveAction(a);  // as the pointer moves over each entry
+        menu->hide();
+    }
+    EXPECT_EQ(w.status->currentMessage(),
+              "120 Optionen gefunden, 45 nach Filter. KO geladen 45 options, 7 on Pareto front.");
+
+    // The language confirmation lasts 3 s; then the bar reads "Bereit", not nothing.
+    language_action(w, "Deutsch")->trigger();
+    EXPECT_EQ(w.status->currentMessage(), "Sprache auf Deutsch gesetzt.");
+    QElapsedTimer t;
+    t.start();
+    while (w.status->currentMessage() == "Sprache auf Deutsch gesetzt." && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(w.status->currentMessage(), "Bereit");
+}

@@ -163,11 +163,6 @@ public:
 
     bool nothing_qualified() const { return contracts_.empty(); }
 
-    static std::string without_quotes_text(int n) {
-        return std::to_string(n) + " Kontrakte ohne Kursdaten innerhalb von " +
-               std::to_string(static_cast<int>(tws::SNAPSHOT_TIMEOUT_SECONDS)) + " s";
-    }
-
 private:
     std::optional<double> read_stock_price(const tws::Contract& stock) {
         const QuoteStream stream = client_.req_mkt_data(stock, "");
@@ -313,7 +308,7 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
         summary.loaded = std::vector<std::string>(tickers.begin(), tickers.end());
         summary.skipped = run.skipped;
         std::string done = std::to_string(passed.size()) + " Optionen geladen";
-        if (summary.n_without_quotes.value_or(0) > 0) done += " – " + ScanRun::without_quotes_text(*summary.n_without_quotes);
+        if (summary.n_without_quotes.value_or(0) > 0) done += " – " + without_quotes_text(*summary.n_without_quotes);
         run.report(done, 90);
         client.disconnect();
         return result;

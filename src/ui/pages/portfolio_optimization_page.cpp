@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/model/data_provider.h"
 #include "core/support/i18n.h"
 #include "ui/charts/pareto_chart.h"
 #include "ui/charts/portfolio_pareto_chart.h"
@@ -133,9 +134,13 @@ PortfolioOptimizationPage::PortfolioOptimizationPage(WindowState* state, QWidget
 
 PortfolioOptimizationPage::~PortfolioOptimizationPage() { stop_workers(); }
 
-void PortfolioOptimizationPage::stop_workers() {
+void PortfolioOptimizationPage::_request_stop() {
     if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) scan->request_stop();
     if (optimization_worker) optimization_worker->request_stop();
+}
+
+void PortfolioOptimizationPage::stop_workers() {
+    _request_stop();
     if (ib_worker) ib_worker->wait(WORKER_STOP_WAIT_MS);
     if (optimization_worker) optimization_worker->wait(WORKER_STOP_WAIT_MS);
 }
@@ -393,6 +398,7 @@ void PortfolioOptimizationPage::_wire() {
     connect(portfolio_pareto_chart, &PortfolioParetoChart::portfolio_clicked, this,
             &PortfolioOptimizationPage::_on_portfolio_chart_clicked);
     connect(state_, &WindowState::shared_results_changed, this, &PortfolioOptimizationPage::_show_shared_results);
+    connect(state_, &WindowState::stop_runs_requested, this, &PortfolioOptimizationPage::_request_stop);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -444,7 +450,7 @@ void PortfolioOptimizationPage::_on_page_shown() {
     if (state_->_shared_optimized_portfolios.empty()) return;
     state_->_optimized_portfolios = state_->_shared_optimized_portfolios;
     portfolio_selector->set_optimized_portfolios(state_->_optimized_portfolios, state_->_recommended_portfolio);
-    _refresh_portfolio_chart();
+    _keep_selection_after_rebuild();
     if (state_->_all_portfolio && !state_->_all_portfolio->positions.empty()) pareto_chart->setVisible(true);
 }
 
@@ -465,6 +471,7 @@ void PortfolioOptimizationPage::retranslate_ui() {
     optimization_settings->retranslate_ui();
     portfolio_metrics->retranslate_ui();
     portfolio_selector->retranslate_ui();
+    if (!state_->_optimized_portfolios.empty()) _keep_selection_after_rebuild();
     single_view->retranslate_ui();
     portfolio_table->retranslate_ui();
 }
@@ -473,7 +480,7 @@ void PortfolioOptimizationPage::retranslate_ui() {
 // Test mode, TWS connection, export
 
 void PortfolioOptimizationPage::_on_testmode_toggled(bool state) {
-    if (state) tickers_edit->setText(TEST_MODE_TICKERS);
+    if (state) tickers_edit->setText(QString::fromStdString(test_tickers_text()));
 }
 
 void PortfolioOptimizationPage::export_options_csv() {

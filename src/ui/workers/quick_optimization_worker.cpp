@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "core/model/data_provider.h"
+#include "core/model/date.h"
 #include "core/portfolio/quick_optimization.h"
 #include "core/scanner/ib_scanner.h"
 #include "core/support/i18n.h"
@@ -29,7 +30,8 @@ void register_types() {
 
 QuickOptimizationWorker::QuickOptimizationWorker(std::vector<std::string> tickers, double capital, TopsisWeights weights,
                                                  bool test_mode, QString host, std::optional<int> port,
-                                                 std::optional<int> client_id, QObject* parent)
+                                                 std::optional<int> client_id, QObject* parent,
+                                                 tws::TwsClientOptions client_options)
     : QThread(parent),
       tickers_(std::move(tickers)),
       capital_(capital),
@@ -37,8 +39,19 @@ QuickOptimizationWorker::QuickOptimizationWorker(std::vector<std::string> ticker
       test_mode_(test_mode),
       host_(std::move(host)),
       port_(port),
-      client_id_(client_id) {
+      client_id_(client_id),
+      client_(client_options) {
     register_types();
+}
+
+QuickOptimizationWorker::~QuickOptimizationWorker() {
+    request_stop();
+    wait();
+}
+
+void QuickOptimizationWorker::request_stop() noexcept {
+    cancel_.store(true);
+    client_.interrupt();
 }
 
 OptimizationSettings QuickOptimizationWorker::settings() const { return quick_optimization_settings(capital_); }
@@ -66,7 +79,8 @@ void QuickOptimizationWorker::_body() {
         params.client_id = client_id_;
         ScanSummary summary;
         const ScanResult scan = scan_ib(
-            params, [this](const std::string& text, int percent) { emit progress(QString::fromStdString(text), percent); },
+            params, client_, today_local(), std::cout,
+            [this](const std::string& text, int percent) { emit progress(QString::fromStdString(text), percent); },
             &summary);
         result_summary = summary;
         scan_portfolio = scan.portfolio;
@@ -79,7 +93,7 @@ void QuickOptimizationWorker::_body() {
         emit progress(i18n::tr("progress.options_scanned", "Options scanned"), 30);
     }
     emit progress(i18n::tr("progress.portfolio_starting", "Starting portfolio optimization..."), 35);
-    QuickOptimizationResult result = run_quick_optimization(options, capital_, weights_);
+    QuickOptimizationResult result = run_quick_optimization(options, capital_, weights_, &cancel_);
     if (result.error) {
         emit finished({}, std::nullopt, QString::fromStdString(*result.error), scan_status);
         return;

@@ -232,7 +232,7 @@ TEST_F(EvPageTest, TheMapCarriesEveryInputEvenWhenItsRuleIsOff) {
     EXPECT_EQ(h.page._get_params(), expected);
 }
 
-TEST_F(EvPageTest, LanguageSwitchKeepsTheSettingsAndSelectsTheFirstOption) {
+TEST_F(EvPageTest, LanguageSwitchKeepsTheSettingsAndTheChosenOption) {
     PageHarness h;
     h.use_test_options();
     h.combo("evExitModeCombo")->setCurrentIndex(1);
@@ -249,7 +249,7 @@ TEST_F(EvPageTest, LanguageSwitchKeepsTheSettingsAndSelectsTheFirstOption) {
     EXPECT_EQ(h.combo("evExitModeCombo")->itemText(0), "Halten bis Verfall (ohne Exit)");
     EXPECT_EQ(h.combo("evStopTypeCombo")->currentIndex(), 1);
     EXPECT_EQ(h.combo("evTailPresetCombo")->currentText(), "Optimistisch (dünnere Ränder)");
-    EXPECT_EQ(h.combo("evOptionCombo")->currentIndex(), 0);
+    EXPECT_EQ(h.combo("evOptionCombo")->currentIndex(), 3);
     EXPECT_TRUE(h.whole("t_max_days")->isEnabled());
     EXPECT_EQ(h.box("evAuswahlGroup")->title(), "Auswahl");
     EXPECT_EQ(h.box("evRiskGroup")->title(), "Risikokennzahlen");
