@@ -104,9 +104,9 @@ TEST_F(EvPageTest, TestModeOffersTheFirstFiftySyntheticOptions) {
     for (int i = 0; i < 11; ++i) shown.push_back(page->findChild<QLabel*>(QStringLiteral("evDetail%1").arg(i))->text());
     EXPECT_EQ(shown, expected_details(synthetic[7].get()));
 
-    // Selecting the page in the sidebar reloads the list and selects the first option again.
+    // Selecting the page in the sidebar reloads the list and keeps the chosen option.
     w._sidebar->setCurrentRow(2);
-    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->currentIndex(), 7);
 
     w.testmode_action->setChecked(false);
     EXPECT_TRUE(page->option_list().empty());

@@ -221,7 +221,6 @@ TEST_F(EvPageTest, LeavingThePageDuringARunDiscardsIt) {
     const std::vector<QString> previous = figures();
 
     n_paths->setValue(50000);
-    page->findChild<QComboBox*>("evOptionCombo")->setCurrentIndex(5);
     button->click();
     ASSERT_NE(page->worker(), nullptr);
     QPointer<EVWorker> worker = page->worker();

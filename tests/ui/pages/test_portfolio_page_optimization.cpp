@@ -19,6 +19,7 @@
 #include "ui/widgets/portfolio_list_widget.h"
 #include "ui/widgets/portfolio_metrics_widget.h"
 #include "ui/window_menus.h"
+#include "ui/workers/optimization_worker.h"
 
 using namespace velmora;
 using velmora::test::PageTest;

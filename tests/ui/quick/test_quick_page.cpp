@@ -104,14 +104,15 @@ TEST_F(QuickPageTest, TypedCapitalIsReadWholeOrRefusedWithTheAcceptedRange) {
         const char* shown;  // the field after Return
         const char* reason;
     } cases[] = {
-        {"en", "10000", 10000, "$ 10,000", ""},
+        {"en", "10000", 10000, "$ 10000", ""},  // the prefill's own text stays as it is
+        {"en", "25000", 25000, "$ 25,000", ""},
         {"en", "10,000", 10000, "$ 10,000", ""},
         {"en", "10000.50", 10000.5, "$ 10,000.50", ""},
         {"en", "$ 10,000", 10000, "$ 10,000", ""},
         {"en", "10.000", 10, "$ 10", ""},  // English reads a point as the decimal mark, and shows it
         {"de", "10.000", 10000, "$ 10.000", ""},
         {"de", "10.000,50", 10000.5, "$ 10.000,50", ""},
-        {"de", "10000", 10000, "$ 10.000", ""},
+        {"de", "25000", 25000, "$ 25.000", ""},
         {"en", "-5", 0, "$ -5", "\u201c$ -5\u201d is not above $0."},
         {"en", "0", 0, "$ 0", "is not above $0."},
         {"en", "1e12", 0, "$ 1e12", "\u201c$ 1e12\u201d is not an amount."},
@@ -207,6 +208,7 @@ TEST_F(QuickPageTest, InputChecksAnswerWithWarningsAndSendNothing) {
 TEST_F(QuickPageTest, RequestCarriesTickersCapitalWeightsAndTestMode) {
     QuickOptimizationPage page(false);
     page.set_test_mode(true);
+    page.tickers_edit->clear();
     QSignalSpy spy(&page, &QuickOptimizationPage::optimize_requested);
     page.max_capital_edit->setText("$ 50000");
     page.topsis_triangle->set_weights(2, 1, 1);
