@@ -28,7 +28,9 @@
 #include "ui/pages/expectation_value_page.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/qt_translations.h"
+#include "ui/pages/capital_line_edit.h"
 #include "ui/widgets/optimization_progress_dialog.h"
+#include "ui/widgets/stepper_input_base.h"
 
 namespace velmora {
 
@@ -39,6 +41,7 @@ constexpr int WINDOW_WIDTH = 1400;
 constexpr int WINDOW_HEIGHT = 800;
 constexpr int SIDEBAR_WIDTH = 240;
 constexpr int LANGUAGE_MESSAGE_MS = 3000;
+constexpr int INPUT_NOTICE_MS = 10000;
 constexpr int PORTFOLIO_PAGE = 1;
 constexpr int EXPECTED_VALUE_PAGE = 2;
 
@@ -165,6 +168,7 @@ void MainWindow::_ensure_pages() {
         portfolio_page->_on_testmode_toggled(true);
         expectation_value_page->_refresh_options_from_source();
     }
+    _show_input_notices_of(stacked_widget);
     // Built after the first tile fonts were applied: these pages get theirs now.
     if (fonts_applied_) _apply_main_tile_fonts(stacked_widget);
     _update_portfolio_page_max_widths();
@@ -198,6 +202,7 @@ void MainWindow::_create_quick_optimization_page() {
             &MainWindow::_on_quick_optimize_requested);
     connect(testmode_action, &QAction::toggled, quick_optimization_page, &QuickOptimizationPage::set_test_mode);
     stacked_widget->addWidget(quick_optimization_page);
+    _show_input_notices_of(quick_optimization_page);
 }
 void MainWindow::_create_portfolio_optimization_page() {
     portfolio_page = new PortfolioOptimizationPage(state_, stacked_widget);
@@ -245,12 +250,24 @@ void MainWindow::_on_run_active_changed(bool active) {
     for (QAction* a : _actions_blocked_during_runs()) a->setEnabled(true);
     export_options_action_->setEnabled(state_->_all_portfolio && !state_->_all_portfolio->positions.empty());
     // After the result has been shown and the dialog has gone: the user goes on where they were.
+    // The dialog had the activation; without a window manager to hand it back, the window takes it.
     QTimer::singleShot(0, this, [this] {
-        if (state_->run_active() || !focus_before_run_) return;
-        if (focus_before_run_->isEnabled() && focus_before_run_->isVisible())
+        if (state_->run_active()) return;
+        QWidget* active = QApplication::activeWindow();
+        if (!isActiveWindow() && (!active || qobject_cast<OptimizationProgressDialog*>(active))) activateWindow();
+        if (focus_before_run_ && focus_before_run_->isEnabled() && focus_before_run_->isVisible())
             focus_before_run_->setFocus(Qt::OtherFocusReason);
     });
 }
+
+void MainWindow::_show_input_notices_of(QWidget* root) {
+    for (auto* stepper : root->findChildren<StepperInputBase*>())
+        connect(stepper, &StepperInputBase::notice_shown, this, &MainWindow::_show_input_notice, Qt::UniqueConnection);
+    for (auto* capital : root->findChildren<CapitalLineEdit*>())
+        connect(capital, &CapitalLineEdit::notice_shown, this, &MainWindow::_show_input_notice, Qt::UniqueConnection);
+}
+
+void MainWindow::_show_input_notice(const QString& message) { status->showMessage(message, INPUT_NOTICE_MS); }
 
 void MainWindow::_on_menu_changed(int index) {
     if (index < 0) return;

@@ -104,6 +104,10 @@ private:
     // While a run goes the window takes no input but File › Exit and closing; focus returns
     // afterwards to where the user was.
     void _on_run_active_changed(bool active);
+    // Refused or corrected input is named in the status bar, where it is read without pointing
+    // at the field; each input below `root` is connected once.
+    void _show_input_notices_of(QWidget* root);
+    void _show_input_notice(const QString& message);
     std::vector<QAction*> _actions_blocked_during_runs() const;
     void _show_quick_results(const OptimizedPortfolioList& portfolios, const OptionalText& scan_status);
 

@@ -21,8 +21,11 @@
 #include "core/support/resources.h"
 #include "ui/main_window.h"
 #include "ui/window_menus.h"
+#include "ui/pages/capital_line_edit.h"
 #include "ui/pages/portfolio_optimization_page.h"
+#include "ui/pages/quick_optimization_page.h"
 #include "ui/qt_translations.h"
+#include "ui/widgets/double_stepper_input.h"
 
 using namespace velmora;
 using velmora::test::language_action;
@@ -232,4 +235,23 @@ TEST_F(MainWindowTest, StatusMessagesSurviveTheMenusAndMakeWayForReady) {
     while (w.status->currentMessage() == "Sprache auf Deutsch gesetzt." && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(w.status->currentMessage(), "Bereit");
+}
+
+// A refused or corrected entry is named in the status bar too, where it is read without pointing
+// at the field.
+TEST_F(MainWindowTest, RefusedInputIsNamedInTheStatusBar) {
+    MainWindow w;
+    w._sidebar->setCurrentRow(1);
+    auto* margin = w.portfolio_page->findChildren<DoubleStepperInput*>().value(0);
+    ASSERT_NE(margin, nullptr);
+    margin->line_edit()->setText("abc");
+    emit margin->line_edit()->editingFinished();
+    EXPECT_TRUE(w.status->currentMessage().startsWith("\u201cabc\u201d is not a number. Allowed: "))
+        << w.status->currentMessage().toStdString();
+
+    CapitalLineEdit* capital = w.quick_optimization_page->max_capital_edit;
+    capital->setText("$ 1e12");
+    emit capital->editingFinished();
+    EXPECT_TRUE(w.status->currentMessage().startsWith("\u201c1e12\u201d is not an amount. Accepted: "))
+        << w.status->currentMessage().toStdString();
 }

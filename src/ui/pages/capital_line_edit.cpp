@@ -59,7 +59,7 @@ double CapitalLineEdit::value() const { return reading().capital.value_or(0.0); 
 QString CapitalLineEdit::problem_text() const {
     const CapitalReading r = reading();
     if (!r.problem) return {};
-    const QString typed = ui::quoted_typed_text(text());
+    const QString typed = ui::quoted_typed_text(strip_capital_prefix(text()));
     QString reason;
     switch (*r.problem) {
         case CapitalProblem::Empty: reason = i18n::tr("quick.capital_empty", "No capital entered."); break;
@@ -106,6 +106,7 @@ void CapitalLineEdit::_on_editing_finished() {
     if (r.problem == CapitalProblem::Empty) return;  // focus-out restores the prefill
     if (!r.capital) {
         ui::set_input_problem(this, problem_text());
+        emit notice_shown(problem_text());
         return;
     }
     ui::clear_input_problem(this);

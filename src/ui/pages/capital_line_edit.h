@@ -30,6 +30,10 @@ public:
     // new one, so that it keeps its value ("10,000" would read 10 in German).
     void retranslate_ui();
 
+signals:
+    // A finished amount is not used: why, and the accepted range.
+    void notice_shown(const QString& message);
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -14,7 +14,7 @@ const char* const SAVED_TOOLTIP = "inputProblemSavedToolTip";
 
 }  // namespace
 
-void set_input_problem(QWidget* field, const QString& message, bool show_now) {
+void set_input_problem(QWidget* field, const QString& message) {
     if (!field) return;
     if (message.isEmpty()) {
         clear_input_problem(field);
@@ -27,7 +27,6 @@ void set_input_problem(QWidget* field, const QString& message, bool show_now) {
     }
     field->setProperty(MESSAGE, message);
     field->setToolTip(message);
-    if (show_now && field->isVisible()) QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), message, field);
 }
 
 void clear_input_problem(QWidget* field) {

@@ -26,7 +26,7 @@ constexpr std::array<Caption, PortfolioMetricsWidget::ROW_COUNT> CAPTIONS = {{
     {"metrics.capital", "Capital:", "metricsCapital"},
     {"metrics.margin_util", "Margin utilization:", "metricsMarginUtil"},
     {"metrics.premium", "Total premium:", "metricsPremium"},
-    {"metrics.return_capital", "Return on capital after fees:", "metricsReturnCapital"},
+    {"metrics.return_capital", "Net return:", "metricsReturnCapital"},
     {"metrics.diversification", "Diversification:", "metricsDiversification"},
 }};
 

@@ -150,8 +150,10 @@ QString StepperInputBase::allowed_range_text() const {
 }
 
 void StepperInputBase::show_notice(const QString& message) {
-    ui::set_input_problem(edit_, message + QLatin1Char(' ') + allowed_range_text());
+    const QString notice = message + QLatin1Char(' ') + allowed_range_text();
+    ui::set_input_problem(edit_, notice);
     notice_timer_->start();
+    emit notice_shown(notice);
 }
 
 QString StepperInputBase::notice() const { return ui::input_problem_message(edit_); }

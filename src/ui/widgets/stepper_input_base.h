@@ -46,6 +46,8 @@ public:
 signals:
     // Every change by the buttons or by an edit; the subclasses also emit it with the value.
     void valueChanged();
+    // A finished edit was refused or replaced by a bound: why, and the allowed range.
+    void notice_shown(const QString& message);
 
 protected:
     // `integer`: the field takes whole numbers only.

@@ -123,7 +123,7 @@ void TWSConnectionDialog::_check_fields() {
     const bool id_ok = id.isEmpty() || whole_in_range(id, TWS_AUTOMATIC_CLIENT_ID, TWS_MAX_CLIENT_ID).has_value();
     QStringList problems;
     const auto mark = [&problems](QLineEdit* edit, bool ok, const QString& problem) {
-        ui::set_input_problem(edit, ok ? QString() : problem, false);  // the list below the form says it
+        ui::set_input_problem(edit, ok ? QString() : problem);
         if (!ok) problems << problem;
     };
     mark(host_edit, host_ok, host_problem());

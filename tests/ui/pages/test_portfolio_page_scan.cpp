@@ -14,8 +14,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include "core/model/data_provider.h"
 #include "page_fixture.h"
+#include "ui/widgets/portfolio_table_widget.h"
 #include "sim_process.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/double_stepper_input.h"
@@ -393,4 +396,27 @@ TEST_F(PageTest, OptionsTableKeepsItsShareBesideTheDetailView) {
     const QList<int> sizes = splitter->sizes();
     EXPECT_GT(sizes[0], sizes[1] * 2) << sizes[0] << " / " << sizes[1];
     EXPECT_GT(sizes[1], 0);
+}
+
+// After a run the keyboard focus is where the user was: the button that started it (or the table),
+// never another input with its text selected for the next keystroke to overwrite.
+TEST_F(PageTest, FocusStaysWhereTheUserWasThroughARun) {
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    scan_test_data();  // the settings tile is shown from now on
+    const auto expect_focus_after = [&](QWidget* start, const std::function<void()>& run, const char* name) {
+        start->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), start) << name;
+        run();
+        wait_until([] { return false; }, 100);  // the dialog has gone and the window is active again
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_EQ(now, start) << name << ": focus is on " << (now ? now->objectName().toStdString() : "nothing");
+        if (auto* edit = qobject_cast<QLineEdit*>(now)) {
+            EXPECT_FALSE(edit->hasSelectedText()) << name;
+        }
+    };
+    expect_focus_after(page->scan_ib_btn, [&] { scan(); }, "scan");
+    expect_focus_after(page->portfolio_table->table_view, [&] { scan(); }, "scan from the table");
+    expect_focus_after(page->optimization_settings->optimize_btn, [&] { optimize(); }, "optimization");
 }

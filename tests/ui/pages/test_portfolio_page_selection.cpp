@@ -193,7 +193,7 @@ TEST_F(PageTest, MetricsListAndChartShowTheSameReturn) {
     EXPECT_TRUE(page->portfolio_selector->currentItem()->text().contains(
         ui::fixed_text(chosen->annualized_return_on_capital * 100.0, 1) + "%"));
     EXPECT_EQ(page->portfolio_metrics->caption_label(PortfolioMetricsWidget::RETURN_CAPITAL)->text(),
-              "Return on capital after fees:");
+              "Net return:");
 
     emit page->portfolio_pareto_chart->portfolio_clicked(PortfolioSelection{CustomPortfolioChoice{}});
     const OptimizedPortfolioPtr custom = page->_build_custom_portfolio();

@@ -427,3 +427,16 @@ TEST_F(QuickFlowTest, ClosingTheWindowStopsTheQuickRun) {
     EXPECT_LT(ms, 2000);
     w.reset();
 }
+
+// After a quick run the keyboard focus is back on Optimize, where the user was.
+TEST_F(QuickFlowTest, FocusReturnsToOptimizeAfterTheRun) {
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    w.testmode_action->setChecked(true);
+    w.quick_optimization_page->optimize_btn->setFocus(Qt::MouseFocusReason);
+    optimize(w);
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::focusWidget(), w.quick_optimization_page->optimize_btn);
+}

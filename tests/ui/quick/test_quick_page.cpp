@@ -113,12 +113,12 @@ TEST_F(QuickPageTest, TypedCapitalIsReadWholeOrRefusedWithTheAcceptedRange) {
         {"de", "10.000", 10000, "$ 10.000", ""},
         {"de", "10.000,50", 10000.5, "$ 10.000,50", ""},
         {"de", "25000", 25000, "$ 25.000", ""},
-        {"en", "-5", 0, "$ -5", "\u201c$ -5\u201d is not above $0."},
+        {"en", "-5", 0, "$ -5", "\u201c-5\u201d is not above $0."},
         {"en", "0", 0, "$ 0", "is not above $0."},
-        {"en", "1e12", 0, "$ 1e12", "\u201c$ 1e12\u201d is not an amount."},
+        {"en", "1e12", 0, "$ 1e12", "\u201c1e12\u201d is not an amount."},
         {"en", "abc", 0, "$ abc", "is not an amount."},
         {"en", "99999999999", 0, "$ 99999999999", "is more than the largest capital."},
-        {"de", "-5", 0, "$ -5", "\u201e$ -5\u201c ist nicht größer als 0 $."},
+        {"de", "-5", 0, "$ -5", "\u201e-5\u201c ist nicht größer als 0 $."},
         {"de", "1e12", 0, "$ 1e12", "ist kein Betrag."},
     };
     for (const auto& c : cases) {
