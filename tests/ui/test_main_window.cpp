@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -220,7 +221,8 @@ TEST_F(MainWindowTest, StatusMessagesSurviveTheMenusAndMakeWayForReady) {
     w.show();
     w.status->showMessage("120 Optionen gefunden, 45 nach Filter. KO geladen 45 options, 7 on Pareto front.", 20000);
     for (QMenu* menu : {w.file_menu(), w.settings_menu(), w.help_menu()}) {
-        menu->popup(w.mapToGlobal(QPoint(10, 10)));
+        w.menuBar()->setActiveAction(menu->menuAction());  // opened from the menu bar, as by a click
+        ASSERT_TRUE(menu->isVisible());
         for (QAction* a : menu->actions()) menu->setActiveAction(a);  // as the pointer moves over each entry
         menu->hide();
     }

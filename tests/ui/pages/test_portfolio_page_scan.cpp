@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -403,13 +404,15 @@ TEST_F(PageTest, OptionsTableKeepsItsShareBesideTheDetailView) {
 TEST_F(PageTest, FocusStaysWhereTheUserWasThroughARun) {
     window->show();
     window->activateWindow();
-    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     scan_test_data();  // the settings tile is shown from now on
     const auto expect_focus_after = [&](QWidget* start, const std::function<void()>& run, const char* name) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << name;
         start->setFocus(Qt::MouseFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), start) << name;
         run();
-        wait_until([] { return false; }, 100);  // the dialog has gone and the window is active again
+        // The dialog goes and the window is active again.
+        wait_until([&] { return QApplication::focusWidget() == start; }, 2000);
         QWidget* now = QApplication::focusWidget();
         EXPECT_EQ(now, start) << name << ": focus is on " << (now ? now->objectName().toStdString() : "nothing");
         if (auto* edit = qobject_cast<QLineEdit*>(now)) {

@@ -433,10 +433,11 @@ TEST_F(QuickFlowTest, FocusReturnsToOptimizeAfterTheRun) {
     MainWindow w;
     w.show();
     w.activateWindow();
-    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.testmode_action->setChecked(true);
     w.quick_optimization_page->optimize_btn->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), w.quick_optimization_page->optimize_btn);
     optimize(w);
-    QTest::qWait(100);
-    EXPECT_EQ(QApplication::focusWidget(), w.quick_optimization_page->optimize_btn);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::focusWidget() == w.quick_optimization_page->optimize_btn; }, 2000))
+        << "focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }
