@@ -46,8 +46,6 @@ public:
     WindowState* state() const { return state_; }
 
     QuickOptimizationWorker* quick_opt_worker = nullptr;
-    // The quick run's scan client time base; tests run the real waits time-scaled.
-    tws::TwsClientOptions quick_client_options;
     QuickOptimizationPage* quick_optimization_page = nullptr;
 
     QAction* testmode_action = nullptr;

@@ -144,7 +144,7 @@ void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, doubl
         const TwsSettings tws = _get_tws_settings();
         const QVariantMap weights = quick_optimization_page->get_topsis_weights();
         auto* worker = new QuickOptimizationWorker(std::move(tickers), max_capital, topsis_weights_from_map(weights), test,
-                                                   tws.host, tws.port, tws.client_id, this, quick_client_options);
+                                                   tws.host, tws.port, tws.client_id, this);
         connect(worker, &QuickOptimizationWorker::progress, quick_progress_dialog_,
                 &OptimizationProgressDialog::update_progress);
         connect(worker, &QuickOptimizationWorker::finished, this, &MainWindow::_on_quick_optimization_finished);

@@ -30,8 +30,7 @@ void register_types() {
 
 QuickOptimizationWorker::QuickOptimizationWorker(std::vector<std::string> tickers, double capital, TopsisWeights weights,
                                                  bool test_mode, QString host, std::optional<int> port,
-                                                 std::optional<int> client_id, QObject* parent,
-                                                 tws::TwsClientOptions client_options)
+                                                 std::optional<int> client_id, QObject* parent)
     : QThread(parent),
       tickers_(std::move(tickers)),
       capital_(capital),
@@ -39,8 +38,7 @@ QuickOptimizationWorker::QuickOptimizationWorker(std::vector<std::string> ticker
       test_mode_(test_mode),
       host_(std::move(host)),
       port_(port),
-      client_id_(client_id),
-      client_(client_options) {
+      client_id_(client_id) {
     register_types();
 }
 

@@ -27,10 +27,9 @@ class QuickOptimizationWorker : public QThread {
     Q_OBJECT
 public:
     // An empty host means 127.0.0.1, an absent port 7496, an absent client id a random one.
-    // `client_options` sets the scan client's time base; tests run the real waits time-scaled.
     QuickOptimizationWorker(std::vector<std::string> tickers, double capital, TopsisWeights weights, bool test_mode,
                             QString host, std::optional<int> port, std::optional<int> client_id,
-                            QObject* parent = nullptr, tws::TwsClientOptions client_options = {});
+                            QObject* parent = nullptr);
     // Stops a running run and waits for its thread, so the object can go at any time.
     ~QuickOptimizationWorker() override;
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <initializer_list>
 #include <variant>
 
 #include "page_fixture.h"
@@ -91,17 +92,26 @@ void answer_next_box_with(const QString& button_text, QString* seen_text) {
     });
 }
 
+class SelectionTest : public PageTest {
+protected:
+    // Test data, the table's rows in the manual portfolio, an optimization, and a front-1
+    // portfolio other than the recommendation chosen in the list; that portfolio, or null.
+    OptimizedPortfolioPtr optimize_and_choose(std::initializer_list<int> manual_rows) {
+        scan_test_data();
+        for (int row : manual_rows) page->_on_table_add_requested(row);
+        optimize();
+        const OptimizedPortfolioPtr chosen = another_front_one(state);
+        if (chosen) choose_in_list(page, chosen);
+        return chosen;
+    }
+};
+
 }  // namespace
 
-TEST_F(PageTest, TheChosenPortfolioStaysChosenAcrossPageAndLanguageSwitches) {
+TEST_F(SelectionTest, TheChosenPortfolioStaysChosenAcrossPageAndLanguageSwitches) {
     window->show();
-    scan_test_data();
-    page->_on_table_add_requested(0);
-    page->_on_table_add_requested(3);
-    optimize();
-    const OptimizedPortfolioPtr chosen = another_front_one(state);
+    const OptimizedPortfolioPtr chosen = optimize_and_choose({0, 3});
     ASSERT_TRUE(chosen);
-    choose_in_list(page, chosen);
     expect_one_portfolio_shown(page, state, "chosen in the list");
 
     window->_sidebar->setCurrentRow(0);
@@ -126,13 +136,8 @@ TEST_F(PageTest, TheChosenPortfolioStaysChosenAcrossPageAndLanguageSwitches) {
 
 // Adding while an optimized portfolio is shown adds to the manual portfolio and shows it, so its
 // lines never mix with the optimized one's and Remove takes them out again.
-TEST_F(PageTest, AddingWhileAnOptimizedPortfolioIsShownShowsTheManualPortfolio) {
-    scan_test_data();
-    page->_on_table_add_requested(0);
-    optimize();
-    const OptimizedPortfolioPtr chosen = another_front_one(state);
-    ASSERT_TRUE(chosen);
-    choose_in_list(page, chosen);
+TEST_F(SelectionTest, AddingWhileAnOptimizedPortfolioIsShownShowsTheManualPortfolio) {
+    ASSERT_TRUE(optimize_and_choose({0}));
     expect_one_portfolio_shown(page, state, "optimized chosen");
 
     page->_on_table_add_requested(5);
@@ -146,15 +151,9 @@ TEST_F(PageTest, AddingWhileAnOptimizedPortfolioIsShownShowsTheManualPortfolio) 
 
 // A quick run replaces the results; the page then shows the manual portfolio everywhere. With
 // a manual portfolio it asks first, and Cancel leaves everything as it was.
-TEST_F(PageTest, AQuickRunAsksBeforeReplacingTheManualPortfolioAndLeavesOneSelection) {
+TEST_F(SelectionTest, AQuickRunAsksBeforeReplacingTheManualPortfolioAndLeavesOneSelection) {
     window->show();
-    scan_test_data();
-    page->_on_table_add_requested(0);
-    page->_on_table_add_requested(1);
-    optimize();
-    const OptimizedPortfolioPtr chosen = another_front_one(state);
-    ASSERT_TRUE(chosen);
-    choose_in_list(page, chosen);
+    ASSERT_TRUE(optimize_and_choose({0, 1}));
     const auto results = state->_optimized_portfolios;
     const auto manual = state->_selected_positions;
 
@@ -180,14 +179,9 @@ TEST_F(PageTest, AQuickRunAsksBeforeReplacingTheManualPortfolioAndLeavesOneSelec
 
 // One return figure for one portfolio: the metrics panel shows the return after fees that the
 // list and the chart show.
-TEST_F(PageTest, MetricsListAndChartShowTheSameReturn) {
-    scan_test_data();
-    page->_on_table_add_requested(0);
-    page->_on_table_add_requested(2);
-    optimize();
-    const OptimizedPortfolioPtr chosen = another_front_one(state);
+TEST_F(SelectionTest, MetricsListAndChartShowTheSameReturn) {
+    const OptimizedPortfolioPtr chosen = optimize_and_choose({0, 2});
     ASSERT_TRUE(chosen);
-    choose_in_list(page, chosen);
     const QString net = ui::percent_text(chosen->annualized_return_on_capital * 100.0, 2);
     EXPECT_EQ(metric(page, PortfolioMetricsWidget::RETURN_CAPITAL), net);
     EXPECT_TRUE(page->portfolio_selector->currentItem()->text().contains(
