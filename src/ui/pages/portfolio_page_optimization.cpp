@@ -123,8 +123,8 @@ QString PortfolioOptimizationPage::_empty_result_diagnosis() const {
     const std::string problems = empty_result_problems(options, settings);
     return i18n::tr("No portfolios found.", "Keine Portfolios gefunden.") + ' ' +
            (problems.empty() ? i18n::tr("status.no_portfolio_hint",
-                                        "No portfolio meets all settings; try a larger maximum capital, a smaller "
-                                        "minimum capital or fewer required contracts and tickers.")
+                                        "No portfolio meets every setting (capital range, contracts, tickers, "
+                                        "delta range).")
                              : QString::fromStdString(problems));
 }
 

@@ -383,11 +383,12 @@ TEST_F(QuickFlowTest, CancelStopsTheRunAndKeepsTheEarlierResults) {
         w.quick_optimization_page->tickers_edit->setText("KO");
         w.quick_optimization_page->optimize_btn->click();
         ASSERT_NE(w.quick_opt_worker, nullptr) << c.name;
+        QPointer<OptimizationProgressDialog> dialog = w.findChild<OptimizationProgressDialog*>();
+        ASSERT_TRUE(dialog) << c.name;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.quick_opt_worker->isRunning(); }, 5000)) << c.name;
-        QTest::qWait(300);  // into the scan, or into the optimization
-        auto* dialog = w.findChild<OptimizationProgressDialog*>();
-        ASSERT_NE(dialog, nullptr) << c.name;
+        if (!c.test_mode) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->message().startsWith("Lade"); }, 5000)) << c.name;
+        }
         QElapsedTimer t;
         t.start();
         std::vector<SeenBox> boxes = answer_message_boxes([&] {
