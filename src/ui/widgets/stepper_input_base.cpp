@@ -1,15 +1,11 @@
 #include "ui/widgets/stepper_input_base.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
-
-#include <algorithm>
-#include <cmath>
 
 #include "core/support/amount_text.h"
 #include "core/support/i18n.h"
