@@ -54,8 +54,8 @@ int run_quick(const CommandArgs& argv) {
     args.reject_unknown(known);
     const bool test = args.flag("test");
     if (test == args.has("tickers")) throw UsageError("give either --test or --tickers");
-    if (test && (args.has("host") || args.has("port") || args.has("client_id")))
-        throw UsageError("--host, --port and --client-id belong to a live run (--tickers)");
+    if (test && (args.has("host") || args.has("port") || args.has("client_id") || args.has("market_data")))
+        throw UsageError("--host, --port, --client-id and --market-data belong to a live run (--tickers)");
     if (!args.has("capital")) throw UsageError("--capital is required");
     const double capital = capital_option(args);
     // Without --weights: one third each, where the quick page's triangle starts.

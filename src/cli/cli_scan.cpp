@@ -25,7 +25,7 @@ constexpr long long MAX_CONTRACTS_OPTION = 100000;
 }  // namespace
 
 const std::set<std::string>& scan_connection_options() {
-    static const std::set<std::string> names = {"tickers", "host", "port", "client_id"};
+    static const std::set<std::string> names = {"tickers", "host", "port", "client_id", "market_data"};
     return names;
 }
 
@@ -89,6 +89,13 @@ ScanParameters read_scan_parameters(const Args& args) {
     // 0 means automatic, as in the window's TWS settings.
     const long long client_id = args.whole("client_id", 0, 0, MAX_CLIENT_ID_OPTION);
     if (client_id != 0) p.client_id = static_cast<int>(client_id);
+    if (const auto market_data = args.text("market_data")) {
+        const auto setting = parse_market_data_setting(*market_data);
+        if (!setting)
+            throw UsageError("--market-data must be one of live, frozen, delayed, delayed-frozen (got '" + *market_data +
+                             "')");
+        p.market_data = *setting;
+    }
     return p;
 }
 
@@ -131,6 +138,19 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
         }
         out.end_object();
     }
+    if (s.market_data) out.member("market_data", *s.market_data);
+    if (s.underlying_prices) {
+        out.key("underlying_prices").begin_array();
+        for (const auto& u : *s.underlying_prices)
+            out.begin_object().member("ticker", u.ticker).member("price", u.price).member("source", u.source).end_object();
+        out.end_array();
+    }
+    if (s.data_sources) {
+        out.key("data_sources").begin_object();
+        for (const auto& [source, count] : *s.data_sources) out.member(source, count);
+        out.end_object();
+    }
+    if (s.market_data_hint) out.member("market_data_hint", *s.market_data_hint);
     out.end_object();
 }
 

@@ -11,11 +11,26 @@
 
 #include "core/support/i18n.h"
 #include "core/support/tws_settings.h"
+#include "ui/widgets/combo_box_with_arrow.h"
 #include "ui/widgets/input_problem_mark.h"
 
 namespace velmora {
 
 namespace {
+
+QString market_data_label(MarketDataSetting s) {
+    switch (s) {
+        case MarketDataSetting::Live:
+            return i18n::tr("scanner.market_data_live", "Live only");
+        case MarketDataSetting::Frozen:
+            return i18n::tr("scanner.market_data_frozen", "Live, else last close");
+        case MarketDataSetting::Delayed:
+            return i18n::tr("scanner.market_data_delayed", "Live, else delayed");
+        case MarketDataSetting::DelayedFrozen:
+            return i18n::tr("scanner.market_data_best", "Best available");
+    }
+    return {};
+}
 
 constexpr int HOST_MAX_CHARS = 253;
 constexpr int NUMBER_MAX_CHARS = 12;
@@ -80,6 +95,19 @@ TWSConnectionDialog::TWSConnectionDialog(QWidget* parent) : QDialog(parent) {
     client_id_edit->setPlaceholderText(i18n::tr("Automatic", "Automatisch"));
     form->addRow(i18n::tr("Client-ID (0 = automatic):", "Client-ID (0 = automatisch):"), client_id_edit);
 
+    market_data_combo = new ComboBoxWithArrow(this);
+    market_data_combo->setObjectName("twsMarketDataCombo");
+    for (MarketDataSetting m : MARKET_DATA_SETTINGS)
+        market_data_combo->addItem(market_data_label(m), QString::fromStdString(market_data_setting_name(m)));
+    const QString stored_name = QString::fromStdString(market_data_setting_name(stored.market_data));
+    market_data_combo->setCurrentIndex(market_data_combo->findData(stored_name));
+    market_data_combo->setToolTip(i18n::tr(
+        "scanner.market_data_tip",
+        "Without a live price (market closed, or no market data subscription) TWS can send the prices of the last "
+        "close or prices delayed by 15 to 20 minutes instead. The Source column shows which kind each option's "
+        "prices are."));
+    form->addRow(i18n::tr("scanner.market_data", "Market data:"), market_data_combo);
+
     problems_label = new QLabel(this);
     problems_label->setObjectName("twsProblemsLabel");
     problems_label->setWordWrap(true);
@@ -112,6 +140,8 @@ std::optional<TwsSettings> TWSConnectionDialog::entered_settings() const {
         if (!id) return std::nullopt;
         if (*id != TWS_AUTOMATIC_CLIENT_ID) s.client_id = *id;
     }
+    s.market_data = parse_market_data_setting(market_data_combo->currentData().toString().toStdString())
+                        .value_or(MarketDataSetting::Live);
     return s;
 }
 

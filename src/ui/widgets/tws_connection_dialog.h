@@ -1,14 +1,15 @@
 #pragma once
-// The TWS connection settings (host, port, client id) as a modal form. It opens with the stored
-// values (unusable ones already replaced by their defaults) and stores them on OK only. A field
-// holding something that cannot be used is marked, the allowed values are named below the form,
-// and OK stays disabled until every field can be used: nothing is stored that differs from what
-// the user sees.
+// The TWS connection settings (host, port, client id, market data) as a modal form. It opens with
+// the stored values (unusable ones already replaced by their defaults) and stores them on OK only.
+// A field holding something that cannot be used is marked, the allowed values are named below
+// the form, and OK stays disabled until every field can be used: nothing is stored that differs
+// from what the user sees.
 
 #include <QDialog>
 
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +27,9 @@ public:
     QLineEdit* port_edit = nullptr;
     // Empty or 0: automatic (a random id per scan).
     QLineEdit* client_id_edit = nullptr;
+    // One entry per market data setting, in the order of MARKET_DATA_SETTINGS; each entry's data
+    // is the setting's stored name.
+    QComboBox* market_data_combo = nullptr;
     QLabel* problems_label = nullptr;
 
     // The settings the fields hold, or nothing while any field cannot be used.

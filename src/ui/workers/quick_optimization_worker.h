@@ -16,6 +16,7 @@
 #include "core/portfolio/topsis.h"
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/tws/tws_client.h"
+#include "core/support/market_data_setting.h"
 
 namespace velmora {
 
@@ -43,6 +44,8 @@ public:
 
     // The settings a run with this capital uses.
     OptimizationSettings settings() const;
+    // Which market data the live scan asks for; live only unless set before start().
+    void set_market_data(MarketDataSetting setting) { market_data_ = setting; }
 
 signals:
     void progress(const QString& text, int percent);
@@ -64,6 +67,7 @@ private:
     const std::optional<int> client_id_;
     tws::TwsClient client_;
     std::atomic<bool> cancel_{false};
+    MarketDataSetting market_data_ = MarketDataSetting::Live;
 };
 
 }  // namespace velmora
