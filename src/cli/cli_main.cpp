@@ -48,6 +48,8 @@ const std::vector<Command>& commands() {
         {"quick", "quick optimization for one capital figure, with the best three portfolios (JSON)",
          "velmora-cli quick (--test | --tickers KO,T [--host H] [--port P] [--client-id N]\n"
          "         [--market-data live|frozen|delayed|delayed-frozen]) --capital C [--weights R,P,D]\n"
+         "  --capital above 0 up to 10,000,000 dollars: 25000, 25,000, 25000.50 or $25,000\n"
+         "  --weights default to one third each, where the window's weight triangle starts.\n"
          "  A live run (--tickers) scans TWS with the default filters, progress on standard error.\n"
          "  --market-data as for scan.",
          run_quick},

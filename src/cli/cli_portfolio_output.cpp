@@ -10,11 +10,9 @@ namespace velmora::cli {
 
 namespace {
 constexpr std::size_t WEIGHT_COUNT = 3;
-constexpr const char* NO_PORTFOLIOS_TEXT = "No portfolios found.";
 }  // namespace
 
-TopsisWeights weights_option(const Args& args) {
-    const TopsisWeights defaults;
+TopsisWeights weights_option(const Args& args, const TopsisWeights& defaults) {
     const std::vector<double> w = args.numbers(
         "weights", {defaults.return_weight, defaults.profit_probability_weight, defaults.diversification_weight});
     if (w.size() != WEIGHT_COUNT)
@@ -26,11 +24,6 @@ TopsisWeights weights_option(const Args& args) {
         throw UsageError("--weights must add up to a finite number above 0, got " + format_short(w[0]) + "," +
                          format_short(w[1]) + "," + format_short(w[2]));
     return {w[0], w[1], w[2]};
-}
-
-std::string no_portfolios_text(const Portfolio& options, const OptimizationSettings& settings) {
-    const std::string problems = _possible_problems_text(_impossible_settings(_usable_options(options, settings), settings));
-    return problems.empty() ? NO_PORTFOLIOS_TEXT : std::string(NO_PORTFOLIOS_TEXT) + " " + problems;
 }
 
 void write_weights_member(JsonWriter& out, const TopsisWeights& w) {

@@ -14,15 +14,11 @@
 
 namespace velmora::cli {
 
-// --weights R,P,D: three numbers of at least 0; the defaults of TopsisWeights without it.
-TopsisWeights weights_option(const Args& args);
+// --weights R,P,D: three numbers of at least 0; `defaults` without it.
+TopsisWeights weights_option(const Args& args, const TopsisWeights& defaults = TopsisWeights{});
 
 // Writes the members "weights" (as given).
 void write_weights_member(JsonWriter& out, const TopsisWeights& weights);
-
-// The failure text of a run that ended without an error but with no portfolio: "No portfolios
-// found.", followed by the settings that make a portfolio impossible where any do.
-std::string no_portfolios_text(const Portfolio& options, const OptimizationSettings& settings);
 
 // Writes the members "portfolios" (every portfolio with its positions) and "recommendation"
 // (name and score, or null) into the object the writer has open.

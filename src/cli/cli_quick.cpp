@@ -6,6 +6,7 @@
 #include "cli/cli_scan.h"
 #include "core/model/data_provider.h"
 #include "core/io/portfolio_json.h"
+#include "core/portfolio/portfolio_optimizer.h"
 #include "core/portfolio/quick_optimization.h"
 #include "core/scanner/tws/tws_client.h"
 
@@ -13,8 +14,23 @@ namespace velmora::cli {
 
 namespace {
 
-// The quick page's capital field takes up to this amount.
-constexpr double MAX_QUICK_CAPITAL = 10000000.0;
+const std::string ACCEPTED_CAPITAL =
+    "an amount above 0 and at most 10,000,000 dollars, e.g. 25000, 25,000 or 25000.50";
+
+// The quick page's rules, in English notation: "," groups thousands, "." is the decimal point.
+double capital_option(const Args& args) {
+    const std::string text = *args.text("capital");
+    const CapitalReading reading = read_quick_capital(QString::fromStdString(text), NumberConvention::English);
+    if (reading.capital) return *reading.capital;
+    switch (*reading.problem) {
+        case CapitalProblem::NotPositive: throw UsageError("--capital must be greater than 0, got '" + text + "'");
+        case CapitalProblem::AboveMaximum:
+            throw UsageError("--capital: " + text + " is above the largest capital; give " + ACCEPTED_CAPITAL);
+        case CapitalProblem::Empty:
+        case CapitalProblem::NotANumber: break;
+    }
+    throw UsageError("--capital: '" + text + "' is not a number; give " + ACCEPTED_CAPITAL);
+}
 
 void write_place(JsonWriter& out, std::size_t place, const QuickPlace& p) {
     out.begin_object()
@@ -41,9 +57,9 @@ int run_quick(const CommandArgs& argv) {
     if (test && (args.has("host") || args.has("port") || args.has("client_id") || args.has("market_data")))
         throw UsageError("--host, --port, --client-id and --market-data belong to a live run (--tickers)");
     if (!args.has("capital")) throw UsageError("--capital is required");
-    const double capital = args.number("capital", 0.0, 0.0, MAX_QUICK_CAPITAL);
-    if (!(capital > 0.0)) throw UsageError("--capital must be greater than 0");
-    const TopsisWeights weights = weights_option(args);
+    const double capital = capital_option(args);
+    // Without --weights: one third each, where the quick page's triangle starts.
+    const TopsisWeights weights = weights_option(args, QUICK_DEFAULT_WEIGHTS);
 
     Portfolio options;
     std::optional<ScanSummary> summary;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +28,9 @@
 #include "ui/pages/expectation_value_page.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/qt_translations.h"
+#include "ui/pages/capital_line_edit.h"
+#include "ui/widgets/optimization_progress_dialog.h"
+#include "ui/widgets/stepper_input_base.h"
 
 namespace velmora {
 
@@ -37,6 +41,7 @@ constexpr int WINDOW_WIDTH = 1400;
 constexpr int WINDOW_HEIGHT = 800;
 constexpr int SIDEBAR_WIDTH = 240;
 constexpr int LANGUAGE_MESSAGE_MS = 3000;
+constexpr int INPUT_NOTICE_MS = 10000;
 constexpr int PORTFOLIO_PAGE = 1;
 constexpr int EXPECTED_VALUE_PAGE = 2;
 
@@ -60,7 +65,12 @@ MainWindow::MainWindow(QWidget* parent, PageConstruction pages) : QMainWindow(pa
     status = statusBar();
     status->setVisible(true);
     status->showMessage(ready_text());
+    // A message whose time is up leaves the ready text, not an empty bar.
+    connect(status, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty()) status->showMessage(ready_text());
+    });
     state_ = new WindowState(testmode_action, status, this);
+    connect(state_, &WindowState::run_active_changed, this, &MainWindow::_on_run_active_changed);
 
     _create_central_area();
     if (pages == PageConstruction::WithWindow)
@@ -158,6 +168,7 @@ void MainWindow::_ensure_pages() {
         portfolio_page->_on_testmode_toggled(true);
         expectation_value_page->_refresh_options_from_source();
     }
+    _show_input_notices_of(stacked_widget);
     // Built after the first tile fonts were applied: these pages get theirs now.
     if (fonts_applied_) _apply_main_tile_fonts(stacked_widget);
     _update_portfolio_page_max_widths();
@@ -191,6 +202,7 @@ void MainWindow::_create_quick_optimization_page() {
             &MainWindow::_on_quick_optimize_requested);
     connect(testmode_action, &QAction::toggled, quick_optimization_page, &QuickOptimizationPage::set_test_mode);
     stacked_widget->addWidget(quick_optimization_page);
+    _show_input_notices_of(quick_optimization_page);
 }
 void MainWindow::_create_portfolio_optimization_page() {
     portfolio_page = new PortfolioOptimizationPage(state_, stacked_widget);
@@ -206,6 +218,56 @@ void MainWindow::_create_expectation_value_page() {
     scroll->setWidget(expectation_value_page);
     stacked_widget->addWidget(scroll);
 }
+
+bool MainWindow::event(QEvent* event) {
+    // Menu entries have no status tips: hovering them would only wipe the program's message.
+    if (event->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (state_->run_active()) {
+        // Closing ends the program: every run stops now, and its dialog goes with the window.
+        emit state_->stop_runs_requested();
+        if (quick_opt_worker) quick_opt_worker->request_stop();
+        for (auto* dialog : findChildren<OptimizationProgressDialog*>()) dialog->close();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+std::vector<QAction*> MainWindow::_actions_blocked_during_runs() const {
+    return {export_options_action_, tws_action_, language_menu_->menuAction(), about_action_, testmode_action};
+}
+
+void MainWindow::_on_run_active_changed(bool active) {
+    if (active) {
+        focus_before_run_ = focusWidget();
+        centralWidget()->setEnabled(false);
+        for (QAction* a : _actions_blocked_during_runs()) a->setEnabled(false);
+        return;
+    }
+    centralWidget()->setEnabled(true);
+    for (QAction* a : _actions_blocked_during_runs()) a->setEnabled(true);
+    export_options_action_->setEnabled(state_->_all_portfolio && !state_->_all_portfolio->positions.empty());
+    // After the result has been shown and the dialog has gone: the user goes on where they were.
+    // The dialog had the activation; without a window manager to hand it back, the window takes it.
+    QTimer::singleShot(0, this, [this] {
+        if (state_->run_active()) return;
+        QWidget* active = QApplication::activeWindow();
+        if (!isActiveWindow() && (!active || qobject_cast<OptimizationProgressDialog*>(active))) activateWindow();
+        if (focus_before_run_ && focus_before_run_->isEnabled() && focus_before_run_->isVisible())
+            focus_before_run_->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void MainWindow::_show_input_notices_of(QWidget* root) {
+    for (auto* stepper : root->findChildren<StepperInputBase*>())
+        connect(stepper, &StepperInputBase::notice_shown, this, &MainWindow::_show_input_notice, Qt::UniqueConnection);
+    for (auto* capital : root->findChildren<CapitalLineEdit*>())
+        connect(capital, &CapitalLineEdit::notice_shown, this, &MainWindow::_show_input_notice, Qt::UniqueConnection);
+}
+
+void MainWindow::_show_input_notice(const QString& message) { status->showMessage(message, INPUT_NOTICE_MS); }
 
 void MainWindow::_on_menu_changed(int index) {
     if (index < 0) return;

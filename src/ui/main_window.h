@@ -4,6 +4,7 @@
 // signals whose slots run here on the GUI thread.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -65,6 +66,8 @@ public slots:
     void show_about();
 
 protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -93,10 +96,23 @@ private:
     void _update_portfolio_page_max_widths();
     void _release_quick_worker();
     void _close_quick_progress_dialog();
+    // Asks before a quick run replaces a manual portfolio that holds positions; true: go on.
+    bool _confirm_replacing_manual_portfolio();
+    void _cancel_quick_run();
+    // While a run goes the window takes no input but File › Exit and closing; focus returns
+    // afterwards to where the user was.
+    void _on_run_active_changed(bool active);
+    // Refused or corrected input is named in the status bar, where it is read without pointing
+    // at the field; each input below `root` is connected once.
+    void _show_input_notices_of(QWidget* root);
+    void _show_input_notice(const QString& message);
+    std::vector<QAction*> _actions_blocked_during_runs() const;
     void _show_quick_results(const OptimizedPortfolioList& portfolios, const OptionalText& scan_status);
 
     WindowState* state_ = nullptr;
     OptimizationProgressDialog* quick_progress_dialog_ = nullptr;
+    bool quick_cancelled_ = false;
+    QPointer<QWidget> focus_before_run_;
     QMenu* file_menu_ = nullptr;
     QMenu* settings_menu_ = nullptr;
     QMenu* language_menu_ = nullptr;

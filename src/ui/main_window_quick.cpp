@@ -4,12 +4,14 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include <exception>
 #include <iostream>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "core/model/optimizer.h"
 #include "core/portfolio/topsis.h"
@@ -70,6 +72,7 @@ void MainWindow::_release_quick_worker() {
     quick_opt_worker = nullptr;
     disconnect(old, nullptr, this, nullptr);
     if (quick_progress_dialog_) disconnect(old, nullptr, quick_progress_dialog_, nullptr);
+    if (old->isRunning()) old->request_stop();
     if (old->isRunning()) old->wait(OLD_WORKER_WAIT_MS);
     // A thread must not be destroyed while it runs: one still busy goes when it ends.
     if (old->isRunning()) {
@@ -78,6 +81,26 @@ void MainWindow::_release_quick_worker() {
     } else {
         old->deleteLater();
     }
+}
+
+bool MainWindow::_confirm_replacing_manual_portfolio() {
+    if (state_->_selected_positions.empty()) return true;
+    QMessageBox box(QMessageBox::Question, i18n::tr("quick.replace_title", "Replace the manual portfolio?"),
+                    i18n::tr("quick.replace_text",
+                             "The quick optimization replaces the options on the Portfolio Optimization page and "
+                             "empties your manual portfolio (%n position(s)).")
+                        .replace("%n", QString::number(state_->_selected_positions.size())),
+                    QMessageBox::NoButton, this);
+    QPushButton* replace = box.addButton(i18n::tr("quick.replace_button", "Replace"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+void MainWindow::_cancel_quick_run() {
+    quick_cancelled_ = true;
+    if (quick_opt_worker) quick_opt_worker->request_stop();
 }
 
 void MainWindow::_close_quick_progress_dialog() {
@@ -102,15 +125,20 @@ void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, doubl
         }
     }
 
+    if (!_confirm_replacing_manual_portfolio()) return;
+
     // Optimizing before the pending events run: a second click waiting among them is ignored
     // instead of starting a second worker from inside this one's start.
+    state_->begin_run();
     quick_optimization_page->set_optimizing(true);
     _release_quick_worker();
     QCoreApplication::processEvents();
     _close_quick_progress_dialog();
 
     status->showMessage(i18n::tr("Starting Quick Optimization…", "Starte Schnelle Optimierung..."));
+    quick_cancelled_ = false;
     quick_progress_dialog_ = new OptimizationProgressDialog(this);
+    connect(quick_progress_dialog_, &OptimizationProgressDialog::cancel_requested, this, &MainWindow::_cancel_quick_run);
     quick_progress_dialog_->show();
 
     try {
@@ -127,6 +155,7 @@ void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, doubl
     } catch (...) {
         _close_quick_progress_dialog();
         quick_optimization_page->set_optimizing(false);
+        state_->end_run();
         QMessageBox::critical(this, i18n::tr("Error", "Fehler"),
                               i18n::tr("Optimization could not be started:", "Optimierung konnte nicht gestartet werden:") +
                                   "\n" + worker_error_text(std::current_exception()));
@@ -145,6 +174,13 @@ void MainWindow::_on_quick_optimization_finished(const OptimizedPortfolioList& p
     }
     _close_quick_progress_dialog();
     quick_optimization_page->set_optimizing(false);
+    const bool cancelled = std::exchange(quick_cancelled_, false);
+    state_->end_run();
+    // Whatever arrived after Cancel: both pages keep what they showed.
+    if (cancelled) {
+        status->showMessage(i18n::tr("status.quick_cancelled", "Quick Optimization cancelled."));
+        return;
+    }
 
     if (error) {
         std::cout << "Quick Optimization failed: " << error->toStdString() << std::endl;

@@ -109,6 +109,23 @@ TEST(CliQuick, TestModeGivesTheBestThreeWithThePageScore) {
     expect_recommendation_in_front_one(o);
 }
 
+// The quick page's capital rules and weights: typed amounts read the same, and without --weights
+// the run uses the triangle's start (a third each), so window and command line agree.
+TEST(CliQuick, CapitalAsTypedAndTheTrianglesStartWeights) {
+    const CliResult plain = cli({"quick", "--test", "--capital", "10000"});
+    ASSERT_EQ(plain.code, 0) << plain.err.toStdString();
+    const QJsonObject weights = plain.json().value("weights").toObject();
+    EXPECT_DOUBLE_EQ(weights.value("return").toDouble(), 0.333);
+    EXPECT_DOUBLE_EQ(weights.value("profit_probability").toDouble(), 0.333);
+    EXPECT_DOUBLE_EQ(weights.value("diversification").toDouble(), 0.334);
+    for (const char* typed : {"10,000", "$10,000", "10000.00"}) {
+        const CliResult r = cli({"quick", "--test", "--capital", typed});
+        ASSERT_EQ(r.code, 0) << typed << ": " << r.err.toStdString();
+        EXPECT_EQ(r.json().value("capital").toDouble(), 10000) << typed;
+        EXPECT_EQ(r.json().value("best"), plain.json().value("best")) << typed;
+    }
+}
+
 TEST(CliOptimizeUsage, BadInvocationsExitWithTwoAndSayWhy) {
     const struct {
         QStringList args;
@@ -120,6 +137,10 @@ TEST(CliOptimizeUsage, BadInvocationsExitWithTwoAndSayWhy) {
         {{"quick", "--test"}, "--capital is required"},
         {{"quick", "--test", "--capital", "0"}, "greater than 0"},
         {{"quick", "--test", "--capital", "lots"}, "not a number"},
+        {{"quick", "--test", "--capital", "-5"}, "greater than 0"},
+        {{"quick", "--test", "--capital", "1e12"}, "'1e12' is not a number; give an amount above 0 and at most 10,000,000"},
+        {{"quick", "--test", "--capital", "99999999999"}, "above the largest capital"},
+        {{"quick", "--test", "--capital", "10.000,5.0"}, "not a number"},
         {{"quick", "--test", "--capital", "10000", "--weights", "1,2"}, "three numbers"},
         {{"quick", "--test", "--capital", "10000", "--weights", "1,-1,1"}, "negative"},
         {{"quick", "--test", "--capital", "10000", "--seed", "1"}, "unknown option --seed"},

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -21,8 +22,11 @@
 #include "core/support/resources.h"
 #include "ui/main_window.h"
 #include "ui/window_menus.h"
+#include "ui/pages/capital_line_edit.h"
 #include "ui/pages/portfolio_optimization_page.h"
+#include "ui/pages/quick_optimization_page.h"
 #include "ui/qt_translations.h"
+#include "ui/widgets/double_stepper_input.h"
 
 using namespace velmora;
 using velmora::test::language_action;
@@ -208,4 +212,48 @@ TEST_F(MainWindowTest, StandardDialogButtonsFollowTheLanguage) {
     EXPECT_EQ(close_text(), (std::pair<QString, QString>{"Schließen", "Abbrechen"}));
     language_action(w, "English")->trigger();
     EXPECT_EQ(close_text(), (std::pair<QString, QString>{"Close", "Cancel"}));
+}
+
+// The program's messages stay until their time is up or the program replaces them: pointing at
+// menu entries does not wipe them, and a message whose time is up leaves the ready text.
+TEST_F(MainWindowTest, StatusMessagesSurviveTheMenusAndMakeWayForReady) {
+    MainWindow w;
+    w.show();
+    w.status->showMessage("120 Optionen gefunden, 45 nach Filter. KO geladen 45 options, 7 on Pareto front.", 20000);
+    for (QMenu* menu : {w.file_menu(), w.settings_menu(), w.help_menu()}) {
+        w.menuBar()->setActiveAction(menu->menuAction());  // opened from the menu bar, as by a click
+        ASSERT_TRUE(menu->isVisible());
+        for (QAction* a : menu->actions()) menu->setActiveAction(a);  // as the pointer moves over each entry
+        menu->hide();
+    }
+    EXPECT_EQ(w.status->currentMessage(),
+              "120 Optionen gefunden, 45 nach Filter. KO geladen 45 options, 7 on Pareto front.");
+
+    // The language confirmation lasts 3 s; then the bar reads "Bereit", not nothing.
+    language_action(w, "Deutsch")->trigger();
+    EXPECT_EQ(w.status->currentMessage(), "Sprache auf Deutsch gesetzt.");
+    QElapsedTimer t;
+    t.start();
+    while (w.status->currentMessage() == "Sprache auf Deutsch gesetzt." && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(w.status->currentMessage(), "Bereit");
+}
+
+// A refused or corrected entry is named in the status bar too, where it is read without pointing
+// at the field.
+TEST_F(MainWindowTest, RefusedInputIsNamedInTheStatusBar) {
+    MainWindow w;
+    w._sidebar->setCurrentRow(1);
+    auto* margin = w.portfolio_page->findChildren<DoubleStepperInput*>().value(0);
+    ASSERT_NE(margin, nullptr);
+    margin->line_edit()->setText("abc");
+    emit margin->line_edit()->editingFinished();
+    EXPECT_TRUE(w.status->currentMessage().startsWith("\u201cabc\u201d is not a number. Allowed: "))
+        << w.status->currentMessage().toStdString();
+
+    CapitalLineEdit* capital = w.quick_optimization_page->max_capital_edit;
+    capital->setText("$ 1e12");
+    emit capital->editingFinished();
+    EXPECT_TRUE(w.status->currentMessage().startsWith("\u201c1e12\u201d is not an amount. Accepted: "))
+        << w.status->currentMessage().toStdString();
 }

@@ -47,4 +47,10 @@ std::vector<OptionPtr> get_pareto_test_options(Date today) {
 
 std::vector<OptionPtr> get_pareto_test_options() { return get_pareto_test_options(today_local()); }
 
+std::string test_tickers_text() {
+    std::string text;
+    for (std::string_view t : PARETO_TEST_TICKERS) text += (text.empty() ? "" : ", ") + std::string(t);
+    return text;
+}
+
 }  // namespace velmora

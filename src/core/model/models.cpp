@@ -31,6 +31,10 @@ bool Position::operator==(const Position& other) const {
            same_pointee(option, other.option);
 }
 
+bool same_contract(const Option& a, const Option& b) {
+    return a.ticker == b.ticker && a.expiry == b.expiry && a.strike == b.strike && a.option_type == b.option_type;
+}
+
 bool same_positions(const std::vector<PositionPtr>& a, const std::vector<PositionPtr>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)

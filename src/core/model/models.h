@@ -43,6 +43,9 @@ using OptionPtr = std::shared_ptr<Option>;
 OptionPtr make_option(std::string ticker, double strike, Date expiry, std::string option_type,
                       double premium);
 
+// The same contract: ticker, expiry, strike and option type agree (quotes may differ).
+bool same_contract(const Option& a, const Option& b);
+
 struct Position {
     OptionPtr option;
     int contracts = 1;

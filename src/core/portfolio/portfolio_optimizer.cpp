@@ -95,6 +95,15 @@ std::string _diagnose_empty_result(const std::vector<PositionPtr>& usable, const
     return problems.empty() ? "NSGA-II fand keine Lösungen." : "NSGA-II fand keine Lösungen. " + problems;
 }
 
+std::string empty_result_problems(const Portfolio& available_options, const OptimizationSettings& settings) {
+    return _possible_problems_text(_impossible_settings(_usable_options(available_options, settings), settings));
+}
+
+std::string no_portfolios_text(const Portfolio& available_options, const OptimizationSettings& settings) {
+    const std::string problems = empty_result_problems(available_options, settings);
+    return problems.empty() ? NO_PORTFOLIOS_TEXT : std::string(NO_PORTFOLIOS_TEXT) + " " + problems;
+}
+
 OptimizationResult optimize_portfolio(const Portfolio& available_options, const OptimizationSettings& settings,
                                       const std::atomic<bool>* cancel) {
     if (available_options.positions.empty()) return {{}, NO_POSITIONS_TEXT};

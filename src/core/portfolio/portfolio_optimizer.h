@@ -43,4 +43,11 @@ std::vector<std::string> _impossible_settings(const std::vector<PositionPtr>& us
 // "Mögliche Probleme: " and the items joined by ", "; empty for no items.
 std::string _possible_problems_text(const std::vector<std::string>& problems);
 
+inline constexpr const char* NO_PORTFOLIOS_TEXT = "No portfolios found.";
+// Why a run over these options that ended without an error left no portfolio: the settings that
+// make one impossible (_possible_problems_text), or empty when none can be named.
+std::string empty_result_problems(const Portfolio& available_options, const OptimizationSettings& settings);
+// NO_PORTFOLIOS_TEXT, followed by empty_result_problems where it names any.
+std::string no_portfolios_text(const Portfolio& available_options, const OptimizationSettings& settings);
+
 }  // namespace velmora

@@ -77,9 +77,19 @@ std::vector<QuickPlace> score_front_one(const std::vector<OptimizedPortfolioPtr>
     return places;
 }
 
-QuickOptimizationResult run_quick_optimization(const Portfolio& options, double capital, const TopsisWeights& weights) {
+CapitalReading read_quick_capital(const QString& text, NumberConvention convention) {
+    if (text.trimmed().isEmpty()) return {std::nullopt, CapitalProblem::Empty};
+    const std::optional<TypedAmount> amount = read_typed_amount(text, convention);
+    if (!amount) return {std::nullopt, CapitalProblem::NotANumber};
+    if (!(amount->value > 0.0)) return {std::nullopt, CapitalProblem::NotPositive};
+    if (amount->value > QUICK_MAX_CAPITAL) return {std::nullopt, CapitalProblem::AboveMaximum};
+    return {amount->value, std::nullopt};
+}
+
+QuickOptimizationResult run_quick_optimization(const Portfolio& options, double capital, const TopsisWeights& weights,
+                                               const std::atomic<bool>* cancel) {
     const OptimizationSettings settings = quick_optimization_settings(capital);
-    OptimizationResult run = optimize_portfolio(options, settings);
+    OptimizationResult run = optimize_portfolio(options, settings, cancel);
     QuickOptimizationResult out;
     if (run.error) {
         out.error = std::move(run.error);

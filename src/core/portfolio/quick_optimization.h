@@ -4,13 +4,17 @@
 // options otherwise), the TOPSIS recommendation among front 1, and the quick page's score of the
 // front-1 portfolios with its best three. The window's worker and the command line both call it.
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "core/model/models.h"
 #include "core/portfolio/optimization_settings.h"
+#include "core/support/amount_text.h"
 #include "core/portfolio/topsis.h"
 
 namespace velmora {
@@ -24,6 +28,22 @@ inline constexpr int QUICK_MIN_UNDERLYINGS = 1;
 inline constexpr int QUICK_POP_SIZE = 250;
 inline constexpr int QUICK_N_GEN = 150;
 inline constexpr std::size_t QUICK_PLACES = 3;
+// Where the quick page's weight triangle starts: a third each, as it shows them.
+inline constexpr TopsisWeights QUICK_DEFAULT_WEIGHTS{0.333, 0.333, 0.334};
+// The largest capital a quick optimization takes, in dollars.
+inline constexpr double QUICK_MAX_CAPITAL = 10000000.0;
+
+// Why a typed capital is not used.
+enum class CapitalProblem { Empty, NotANumber, NotPositive, AboveMaximum };
+
+struct CapitalReading {
+    std::optional<double> capital;          // above 0 and at most QUICK_MAX_CAPITAL
+    std::optional<CapitalProblem> problem;  // set exactly when capital is absent
+};
+
+// The capital as typed on the quick page or given to `velmora-cli quick --capital`: one amount
+// in the convention's notation (read_typed_amount), above 0 and at most QUICK_MAX_CAPITAL.
+CapitalReading read_quick_capital(const QString& text, NumberConvention convention);
 
 // margin C, min_capital 0.9 C, max_invest_per_underlying C and the fixed values above.
 OptimizationSettings quick_optimization_settings(double capital);
@@ -53,7 +73,9 @@ struct QuickOptimizationResult {
     std::vector<QuickPlace> best;                    // at most QUICK_PLACES, best first
 };
 
-// Never throws; `weights` as the user set them (normalized here on copies).
-QuickOptimizationResult run_quick_optimization(const Portfolio& options, double capital, const TopsisWeights& weights);
+// Never throws; `weights` as the user set them (normalized here on copies). A `cancel` turned
+// true by another thread ends the run with OPTIMIZATION_CANCELLED_TEXT (optimize_portfolio).
+QuickOptimizationResult run_quick_optimization(const Portfolio& options, double capital, const TopsisWeights& weights,
+                                               const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace velmora

@@ -1,6 +1,13 @@
 #include "core/scanner/ib_scan_summary.h"
 
+#include "core/scanner/tws/tws_client.h"
+
 namespace velmora {
+
+std::string without_quotes_text(int n) {
+    return std::to_string(n) + " Kontrakte ohne Kursdaten innerhalb von " +
+           std::to_string(static_cast<int>(tws::SNAPSHOT_TIMEOUT_SECONDS)) + " s";
+}
 
 bool ScanSummary::has_any_member() const {
     return loaded || skipped || n_qualified || n_with_market_data || n_after_filter || n_without_quotes ||

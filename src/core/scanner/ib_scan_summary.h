@@ -51,6 +51,9 @@ struct ScanSummary {
 
 inline constexpr const char* SCAN_LOG_PREFIX = "[IB-Scan]";
 
+// "12 Kontrakte ohne Kursdaten innerhalb von 30 s": the contracts whose snapshot did not end in time.
+std::string without_quotes_text(int n);
+
 // The log after the filter chain: counts, the reasons with their counts, and the example lines
 // of every reason with "... und N weitere" for drops beyond the examples.
 void write_filter_log(std::ostream& log, const ScanSummary& summary);

@@ -217,11 +217,6 @@ public:
         if (unpriced) set_hint(summary);
     }
 
-    static std::string without_quotes_text(int n) {
-        return std::to_string(n) + " Kontrakte ohne Kursdaten innerhalb von " +
-               std::to_string(static_cast<int>(tws::SNAPSHOT_TIMEOUT_SECONDS)) + " s";
-    }
-
 private:
     // The market price; when the scan takes more than live data and none came, the last close.
     std::optional<tws::TypedPrice> read_stock_price(const tws::Contract& stock) {
@@ -400,7 +395,7 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
         summary.skipped = run.skipped;
         run.fill_market_data(summary);
         std::string done = std::to_string(passed.size()) + " Optionen geladen";
-        if (summary.n_without_quotes.value_or(0) > 0) done += " – " + ScanRun::without_quotes_text(*summary.n_without_quotes);
+        if (summary.n_without_quotes.value_or(0) > 0) done += " – " + without_quotes_text(*summary.n_without_quotes);
         run.report(done, 90);
         client.disconnect();
         return result;

@@ -32,7 +32,7 @@ QString portfolio_info_text(const OptimizedPortfolio& portfolio, bool custom) {
     // A portfolio without a positive margin has no share to show.
     if (!custom && portfolio.max_margin > 0.0)
         capital += " (" + fixed_text(portfolio.total_capital / portfolio.max_margin * 100.0, 0) + "%)";
-    return title + '\n' + tr("chart.tooltip_return_capital", "Return on capital:") + ' ' +
+    return title + '\n' + tr("chart.tooltip_return_capital", "Net return on capital:") + ' ' +
            fixed_text(portfolio.annualized_return_on_capital * 100.0, 2) + "%\n" +
            tr("chart.tooltip_delta_sum", "Δ sum:") + ' ' + fixed_text(std::abs(portfolio.total_delta), 2) + '\n' +
            capital + '\n' + tr("chart.tooltip_contracts", "Contracts:") + ' ' +

@@ -59,6 +59,8 @@ public:
 
     ChartPlot* plot() const { return plot_; }
     const std::vector<Point>& points() const { return points_; }
+    // The portfolio drawn as chosen (the larger marker), if any.
+    const std::optional<PortfolioSelection>& selection() const { return selection_; }
 
 signals:
     void portfolio_clicked(velmora::PortfolioSelection portfolio);

@@ -116,7 +116,7 @@ ExpectationValuePage::ExpectationValuePage(WindowState* state, QWidget* parent) 
     // The selection's height settles late (details, fonts, the arrangement): follow it.
     selection_box_->installEventFilter(this);
 
-    connect(option_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_update_details);
+    connect(option_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_option_changed);
     connect(exit_mode_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_exit_mode_changed);
     connect(stop_type_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_stop_type_changed);
     connect(tail_preset_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_tail_preset_changed);
@@ -364,6 +364,9 @@ void ExpectationValuePage::_build_expert_settings_box() {
 // ---- option source and details
 
 void ExpectationValuePage::_refresh_options_from_source() {
+    // The chosen option stays chosen while the new list still holds its contract.
+    const Option* chosen = _selected_option();
+    const std::optional<Option> previous = chosen ? std::optional<Option>(*chosen) : std::nullopt;
     options_.clear();
     if (state_ && state_->test_mode()) {
         auto all = get_pareto_test_options();
@@ -382,11 +385,31 @@ void ExpectationValuePage::_refresh_options_from_source() {
             option_combo_->setPlaceholderText(
                 i18n::tr("ev.no_options_placeholder", "No options – enable test mode or load from IB"));
         } else {
-            option_combo_->setCurrentIndex(0);
+            int index = 0;
+            for (std::size_t i = 0; previous && i < options_.size(); ++i)
+                if (same_contract(*options_[i], *previous)) {
+                    index = static_cast<int>(i);
+                    break;
+                }
+            option_combo_->setCurrentIndex(index);
             option_combo_->setPlaceholderText(QString());
         }
     }
+    _on_option_changed();
+}
+
+void ExpectationValuePage::_on_option_changed() {
     _update_details();
+    // Figures on the page always belong to the option shown: those of another one go.
+    const Option* shown = _selected_option();
+    if (!result_option_ || (shown && *shown == *result_option_)) return;
+    result_option_.reset();
+    if (worker_) {
+        _drop_worker();
+        _set_idle();
+    }
+    shown_summary_.reset();
+    _show_result_groups(false);
 }
 
 const Option* ExpectationValuePage::_selected_option() const {

@@ -119,6 +119,7 @@ private:
     QCheckBox* _check_box(const Text& text, const Text& tooltip);
     const Option* _selected_option() const;
     void _update_details();
+    void _on_option_changed();
     void _on_exit_mode_changed();
     void _on_stop_toggled();
     void _on_stop_type_changed();
@@ -177,6 +178,7 @@ private:
     std::vector<QGroupBox*> figure_boxes_;
     std::vector<std::pair<const char*, QLabel*>> value_labels_;
     std::optional<ev::SummaryMap> shown_summary_;  // the figures on the page, for a language switch
+    std::optional<Option> result_option_;         // the option the outcome on the page (or running) is for
     SortedPnlChart* chart_ = nullptr;
     ExitContributionBarWidget* contribution_bars_ = nullptr;
 };

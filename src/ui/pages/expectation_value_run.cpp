@@ -127,6 +127,7 @@ void ExpectationValuePage::_retranslate_results() {
 void ExpectationValuePage::_on_run() {
     const Option* option = _selected_option();
     if (!option) return;
+    result_option_ = *option;
     if (days_between(today_local(), option->expiry) <= 0) {
         _show_result_groups(true, false);
         _value_label("ev_mean")->setText(i18n::tr("ev.option_expired", "Option expired"));

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/model/data_provider.h"
 #include "core/support/i18n.h"
 #include "ui/charts/chart_plot.h"
 #include "ui/charts/pareto_chart.h"
@@ -108,9 +109,13 @@ PortfolioOptimizationPage::PortfolioOptimizationPage(WindowState* state, QWidget
 
 PortfolioOptimizationPage::~PortfolioOptimizationPage() { stop_workers(); }
 
-void PortfolioOptimizationPage::stop_workers() {
+void PortfolioOptimizationPage::_request_stop() {
     if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) scan->request_stop();
     if (optimization_worker) optimization_worker->request_stop();
+}
+
+void PortfolioOptimizationPage::stop_workers() {
+    _request_stop();
     if (ib_worker) ib_worker->wait(WORKER_STOP_WAIT_MS);
     if (optimization_worker) optimization_worker->wait(WORKER_STOP_WAIT_MS);
 }
@@ -384,6 +389,7 @@ void PortfolioOptimizationPage::_wire() {
     connect(portfolio_pareto_chart, &PortfolioParetoChart::portfolio_clicked, this,
             &PortfolioOptimizationPage::_on_portfolio_chart_clicked);
     connect(state_, &WindowState::shared_results_changed, this, &PortfolioOptimizationPage::_show_shared_results);
+    connect(state_, &WindowState::stop_runs_requested, this, &PortfolioOptimizationPage::_request_stop);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,7 +446,7 @@ void PortfolioOptimizationPage::_on_page_shown() {
     if (state_->_shared_optimized_portfolios.empty()) return;
     state_->_optimized_portfolios = state_->_shared_optimized_portfolios;
     portfolio_selector->set_optimized_portfolios(state_->_optimized_portfolios, state_->_recommended_portfolio);
-    _refresh_portfolio_chart();
+    _keep_selection_after_rebuild();
     if (state_->_all_portfolio && !state_->_all_portfolio->positions.empty()) pareto_chart->setVisible(true);
 }
 
@@ -461,6 +467,7 @@ void PortfolioOptimizationPage::retranslate_ui() {
     optimization_settings->retranslate_ui();
     portfolio_metrics->retranslate_ui();
     portfolio_selector->retranslate_ui();
+    if (!state_->_optimized_portfolios.empty()) _keep_selection_after_rebuild();
     single_view->retranslate_ui();
     portfolio_table->retranslate_ui();
 }
@@ -469,7 +476,7 @@ void PortfolioOptimizationPage::retranslate_ui() {
 // Test mode, TWS connection, export
 
 void PortfolioOptimizationPage::_on_testmode_toggled(bool state) {
-    if (state) tickers_edit->setText(TEST_MODE_TICKERS);
+    if (state) tickers_edit->setText(QString::fromStdString(test_tickers_text()));
 }
 
 void PortfolioOptimizationPage::export_options_csv() {

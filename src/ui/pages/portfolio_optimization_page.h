@@ -61,8 +61,6 @@ inline constexpr int _PARETO_CHART_MIN_HEIGHT = 180;
 inline constexpr int LOWER_PANES_MIN_HEIGHT = 250;
 // How long scan results and scan failures stay in the status bar.
 inline constexpr int SCAN_STATUS_TIMEOUT_MS = 20000;
-// The test tickers the ticker field gets when test mode is switched on.
-inline constexpr const char* TEST_MODE_TICKERS = "INTC, MSFT, KO, T, MO, JNJ";
 
 class PortfolioOptimizationPage : public QWidget {
     Q_OBJECT
@@ -184,9 +182,22 @@ private:
     void _wire();
     QWidget* _scanner_column(QWidget* input, const TextPair& caption, const TextPair& tooltip);
     bool _showing_manual_portfolio() const;
-    void _show_positions(const std::vector<PositionPtr>& positions, std::optional<double> max_margin);
+    // `net_return`: the portfolio's annualized return on capital after fees, as list and chart show it.
+    void _show_positions(const std::vector<PositionPtr>& positions, std::optional<double> max_margin,
+                         std::optional<double> net_return);
+    void _keep_selection_after_rebuild();
+    // The manual portfolio becomes the chosen one: list entry, panels and chart marker.
+    void _show_manual_portfolio();
+    std::optional<double> _manual_return() const;
     void _update_manual_metrics();
+    void _open_scan_dialog(const QString& title, const QString& message);
+    void _cancel_scan();
     void _close_scan_dialog();
+    void _cancel_optimization();
+    // Why a run that ended without an error found no portfolio, as the command line says it.
+    QString _empty_result_diagnosis() const;
+    // Asks the running scan and optimization to stop, without waiting for them.
+    void _request_stop();
     double _max_capital() const;
     // Beside each other when `half` holds both lower tiles' content, else stacked at the `full`
     // width; the option detail goes below the table where even that is too narrow.
@@ -203,6 +214,9 @@ private:
     QSplitter* options_splitter_ = nullptr;
     QSplitter* portfolio_splitter_ = nullptr;
     QScrollArea* detail_area_ = nullptr;
+    // Cancel was pressed: the run's result, whatever it is, leaves the page as it was.
+    bool scan_cancelled_ = false;
+    bool optimization_cancelled_ = false;
     // The stepper grids of the two upper tiles, wrapped when a tile is narrow.
     std::unique_ptr<ui::WrappingGrid> _scanner_grid;
     std::unique_ptr<ui::WrappingGrid> _settings_grid;

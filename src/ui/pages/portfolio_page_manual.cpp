@@ -37,9 +37,7 @@ bool is_loaded(const PortfolioPtr& working_set, const PositionPtr& position) {
 }  // namespace
 
 bool PortfolioOptimizationPage::_option_matches(const Position& a, const Position& b) {
-    const Option& x = *a.option;
-    const Option& y = *b.option;
-    return x.ticker == y.ticker && x.expiry == y.expiry && x.strike == y.strike && x.option_type == y.option_type;
+    return same_contract(*a.option, *b.option);
 }
 
 bool PortfolioOptimizationPage::_showing_manual_portfolio() const {
@@ -60,7 +58,7 @@ void PortfolioOptimizationPage::_refresh_chart_colors() {
 }
 
 void PortfolioOptimizationPage::_update_manual_metrics() {
-    portfolio_metrics->update_metrics(state_->_selected_positions, _max_capital());
+    portfolio_metrics->update_metrics(state_->_selected_positions, _max_capital(), _manual_return());
 }
 
 void PortfolioOptimizationPage::_on_option_selected(const PositionPtr& position) {
@@ -115,14 +113,16 @@ void PortfolioOptimizationPage::_on_table_add_requested(int row) {
 }
 
 void PortfolioOptimizationPage::_add_position_to_portfolio(const PositionPtr& position) {
+    // Added to the manual portfolio, which is then what list, panels and chart show: the lines
+    // of an optimized portfolio never mix with it, and Remove works on what is shown.
+    if (!_showing_manual_portfolio()) _show_manual_portfolio();
     auto& manual = state_->_selected_positions;
     const auto match = std::find_if(manual.begin(), manual.end(),
                                     [&](const PositionPtr& p) { return _option_matches(*p, *position); });
     if (match != manual.end()) {
         // The record is shared with the working set: the raised count shows there as well.
         (*match)->contracts += 1;
-        // While an optimized portfolio is listed, its line of the same option must keep its own count.
-        if (_showing_manual_portfolio()) portfolio_list->refresh_position_display(*match);
+        portfolio_list->refresh_position_display(*match);
         _update_manual_metrics();
         state_->status->showMessage(i18n::tr("Option already in list: ", "Option bereits vorhanden: ") +
                                     option_text(**match) + " " + i18n::tr("(contracts +1)", "(Kontrakte +1)"));
@@ -133,7 +133,7 @@ void PortfolioOptimizationPage::_add_position_to_portfolio(const PositionPtr& po
         state_->status->showMessage(i18n::tr("Option added: ", "Option hinzugefügt: ") + option_text(*position));
     }
     _refresh_chart_colors();
-    if (_showing_manual_portfolio()) _refresh_portfolio_chart();
+    _refresh_portfolio_chart();
 }
 
 void PortfolioOptimizationPage::_on_portfolio_remove_requested(const PositionPtr& position) {

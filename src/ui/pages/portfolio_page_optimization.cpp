@@ -4,8 +4,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <utility>
 #include <variant>
 
+#include "core/portfolio/portfolio_optimizer.h"
 #include "core/portfolio/topsis.h"
 #include "core/support/i18n.h"
 #include "ui/charts/pareto_chart.h"
@@ -31,12 +34,16 @@ void PortfolioOptimizationPage::_run_optimization() {
             i18n::tr("Please load options first (Scan IB).", "Bitte zuerst Optionen laden (Scan IB)."));
         return;
     }
+    state_->begin_run();
     state_->status->showMessage(i18n::tr("Optimizing portfolios…", "Optimiere Portfolios …"));
     optimization_settings->optimize_btn->setEnabled(false);
     if (optimization_progress_dialog) optimization_progress_dialog->deleteLater();
+    optimization_cancelled_ = false;
     optimization_progress_dialog = new OptimizationProgressDialog(
         window(), i18n::tr("progress.portfolio_running", "Portfolio optimization running..."),
         i18n::tr("progress.portfolio_starting", "Starting portfolio optimization..."));
+    connect(optimization_progress_dialog.data(), &OptimizationProgressDialog::cancel_requested, this,
+            &PortfolioOptimizationPage::_cancel_optimization);
     optimization_progress_dialog->show();
 
     delete optimization_worker;  // the last one has reported: the button was disabled until then
@@ -48,6 +55,11 @@ void PortfolioOptimizationPage::_run_optimization() {
     optimization_worker->start();
 }
 
+void PortfolioOptimizationPage::_cancel_optimization() {
+    optimization_cancelled_ = true;
+    if (optimization_worker) optimization_worker->request_stop();
+}
+
 void PortfolioOptimizationPage::_on_optimization_finished(const std::vector<OptimizedPortfolioPtr>& portfolios,
                                                           const std::optional<QString>& error) {
     if (optimization_progress_dialog) {
@@ -56,7 +68,12 @@ void PortfolioOptimizationPage::_on_optimization_finished(const std::vector<Opti
     }
     optimization_progress_dialog = nullptr;
     optimization_settings->optimize_btn->setEnabled(true);
-    optimization_settings->optimize_btn->setFocus();
+    const bool cancelled = std::exchange(optimization_cancelled_, false);
+    state_->end_run();
+    if (cancelled) {
+        state_->status->showMessage(i18n::tr("status.optimization_cancelled", "Optimization cancelled."));
+        return;
+    }
     if (error && !error->isEmpty()) {
         state_->status->showMessage(i18n::tr("Optimization failed: ", "Optimierung fehlgeschlagen: ") + *error);
         return;
@@ -92,14 +109,59 @@ void PortfolioOptimizationPage::_on_optimization_finished(const std::vector<Opti
                                     QString(" (Front 1: %1, Front 2: %2, Front 3: %3)")
                                         .arg(per_front[1])
                                         .arg(per_front[2])
-                                        .arg(per_front[3]));
+                                        .arg(per_front[3]) +
+                                    (portfolios.empty() ? ' ' + _empty_result_diagnosis() : QString()));
+}
+
+QString PortfolioOptimizationPage::_empty_result_diagnosis() const {
+    // The settings of the run that just ended; the window took no input meanwhile.
+    const Portfolio options = optimization_worker && optimization_worker->portfolio()
+                                  ? *optimization_worker->portfolio()
+                                  : Portfolio{};
+    const OptimizationSettings settings =
+        optimization_worker ? optimization_worker->settings() : optimization_settings->get_settings();
+    const std::string problems = empty_result_problems(options, settings);
+    return i18n::tr("No portfolios found.", "Keine Portfolios gefunden.") + ' ' +
+           (problems.empty() ? i18n::tr("status.no_portfolio_hint",
+                                        "No portfolio meets every setting (capital range, contracts, tickers, "
+                                        "delta range).")
+                             : QString::fromStdString(problems));
 }
 
 void PortfolioOptimizationPage::_show_shared_results() {
     state_->_optimized_portfolios = state_->_shared_optimized_portfolios;
     portfolio_selector->set_optimized_portfolios(state_->_optimized_portfolios, state_->_recommended_portfolio);
     _portfolio_overview_group->setVisible(true);
+    _keep_selection_after_rebuild();
+}
+
+void PortfolioOptimizationPage::_keep_selection_after_rebuild() {
+    // A rebuilt list marks "Custom Portfolio": the chosen portfolio is marked again while the
+    // results still hold it; otherwise the manual portfolio becomes the chosen one everywhere.
+    const auto& chosen = state_->_selected_optimized;
+    if (chosen && std::holds_alternative<OptimizedPortfolioPtr>(*chosen)) {
+        const OptimizedPortfolioPtr& p = std::get<OptimizedPortfolioPtr>(*chosen);
+        const auto& listed = state_->_optimized_portfolios;
+        if (p && std::any_of(listed.begin(), listed.end(), [&](const auto& q) { return q && *q == *p; })) {
+            portfolio_selector->select_portfolio(*chosen);
+            _refresh_portfolio_chart();
+            return;
+        }
+    }
+    _show_manual_portfolio();
+}
+
+void PortfolioOptimizationPage::_show_manual_portfolio() {
+    state_->_selected_optimized = PortfolioSelection{CustomPortfolioChoice{}};
+    portfolio_selector->select_portfolio(CustomPortfolioChoice{});
+    _show_positions(state_->_selected_positions, _max_capital(), _manual_return());
+    _refresh_chart_colors();
     _refresh_portfolio_chart();
+}
+
+std::optional<double> PortfolioOptimizationPage::_manual_return() const {
+    const OptimizedPortfolioPtr custom = _build_custom_portfolio();
+    return custom ? std::optional<double>(custom->annualized_return_on_capital) : std::nullopt;
 }
 
 OptimizedPortfolioPtr PortfolioOptimizationPage::_build_custom_portfolio() const {
@@ -112,8 +174,8 @@ void PortfolioOptimizationPage::_refresh_portfolio_chart() {
 }
 
 void PortfolioOptimizationPage::_show_positions(const std::vector<PositionPtr>& positions,
-                                                std::optional<double> max_margin) {
-    portfolio_metrics->update_metrics(positions, max_margin);
+                                                std::optional<double> max_margin, std::optional<double> net_return) {
+    portfolio_metrics->update_metrics(positions, max_margin, net_return);
     portfolio_list->clear_positions();
     for (const auto& p : positions) portfolio_list->add_position(p);
 }
@@ -123,12 +185,15 @@ void PortfolioOptimizationPage::_on_optimized_portfolio_selected(const std::opti
     _refresh_portfolio_chart();
     _refresh_chart_colors();
     if (_showing_manual_portfolio()) {
-        _show_positions(state_->_selected_positions, _max_capital());
+        _show_positions(state_->_selected_positions, _max_capital(), _manual_return());
         return;
     }
     const auto& chosen = std::get<OptimizedPortfolioPtr>(*value);
-    _show_positions(chosen ? chosen->positions : std::vector<PositionPtr>{},
-                    chosen ? std::optional<double>(chosen->max_margin) : std::nullopt);
+    if (!chosen) {
+        _show_positions({}, std::nullopt, std::nullopt);
+        return;
+    }
+    _show_positions(chosen->positions, chosen->max_margin, chosen->annualized_return_on_capital);
 }
 
 void PortfolioOptimizationPage::_on_portfolio_chart_clicked(const PortfolioSelection& value) {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 #include "core/support/i18n.h"
 #include "core/support/tws_settings.h"
@@ -59,13 +60,11 @@ void PortfolioOptimizationPage::scan_ib() {
         state_->status->showMessage(i18n::tr("Please enter at least one ticker.", "Bitte mindestens einen Ticker eingeben."));
         return;
     }
+    state_->begin_run();
     state_->status->showMessage(i18n::tr("Connecting to TWS / IB Gateway…", "Verbinde zu TWS / IB Gateway …"));
     scan_ib_btn->setEnabled(false);
-    _close_scan_dialog();
-    scan_progress_dialog =
-        new OptimizationProgressDialog(window(), i18n::tr("progress.ib_scan_running", "IB Scan running..."),
-                                       i18n::tr("progress.ib_connecting", "Connecting to Interactive Brokers..."));
-    scan_progress_dialog->show();
+    _open_scan_dialog(i18n::tr("progress.ib_scan_running", "IB Scan running..."),
+                      i18n::tr("progress.ib_connecting", "Connecting to Interactive Brokers..."));
 
     const TwsSettings tws = _get_tws_settings();
     ScanParameters p;
@@ -94,13 +93,11 @@ void PortfolioOptimizationPage::scan_ib() {
 }
 
 void PortfolioOptimizationPage::_scan_testmode() {
+    state_->begin_run();
     state_->status->showMessage(i18n::tr("Loading test dummy data…", "Lade Test-Dummy-Daten …"));
     scan_ib_btn->setEnabled(false);
-    _close_scan_dialog();
-    scan_progress_dialog =
-        new OptimizationProgressDialog(window(), i18n::tr("progress.loading_options", "Loading options..."),
-                                       i18n::tr("progress.loading_test_data", "Loading test data..."));
-    scan_progress_dialog->show();
+    _open_scan_dialog(i18n::tr("progress.loading_options", "Loading options..."),
+                      i18n::tr("progress.loading_test_data", "Loading test data..."));
 
     delete ib_worker;
     auto* worker = new TestModeWorker(this);
@@ -111,6 +108,21 @@ void PortfolioOptimizationPage::_scan_testmode() {
                 _on_ib_scanned(portfolio, error, std::nullopt);
             });
     worker->start();
+}
+
+void PortfolioOptimizationPage::_open_scan_dialog(const QString& title, const QString& message) {
+    _close_scan_dialog();
+    scan_cancelled_ = false;
+    scan_progress_dialog = new OptimizationProgressDialog(window(), title, message);
+    connect(scan_progress_dialog.data(), &OptimizationProgressDialog::cancel_requested, this,
+            &PortfolioOptimizationPage::_cancel_scan);
+    scan_progress_dialog->show();
+}
+
+void PortfolioOptimizationPage::_cancel_scan() {
+    scan_cancelled_ = true;
+    // The test data take a moment only: their result is dropped when it arrives.
+    if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) scan->request_stop();
 }
 
 void PortfolioOptimizationPage::_close_scan_dialog() {
@@ -125,8 +137,13 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
                                                const std::optional<QString>& status) {
     _close_scan_dialog();
     scan_ib_btn->setEnabled(true);
-    // Focus left the button while it was disabled; it must not land in some other input.
-    scan_ib_btn->setFocus();
+    const bool cancelled = std::exchange(scan_cancelled_, false);
+    state_->end_run();
+    // Whatever arrived after Cancel: the page keeps what it showed.
+    if (cancelled) {
+        state_->status->showMessage(i18n::tr("status.scan_cancelled", "IB Scan cancelled."), SCAN_STATUS_TIMEOUT_MS);
+        return;
+    }
     std::optional<ScanSummary> summary;
     if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) summary = scan->result_summary;
     // Why nothing was quoted goes first: the line is cut at the window's edge.
@@ -167,8 +184,11 @@ void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) 
 
     state_->_selected_positions.clear();
     state_->_active_position = nullptr;
-    portfolio_list->clear_positions();
-    portfolio_metrics->update_metrics({});
+    // A chosen optimized portfolio stays chosen and shown; only the manual one is emptied.
+    if (_showing_manual_portfolio()) {
+        portfolio_list->clear_positions();
+        portfolio_metrics->update_metrics({});
+    }
     single_view->set_option(nullptr);
 
     portfolio_table->load_portfolio(working_set);

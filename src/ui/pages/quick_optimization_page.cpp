@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/model/data_provider.h"
 #include "core/portfolio/quick_optimization.h"
 #include "core/support/i18n.h"
 #include "ui/pages/capital_line_edit.h"
@@ -219,7 +220,11 @@ void QuickOptimizationPage::_build_settings_tile(QWidget* holder) {
     settings_tile_->update();
 }
 
-void QuickOptimizationPage::set_test_mode(bool on) { _test_mode = on; }
+void QuickOptimizationPage::set_test_mode(bool on) {
+    _test_mode = on;
+    // As on the portfolio page: switching test mode on writes the test tickers; off keeps them.
+    if (on) tickers_edit->setText(QString::fromStdString(test_tickers_text()));
+}
 
 void QuickOptimizationPage::set_optimizing(bool on) {
     _is_optimizing = on;
@@ -239,17 +244,18 @@ void QuickOptimizationPage::_warn(const QString& text) {
 void QuickOptimizationPage::_on_optimize_clicked() {
     if (_is_optimizing) return;
     const QString tickers = tickers_edit->text().trimmed();
-    const double capital = max_capital_edit->value();
+    const CapitalReading capital = max_capital_edit->reading();
     if (!_test_mode && tickers.isEmpty()) {
         _warn(i18n::tr("error.enter_ticker_or_testmode",
                        "Please enter at least one ticker or enable test mode (Help menu)."));
         return;
     }
-    if (!(capital > 0.0)) {
-        _warn(i18n::tr("quick.valid_capital", "Please enter a valid capital."));
+    if (!capital.capital) {
+        _warn(i18n::tr("quick.valid_capital", "Please enter a valid capital.") + "\n\n" +
+              max_capital_edit->problem_text());
         return;
     }
-    emit optimize_requested(tickers, capital, get_topsis_weights(), _test_mode);
+    emit optimize_requested(tickers, *capital.capital, get_topsis_weights(), _test_mode);
 }
 
 void QuickOptimizationPage::_clear_results() {
@@ -307,6 +313,7 @@ void QuickOptimizationPage::retranslate_ui() {
     tickers_caption_->setText(i18n::tr("quick.enter_tickers", "Enter your tickers here"));
     capital_caption_->setText(i18n::tr("quick.max_capital", "Maximum capital"));
     tickers_edit->setPlaceholderText(i18n::tr("quick.placeholder", "INTC, T, AAPL, KO"));
+    max_capital_edit->retranslate_ui();
     if (!_is_optimizing) optimize_btn->setText(i18n::tr("quick.optimize_btn_done", "Optimize"));
     topsis_triangle->retranslate_ui();
     // The boxes and charts carry translated captions: show the same results again.

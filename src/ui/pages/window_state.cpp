@@ -9,4 +9,13 @@ WindowState::WindowState(QAction* testmode_action_, QStatusBar* status_, QObject
 
 bool WindowState::test_mode() const { return testmode_action && testmode_action->isChecked(); }
 
+void WindowState::begin_run() {
+    if (++runs_ == 1) emit run_active_changed(true);
+}
+
+void WindowState::end_run() {
+    if (runs_ == 0) return;
+    if (--runs_ == 0) emit run_active_changed(false);
+}
+
 }  // namespace velmora

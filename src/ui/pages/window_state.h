@@ -37,11 +37,24 @@ public:
 
     bool test_mode() const;
 
+    // A scan, an optimization or a quick optimization runs behind its progress dialog: until it
+    // ends the window takes no input except File › Exit, closing, and the dialog's Cancel. The
+    // runs say when they begin and end; the window listens.
+    void begin_run();
+    void end_run();
+    bool run_active() const { return runs_ > 0; }
+
 signals:
+    void run_active_changed(bool active);
+    // The window closes while a run goes: every run is asked to stop at once.
+    void stop_runs_requested();
     // A new working set was applied (after a scan or a quick optimization).
     void working_set_changed();
     // Results shared by a finished optimization run or quick optimization.
     void shared_results_changed();
+
+private:
+    int runs_ = 0;
 };
 
 }  // namespace velmora

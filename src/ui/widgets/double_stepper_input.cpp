@@ -7,7 +7,6 @@
 
 #include "core/support/number_format.h"
 #include "ui/widgets/number_text.h"
-#include "ui/widgets/stepper_text.h"
 
 namespace velmora {
 
@@ -30,10 +29,7 @@ void DoubleStepperInput::setValue(double value) {
     update_text();
 }
 
-void DoubleStepperInput::setDecimals(int decimals) {
-    decimals_ = std::max(0, decimals);
-    set_typed_decimals(decimals_);
-}
+void DoubleStepperInput::setDecimals(int decimals) { decimals_ = std::max(0, decimals); }
 
 void DoubleStepperInput::update_text() { show_number(ui::fixed_text(value_, decimals_, false)); }
 
@@ -42,11 +38,18 @@ void DoubleStepperInput::step_down() { store_and_announce(rounded(std::max(minim
 void DoubleStepperInput::step_up() { store_and_announce(rounded(std::min(maximum(), value_ + singleStep()))); }
 
 void DoubleStepperInput::clamp_and_emit() {
-    const double parsed = ui::parse_stepper_double(line_edit()->text(), prefix(), suffix(), minimum(), value_);
-    const double v = clamped(parsed);
+    const std::optional<double> typed = read_finished_edit(minimum());
+    if (!typed) return;
+    const double v = clamped(*typed);
+    if (v != *typed) report_clamped();
     // Stored as typed: the decimals only govern what is shown.
-    if (std::abs(v - value_) > EDIT_CHANGE_TOLERANCE) store_and_announce(v);
+    if (std::abs(v - value_) > EDIT_CHANGE_TOLERANCE)
+        store_and_announce(v);
+    else
+        update_text();
 }
+
+int DoubleStepperInput::message_decimals() const { return decimals_; }
 
 void DoubleStepperInput::store_and_announce(double value) {
     value_ = value;

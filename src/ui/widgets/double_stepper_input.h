@@ -26,6 +26,7 @@ protected:
     void step_down() override;
     void step_up() override;
     void clamp_and_emit() override;
+    int message_decimals() const override;
 
 private:
     double clamped(double value) const;

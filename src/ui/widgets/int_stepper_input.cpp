@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/widgets/stepper_text.h"
 
 namespace velmora {
 
@@ -49,10 +48,18 @@ void IntStepperInput::step_up() {
 }
 
 void IntStepperInput::clamp_and_emit() {
-    const long long parsed = ui::parse_stepper_int(line_edit()->text(), prefix(), suffix(), lower(), value_);
-    const int v = clamped(double(parsed));
-    if (v != value_) store_and_announce(v);
+    const std::optional<double> typed = read_finished_edit(lower());
+    if (!typed) return;
+    const int v = clamped(*typed);
+    if (double(v) != *typed) report_clamped();
+    // Also unchanged: the field shows the value in use, not what was typed.
+    if (v != value_)
+        store_and_announce(v);
+    else
+        update_text();
 }
+
+int IntStepperInput::message_decimals() const { return 0; }
 
 void IntStepperInput::store_and_announce(int value) {
     value_ = value;

@@ -22,6 +22,7 @@ protected:
     void step_down() override;
     void step_up() override;
     void clamp_and_emit() override;
+    int message_decimals() const override;
 
 private:
     int lower() const;

@@ -1,7 +1,10 @@
 #include "ui/widgets/optimization_progress_dialog.h"
 
+#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -14,7 +17,7 @@ namespace velmora {
 
 namespace {
 constexpr int DIALOG_WIDTH = 400;
-constexpr int DIALOG_HEIGHT = 150;
+constexpr int DIALOG_HEIGHT = 190;  // room for the Cancel row below the bar and the percentage
 constexpr int MARGIN = 20;
 constexpr int SPACING = 12;
 constexpr int PERCENT_POINT_SIZE = 12;
@@ -30,7 +33,7 @@ OptimizationProgressDialog::OptimizationProgressDialog(QWidget* parent, const st
     : QDialog(parent) {
     setObjectName("optimizationProgressDialog");
     setWindowTitle(title ? *title : i18n::tr("progress.running", "Optimization running..."));
-    setModal(true);
+    setModal(false);
     setFixedWidth(DIALOG_WIDTH);
 
     auto* layout = new QVBoxLayout(this);
@@ -67,6 +70,16 @@ OptimizationProgressDialog::OptimizationProgressDialog(QWidget* parent, const st
     font.setBold(true);
     percent_label_->setFont(font);
     layout->addWidget(percent_label_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel_button_ = new QPushButton(i18n::tr("progress.cancel", "Cancel"), this);
+    cancel_button_->setObjectName("progressCancelButton");
+    cancel_button_->setAutoDefault(false);
+    connect(cancel_button_, &QPushButton::clicked, this, &OptimizationProgressDialog::reject);
+    buttons->addWidget(cancel_button_);
+    buttons->addStretch();
+    layout->addLayout(buttons);
     _fit_to_message();
 }
 
@@ -82,10 +95,31 @@ void OptimizationProgressDialog::_fit_to_message() {
 }
 
 void OptimizationProgressDialog::update_progress(const QString& message, int percent) {
-    status_label_->setText(message);
-    _fit_to_message();
+    if (!cancelling_) {  // "Stopping..." stays until the task has ended
+        status_label_->setText(message);
+        _fit_to_message();
+    }
     progress_bar_->setValue(percent);
     percent_label_->setText(percent_text(percent));
+}
+
+void OptimizationProgressDialog::reject() {
+    if (cancelling_) return;
+    cancelling_ = true;
+    cancel_button_->setEnabled(false);
+    status_label_->setText(i18n::tr("progress.cancelling", "Stopping..."));
+    _fit_to_message();
+    emit cancel_requested();
+}
+
+void OptimizationProgressDialog::closeEvent(QCloseEvent* event) {
+    // The owner closes the dialog when the task has reported; only the user's close asks to stop.
+    if (!event->spontaneous()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    reject();
 }
 
 QString OptimizationProgressDialog::message() const { return status_label_->text(); }

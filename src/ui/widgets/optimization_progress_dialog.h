@@ -1,8 +1,9 @@
 #pragma once
-// The modal progress dialog of every long task (scan, test data, optimization, quick
-// optimization). It is shown without blocking the caller, which closes it when the task's
-// result arrives; being modal, it blocks input to the window meanwhile. Closing it does not
-// stop the task.
+// The progress dialog of every long task (scan, test data, optimization, quick optimization). It
+// is shown without blocking the caller, which closes it when the task's result arrives. It is not
+// modal: the window blocks its own input while a task runs, so that closing the window and its
+// File menu's Exit still reach it. Cancel, Escape and the dialog's own close button all ask the
+// task to stop (cancel_requested); the dialog then says so and waits for the task to report.
 
 #include <QDialog>
 #include <QString>
@@ -11,6 +12,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QScrollArea;
 
 namespace velmora {
@@ -23,9 +25,19 @@ public:
 
     QString message() const;
     int percent() const;
+    QPushButton* cancel_button() const { return cancel_button_; }
+    bool cancelling() const { return cancelling_; }
 
 public slots:
     void update_progress(const QString& message, int percent);
+    // Cancel, Escape or the dialog's close button: the task is asked to stop.
+    void reject() override;
+
+signals:
+    void cancel_requested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // As tall as the message needs (at least the usual height), within half the screen.
@@ -35,6 +47,8 @@ private:
     QScrollArea* message_area_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QLabel* percent_label_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+    bool cancelling_ = false;
 };
 
 }  // namespace velmora

@@ -26,7 +26,7 @@ constexpr std::array<Caption, PortfolioMetricsWidget::ROW_COUNT> CAPTIONS = {{
     {"metrics.capital", "Capital:", "metricsCapital"},
     {"metrics.margin_util", "Margin utilization:", "metricsMarginUtil"},
     {"metrics.premium", "Total premium:", "metricsPremium"},
-    {"metrics.return_capital", "Return on capital:", "metricsReturnCapital"},
+    {"metrics.return_capital", "Net return:", "metricsReturnCapital"},
     {"metrics.diversification", "Diversification:", "metricsDiversification"},
 }};
 
@@ -93,8 +93,10 @@ void PortfolioMetricsWidget::_show_empty() {
 }
 
 void PortfolioMetricsWidget::update_metrics(const std::vector<PositionPtr>& positions,
-                                            std::optional<double> max_margin) {
-    const PortfolioFigures f = compute_portfolio_figures(positions, max_margin);
+                                            std::optional<double> max_margin,
+                                            std::optional<double> annualized_return_on_capital) {
+    PortfolioFigures f = compute_portfolio_figures(positions, max_margin);
+    if (annualized_return_on_capital) f.return_on_capital_pct = *annualized_return_on_capital * 100.0;
     if (f.option_count == 0) {
         _show_empty();
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // Nine key figures of the portfolio shown on the portfolio page: option count, contracts, delta
 // sum, average delta, capital, margin utilization, gross premium, annualized return on capital
-// and diversification (effective number of underlyings).
+// after fees and diversification (effective number of underlyings). The return is the figure the
+// portfolio list and the portfolio chart show for the same portfolio.
 
 #include <QGroupBox>
 
@@ -26,7 +27,7 @@ struct PortfolioFigures {
     double avg_delta = 0.0;
     double capital = 0.0;
     double premium = 0.0;                              // gross: no fees deducted
-    double return_on_capital_pct = 0.0;                // annualized, in percent
+    double return_on_capital_pct = 0.0;                // annualized, in percent, from the gross premium
     std::optional<double> margin_utilization_pct;      // only with a maximum margin above 0
     double diversification = 0.0;
 };
@@ -42,7 +43,10 @@ public:
 
     explicit PortfolioMetricsWidget(QWidget* parent = nullptr);
 
-    void update_metrics(const std::vector<PositionPtr>& positions, std::optional<double> max_margin = std::nullopt);
+    // `annualized_return_on_capital`: the portfolio's own figure after fees (a fraction), as its
+    // OptimizedPortfolio record holds it; without it the return is computed from the gross premium.
+    void update_metrics(const std::vector<PositionPtr>& positions, std::optional<double> max_margin = std::nullopt,
+                        std::optional<double> annualized_return_on_capital = std::nullopt);
     void retranslate_ui();
 
     QLabel* caption_label(Row row) const { return captions_[row]; }

@@ -1,26 +1,23 @@
 #include "ui/widgets/stepper_input_base.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QValidator>
+#include <QTimer>
 
-#include <algorithm>
-#include <cmath>
-
+#include "core/support/amount_text.h"
+#include "core/support/i18n.h"
+#include "ui/widgets/input_problem_mark.h"
 #include "ui/widgets/stepper_text.h"
 
 namespace velmora {
 
 namespace {
 
-// The field's own limits while typing; the value's range is the stepper's minimum and maximum.
-constexpr double INT_TYPING_BOUND = 999999.0;
-constexpr double REAL_TYPING_BOUND = 999999.99;
-constexpr int REAL_TYPING_DECIMALS = 4;
+// Long enough for any amount with its affixes; a paste of a page is cut, not read.
+constexpr int FIELD_MAX_CHARS = 64;
 const char* const STEP_BUTTON_BOX = "QPushButton { padding: 0px; min-height: 0px; }";
 
 QFrame* separator(QWidget* parent) {
@@ -66,30 +63,7 @@ private:
 
 }  // namespace
 
-// Knows the affixes, so that a field showing "$ 50000.00" still accepts Return and the
-// tolerant forms ("60.000,50") the stepper reads.
-class StepperFieldValidator : public QValidator {
-public:
-    StepperFieldValidator(bool integer, QObject* parent) : QValidator(parent) {
-        rule.integer = integer;
-        rule.bound = integer ? INT_TYPING_BOUND : REAL_TYPING_BOUND;
-        rule.max_decimals = REAL_TYPING_DECIMALS;
-    }
-    State validate(QString& input, int&) const override {
-        switch (ui::stepper_text_state(input, prefix, suffix, rule)) {
-            case ui::StepperTextState::Acceptable: return Acceptable;
-            case ui::StepperTextState::Intermediate: return Intermediate;
-            case ui::StepperTextState::Invalid: break;
-        }
-        return Invalid;
-    }
-
-    QString prefix;
-    QString suffix;
-    ui::StepperTextRule rule;
-};
-
-StepperInputBase::StepperInputBase(bool integer, QWidget* parent) : QWidget(parent) {
+StepperInputBase::StepperInputBase(bool integer, QWidget* parent) : QWidget(parent), integer_(integer) {
     setObjectName(QStringLiteral("stepperInput"));
     // Lets a style sheet paint the stepper's own background and border.
     setAttribute(Qt::WA_StyledBackground, true);
@@ -99,8 +73,17 @@ StepperInputBase::StepperInputBase(bool integer, QWidget* parent) : QWidget(pare
     edit_ = new StepperField(this);
     edit_->setObjectName(QStringLiteral("stepperLineEdit"));
     edit_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    validator_ = new StepperFieldValidator(integer, this);
-    edit_->setValidator(validator_);
+    // No validator: a keystroke it refused would vanish without a word ("1,5" became 15). The
+    // finished text is read whole instead, and refused whole.
+    edit_->setMaxLength(FIELD_MAX_CHARS);
+    notice_timer_ = new QTimer(this);
+    notice_timer_->setSingleShot(true);
+    notice_timer_->setInterval(NOTICE_MS);
+    connect(notice_timer_, &QTimer::timeout, this, [this] { ui::clear_input_problem(edit_); });
+    connect(edit_, &QLineEdit::textEdited, this, [this] {
+        notice_timer_->stop();
+        ui::clear_input_problem(edit_);
+    });
 
     minus_ = step_button(QStringLiteral("\u2212"), QStringLiteral("stepperMinus"), this);
     plus_ = step_button(QStringLiteral("+"), QStringLiteral("stepperPlus"), this);
@@ -114,7 +97,6 @@ StepperInputBase::StepperInputBase(bool integer, QWidget* parent) : QWidget(pare
     layout->addWidget(separator(this));
     layout->addWidget(plus_);
 
-    edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::editingFinished, this, [this] { clamp_and_emit(); });
     connect(minus_, &QPushButton::clicked, this, [this] { step_down(); });
     connect(plus_, &QPushButton::clicked, this, [this] { step_up(); });
@@ -122,59 +104,77 @@ StepperInputBase::StepperInputBase(bool integer, QWidget* parent) : QWidget(pare
 
 void StepperInputBase::setPrefix(const QString& prefix) {
     prefix_ = prefix;
-    validator_->prefix = prefix;
     update_text();
 }
 
 void StepperInputBase::setSuffix(const QString& suffix) {
     suffix_ = suffix;
-    validator_->suffix = suffix;
     update_text();
 }
 
 void StepperInputBase::setRange(double minimum, double maximum) {
     minimum_ = minimum;
     maximum_ = maximum;
-    refresh_validator();
 }
 
-void StepperInputBase::setMinimum(double minimum) {
-    minimum_ = minimum;
-    refresh_validator();
-}
+void StepperInputBase::setMinimum(double minimum) { minimum_ = minimum; }
 
-void StepperInputBase::setMaximum(double maximum) {
-    maximum_ = maximum;
-    refresh_validator();
-}
+void StepperInputBase::setMaximum(double maximum) { maximum_ = maximum; }
 
 void StepperInputBase::setSingleStep(double step) { step_ = step; }
 
 void StepperInputBase::show_number(const QString& number) {
     const QSignalBlocker block(edit_);
-    edit_->setText(prefix_ + number + suffix_);
+    shown_text_ = prefix_ + number + suffix_;
+    edit_->setText(shown_text_);
     edit_->updateGeometry();
 }
 
-bool StepperInputBase::eventFilter(QObject* watched, QEvent* event) {
-    // Text the field cannot finish ("-", "1,234,567") never becomes the value; leaving the field
-    // shows the value again rather than a number that is not in use.
-    if (watched == edit_ && event->type() == QEvent::FocusOut && !edit_->hasAcceptableInput()) update_text();
-    return QWidget::eventFilter(watched, event);
+std::optional<double> StepperInputBase::read_finished_edit(double empty_value) {
+    finished_text_ = edit_->text();
+    if (finished_text_ == shown_text_) return std::nullopt;
+    using Kind = ui::StepperReading::Kind;
+    const ui::StepperReading r =
+        ui::read_stepper_text(finished_text_, prefix_, suffix_, integer_, current_number_convention());
+    switch (r.kind) {
+        case Kind::Empty: return empty_value;
+        case Kind::Number: return r.value;
+        case Kind::Fraction:
+            show_notice(i18n::tr("error.input_whole_number", "\u201c%1\u201d is not a whole number.")
+                            .arg(ui::quoted_typed_text(finished_text_)));
+            break;
+        case Kind::NotANumber:
+            show_notice(i18n::tr("error.input_not_a_number", "\u201c%1\u201d is not a number.")
+                            .arg(ui::quoted_typed_text(finished_text_)));
+            break;
+    }
+    update_text();
+    return std::nullopt;
 }
 
-void StepperInputBase::set_typed_decimals(int decimals) {
-    validator_->rule.max_decimals = std::max(REAL_TYPING_DECIMALS, decimals);
+void StepperInputBase::report_clamped() {
+    show_notice(i18n::tr("error.input_clamped", "\u201c%1\u201d is outside the allowed range.")
+                    .arg(ui::quoted_typed_text(finished_text_)));
 }
 
-void StepperInputBase::refresh_validator() {
-    // A range wider than the field's own limit (a capital of ten million) must stay typeable.
-    const double typing_bound = validator_->rule.integer ? INT_TYPING_BOUND : REAL_TYPING_BOUND;
-    double bound = typing_bound;
-    for (double b : {minimum_, maximum_})
-        if (std::isfinite(b)) bound = std::max(bound, std::abs(b));
-    validator_->rule.bound = bound;
+QString StepperInputBase::allowed_range_text() const {
+    // "$1,000.00", "10.00 %": the affixes as the field shows them, the number grouped.
+    const auto bound = [this](double v) {
+        const QString suffix = suffix_.trimmed();
+        return prefix_.trimmed() + amount_grouped_text(v, message_decimals(), current_number_convention()) +
+               (suffix.isEmpty() || !suffix_.startsWith(' ') ? suffix : ' ' + suffix);
+    };
+    return i18n::tr("error.input_allowed_range", "Allowed: %1 to %2.").arg(bound(minimum_), bound(maximum_));
 }
+
+void StepperInputBase::show_notice(const QString& message) {
+    const QString notice = message + QLatin1Char(' ') + allowed_range_text();
+    ui::set_input_problem(edit_, notice);
+    notice_timer_->start();
+    emit notice_shown(notice);
+}
+
+QString StepperInputBase::notice() const { return ui::input_problem_message(edit_); }
 
 void apply_compact_stepper_style(StepperInputBase* stepper) {
     stepper->setStyleSheet(QString::fromLatin1(COMPACT_STEPPER_STYLE));

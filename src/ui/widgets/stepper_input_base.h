@@ -8,12 +8,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace velmora {
-
-class StepperFieldValidator;
 
 class StepperInputBase : public QWidget {
     Q_OBJECT
@@ -36,13 +37,20 @@ public:
     double maximum() const { return maximum_; }
     double singleStep() const { return step_; }
     QLineEdit* line_edit() const { return edit_; }
+    // Why the last finished edit was refused or corrected, while the field shows its mark.
+    QString notice() const;
+
+    // How long a refused or corrected edit keeps its mark.
+    static constexpr int NOTICE_MS = 4000;
 
 signals:
     // Every change by the buttons or by an edit; the subclasses also emit it with the value.
     void valueChanged();
+    // A finished edit was refused or replaced by a bound: why, and the allowed range.
+    void notice_shown(const QString& message);
 
 protected:
-    // `integer` chooses the field's checks while typing.
+    // `integer`: the field takes whole numbers only.
     StepperInputBase(bool integer, QWidget* parent);
 
     virtual void update_text() = 0;
@@ -53,13 +61,18 @@ protected:
 
     // Puts prefix, number and suffix into the field without the field reporting an edit.
     void show_number(const QString& number);
-    // Real fields accept up to this many decimals while typing (at least four).
-    void set_typed_decimals(int decimals);
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The finished edit as a value, `empty_value` for an emptied field. Nothing when the text is
+    // the one shown (no edit) or is refused: then the field shows the value in use again and
+    // says why it was refused.
+    std::optional<double> read_finished_edit(double empty_value);
+    // Tells that the typed value was outside the range and the bound is used instead.
+    void report_clamped();
+    // Decimals of the bounds as a message names them.
+    virtual int message_decimals() const = 0;
 
 private:
-    void refresh_validator();
+    void show_notice(const QString& message);
+    QString allowed_range_text() const;
 
     double minimum_ = 0.0;
     double maximum_ = 99.0;
@@ -69,7 +82,10 @@ private:
     QLineEdit* edit_ = nullptr;
     QPushButton* minus_ = nullptr;
     QPushButton* plus_ = nullptr;
-    StepperFieldValidator* validator_ = nullptr;
+    QTimer* notice_timer_ = nullptr;
+    const bool integer_;
+    QString shown_text_;  // what the field showed last; finishing with it unchanged is no edit
+    QString finished_text_;
 };
 
 // The flat grey look that the settings panels give their steppers.

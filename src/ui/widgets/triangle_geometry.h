@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include "core/portfolio/quick_optimization.h"
+
 namespace velmora::ui {
 
 inline constexpr double TRIANGLE_PAD_TOP = 80.0;
@@ -19,9 +21,9 @@ inline constexpr int TRIANGLE_MARKER_PEN = 2;
 
 // Return, profit probability, diversification.
 struct TriangleWeights {
-    double return_weight = 0.333;
-    double profit_probability_weight = 0.333;
-    double diversification_weight = 0.334;
+    double return_weight = QUICK_DEFAULT_WEIGHTS.return_weight;
+    double profit_probability_weight = QUICK_DEFAULT_WEIGHTS.profit_probability_weight;
+    double diversification_weight = QUICK_DEFAULT_WEIGHTS.diversification_weight;
 
     bool operator==(const TriangleWeights&) const = default;
 };

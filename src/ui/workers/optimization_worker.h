@@ -25,6 +25,9 @@ public:
     // "cancelled" error text.
     void request_stop() noexcept { cancel_.store(true); }
 
+    const PortfolioPtr& portfolio() const { return portfolio_; }
+    const OptimizationSettings& settings() const { return settings_; }
+
 signals:
     void progress(const QString& text, int percent);
     // error: the optimizer's own text, or the description of a failure of the body; absent on success.

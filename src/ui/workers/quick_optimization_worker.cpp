@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "core/model/data_provider.h"
+#include "core/model/date.h"
 #include "core/portfolio/quick_optimization.h"
 #include "core/scanner/ib_scanner.h"
 #include "core/support/i18n.h"
@@ -41,6 +42,16 @@ QuickOptimizationWorker::QuickOptimizationWorker(std::vector<std::string> ticker
     register_types();
 }
 
+QuickOptimizationWorker::~QuickOptimizationWorker() {
+    request_stop();
+    wait();
+}
+
+void QuickOptimizationWorker::request_stop() noexcept {
+    cancel_.store(true);
+    client_.interrupt();
+}
+
 OptimizationSettings QuickOptimizationWorker::settings() const { return quick_optimization_settings(capital_); }
 
 void QuickOptimizationWorker::run() {
@@ -67,7 +78,8 @@ void QuickOptimizationWorker::_body() {
         params.market_data = market_data_;
         ScanSummary summary;
         const ScanResult scan = scan_ib(
-            params, [this](const std::string& text, int percent) { emit progress(QString::fromStdString(text), percent); },
+            params, client_, today_local(), std::cout,
+            [this](const std::string& text, int percent) { emit progress(QString::fromStdString(text), percent); },
             &summary);
         result_summary = summary;
         scan_portfolio = scan.portfolio;
@@ -80,7 +92,7 @@ void QuickOptimizationWorker::_body() {
         emit progress(i18n::tr("progress.options_scanned", "Options scanned"), 30);
     }
     emit progress(i18n::tr("progress.portfolio_starting", "Starting portfolio optimization..."), 35);
-    QuickOptimizationResult result = run_quick_optimization(options, capital_, weights_);
+    QuickOptimizationResult result = run_quick_optimization(options, capital_, weights_, &cancel_);
     if (result.error) {
         emit finished({}, std::nullopt, QString::fromStdString(*result.error), scan_status);
         return;

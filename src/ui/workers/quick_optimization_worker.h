@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/portfolio/optimization_settings.h"
 #include "core/portfolio/topsis.h"
 #include "core/scanner/ib_scan_summary.h"
+#include "core/scanner/tws/tws_client.h"
 #include "core/support/market_data_setting.h"
 
 namespace velmora {
@@ -29,6 +31,12 @@ public:
     QuickOptimizationWorker(std::vector<std::string> tickers, double capital, TopsisWeights weights, bool test_mode,
                             QString host, std::optional<int> port, std::optional<int> client_id,
                             QObject* parent = nullptr);
+    // Stops a running run and waits for its thread, so the object can go at any time.
+    ~QuickOptimizationWorker() override;
+
+    // Thread-safe: the scan ends within moments ("Scan abgebrochen"), the optimization after the
+    // generation in progress ("Optimierung abgebrochen"); `finished` then carries that error.
+    void request_stop() noexcept;
 
     // Written on the worker's thread before `finished`; read them only in its slot.
     std::optional<ScanSummary> result_summary;
@@ -57,6 +65,8 @@ private:
     const QString host_;
     const std::optional<int> port_;
     const std::optional<int> client_id_;
+    tws::TwsClient client_;
+    std::atomic<bool> cancel_{false};
     MarketDataSetting market_data_ = MarketDataSetting::Live;
 };
 

@@ -37,6 +37,7 @@ std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& 
     QStringList parts;
     if (s.n_qualified && s.n_after_filter)
         parts << QString("%1 Optionen gefunden, %2 nach Filter").arg(n(*s.n_qualified), n(*s.n_after_filter));
+    if (s.n_without_quotes.value_or(0) > 0) parts << q(without_quotes_text(*s.n_without_quotes));
     if (s.loaded && !s.loaded->empty()) {
         QStringList tickers;
         for (const auto& t : *s.loaded) tickers << q(t);
@@ -83,6 +84,7 @@ QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSu
         if (s.n_qualified && s.n_with_market_data && s.n_after_filter)
             lines << QString("Gesamt: %1 qualifizierte Kontrakte, %2 mit Marktdaten, %3 nach Filter.")
                          .arg(n(*s.n_qualified), n(*s.n_with_market_data), n(*s.n_after_filter));
+        if (s.n_without_quotes.value_or(0) > 0) lines << q(without_quotes_text(*s.n_without_quotes)) + ".";
         if (s.loaded && !s.loaded->empty()) {
             QStringList tickers;
             for (const auto& t : std::set<std::string>(s.loaded->begin(), s.loaded->end())) tickers << q(t);

@@ -14,7 +14,8 @@ namespace velmora {
 
 inline constexpr const char* SCAN_REPORT_SOURCE_IB = "IB Scan";
 
-// "120 Optionen gefunden, 45 nach Filter. AAPL, KO geladen. XYZ übersprungen (Grund)";
+// "120 Optionen gefunden, 45 nach Filter. 12 Kontrakte ohne Kursdaten innerhalb von 30 s. AAPL, KO
+// geladen. XYZ übersprungen (Grund)";
 // absent without a summary or when the summary holds nothing to say.
 std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& summary);
 

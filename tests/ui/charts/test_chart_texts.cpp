@@ -53,18 +53,18 @@ TEST_F(ChartTexts, PortfolioInfoBoxFollowsTheLanguage) {
     struct Case { const char* language; const OptimizedPortfolio* portfolio; bool custom; const char* want; };
     const Case cases[] = {
         {"en", &optimized, false,
-         "Front 1 - 2 (Front 1)\nReturn on capital: 18.75%\nΔ sum: 2.50\nCapital: $48,500 (97%)\nContracts: 7"},
+         "Front 1 - 2 (Front 1)\nNet return on capital: 18.75%\nΔ sum: 2.50\nCapital: $48,500 (97%)\nContracts: 7"},
         {"en", &optimized, true,
-         "Custom Portfolio\nReturn on capital: 18.75%\nΔ sum: 2.50\nCapital: $48,500\nContracts: 7"},
+         "Custom Portfolio\nNet return on capital: 18.75%\nΔ sum: 2.50\nCapital: $48,500\nContracts: 7"},
         // Without a positive margin there is no share to show (and nothing to divide by).
         {"en", &no_margin, false,
-         "Front 1 - 2 (Front 1)\nReturn on capital: 18.75%\nΔ sum: 2.50\nCapital: $48,500\nContracts: 7"},
+         "Front 1 - 2 (Front 1)\nNet return on capital: 18.75%\nΔ sum: 2.50\nCapital: $48,500\nContracts: 7"},
         {"en", &big, false,
-         "Front 3 - 12 (Front 3)\nReturn on capital: 0.00%\nΔ sum: 12.00\nCapital: $1,234,567 (62%)\nContracts: 123"},
+         "Front 3 - 12 (Front 3)\nNet return on capital: 0.00%\nΔ sum: 12.00\nCapital: $1,234,567 (62%)\nContracts: 123"},
         {"de", &optimized, false,
-         "Front 1 - 2 (Front 1)\nKapitalrendite: 18.75%\nΔ-Summe: 2.50\nKapital: $48,500 (97%)\nKontrakte: 7"},
+         "Front 1 - 2 (Front 1)\nNettorendite auf Kapital: 18.75%\nΔ-Summe: 2.50\nKapital: $48,500 (97%)\nKontrakte: 7"},
         {"de", &optimized, true,
-         "Eigenes Portfolio\nKapitalrendite: 18.75%\nΔ-Summe: 2.50\nKapital: $48,500\nKontrakte: 7"},
+         "Eigenes Portfolio\nNettorendite auf Kapital: 18.75%\nΔ-Summe: 2.50\nKapital: $48,500\nKontrakte: 7"},
     };
     for (const Case& c : cases) {
         i18n::set_language(c.language);

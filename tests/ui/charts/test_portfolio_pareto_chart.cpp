@@ -174,11 +174,11 @@ TEST_F(PortfolioChartTest, HoverShowsKeyFiguresOfWhatIsDrawn) {
     struct Case { const char* name; QPoint where; std::optional<std::string> text; };
     const Case cases[] = {
         {"front 1", pixel(f.p1),
-         "Front 1 - 1 (Front 1)\nReturn on capital: 10.00%\nΔ sum: 1.00\nCapital: $20,000 (40%)\nContracts: 4"},
+         "Front 1 - 1 (Front 1)\nNet return on capital: 10.00%\nΔ sum: 1.00\nCapital: $20,000 (40%)\nContracts: 4"},
         {"the star is the list's portfolio", pixel(f.p2),
-         "Front 1 - 2 (Front 1)\nReturn on capital: 20.00%\nΔ sum: 2.00\nCapital: $20,000 (40%)\nContracts: 4"},
+         "Front 1 - 2 (Front 1)\nNet return on capital: 20.00%\nΔ sum: 2.00\nCapital: $20,000 (40%)\nContracts: 4"},
         {"custom", pixel(f.custom),
-         "Custom Portfolio\nReturn on capital: 30.00%\nΔ sum: 0.50\nCapital: $10,000\nContracts: 2"},
+         "Custom Portfolio\nNet return on capital: 30.00%\nΔ sum: 0.50\nCapital: $10,000\nContracts: 2"},
         {"outside the fronts: not drawn, not hovered", pixel(f.outside), std::nullopt},
         {"the title", QPoint(plot->width() / 2, 3), std::nullopt},
     };
@@ -191,7 +191,7 @@ TEST_F(PortfolioChartTest, HoverShowsKeyFiguresOfWhatIsDrawn) {
     }
     i18n::set_language("de");
     hover(pixel(f.p1));
-    EXPECT_TRUE(box->text().startsWith("Front 1 - 1 (Front 1)\nKapitalrendite: 10.00%")) << "read at each move";
+    EXPECT_TRUE(box->text().startsWith("Front 1 - 1 (Front 1)\nNettorendite auf Kapital: 10.00%")) << "read at each move";
 }
 
 TEST_F(PortfolioChartTest, AnyButtonSelectsAndOptimizedWinsOverlaps) {

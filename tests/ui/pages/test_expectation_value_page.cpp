@@ -104,9 +104,9 @@ TEST_F(EvPageTest, TestModeOffersTheFirstFiftySyntheticOptions) {
     for (int i = 0; i < 11; ++i) shown.push_back(page->findChild<QLabel*>(QStringLiteral("evDetail%1").arg(i))->text());
     EXPECT_EQ(shown, expected_details(synthetic[7].get()));
 
-    // Selecting the page in the sidebar reloads the list and selects the first option again.
+    // Selecting the page in the sidebar reloads the list and keeps the chosen option.
     w._sidebar->setCurrentRow(2);
-    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->currentIndex(), 7);
 
     w.testmode_action->setChecked(false);
     EXPECT_TRUE(page->option_list().empty());
@@ -232,7 +232,7 @@ TEST_F(EvPageTest, TheMapCarriesEveryInputEvenWhenItsRuleIsOff) {
     EXPECT_EQ(h.page._get_params(), expected);
 }
 
-TEST_F(EvPageTest, LanguageSwitchKeepsTheSettingsAndSelectsTheFirstOption) {
+TEST_F(EvPageTest, LanguageSwitchKeepsTheSettingsAndTheChosenOption) {
     PageHarness h;
     h.use_test_options();
     h.combo("evExitModeCombo")->setCurrentIndex(1);
@@ -249,7 +249,7 @@ TEST_F(EvPageTest, LanguageSwitchKeepsTheSettingsAndSelectsTheFirstOption) {
     EXPECT_EQ(h.combo("evExitModeCombo")->itemText(0), "Halten bis Verfall (ohne Exit)");
     EXPECT_EQ(h.combo("evStopTypeCombo")->currentIndex(), 1);
     EXPECT_EQ(h.combo("evTailPresetCombo")->currentText(), "Optimistisch (dünnere Ränder)");
-    EXPECT_EQ(h.combo("evOptionCombo")->currentIndex(), 0);
+    EXPECT_EQ(h.combo("evOptionCombo")->currentIndex(), 3);
     EXPECT_TRUE(h.whole("t_max_days")->isEnabled());
     EXPECT_EQ(h.box("evAuswahlGroup")->title(), "Auswahl");
     EXPECT_EQ(h.box("evRiskGroup")->title(), "Risikokennzahlen");

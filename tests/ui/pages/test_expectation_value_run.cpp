@@ -221,7 +221,6 @@ TEST_F(EvPageTest, LeavingThePageDuringARunDiscardsIt) {
     const std::vector<QString> previous = figures();
 
     n_paths->setValue(50000);
-    page->findChild<QComboBox*>("evOptionCombo")->setCurrentIndex(5);
     button->click();
     ASSERT_NE(page->worker(), nullptr);
     QPointer<EVWorker> worker = page->worker();
@@ -316,4 +315,57 @@ TEST_F(EvPageTest, ALanguageSwitchRewritesTheFiguresOnThePage) {
     EXPECT_EQ(h.value("prob_by_reason"),
               QString(english).replace("Buyback", "Rückkauf").replace("Max time", "Max. Zeit").replace("Expiry", "Verfall"));
     EXPECT_EQ(h.find<QGroupBox>("evChartGroup")->title(), "Monte Carlo: Ergebnis über Simulationsläufe (aufsteigend)");
+}
+
+// The chosen option stays chosen while the set still holds it (a return to the page, a language
+// switch, a new scan with the same contract), and the figures on the page always belong to the
+// option shown: choosing another one clears them.
+TEST_F(EvPageTest, TheChosenOptionStaysAndFiguresBelongToTheOptionShown) {
+    PageHarness h;
+    h.use_options({ev_option(30, 50.0), ev_option(30, 55.0), ev_option(30, 60.0)});
+    h.combo("evOptionCombo")->setCurrentIndex(2);
+    h.whole("n_paths")->setValue(SMALL_RUN);
+    ASSERT_TRUE(h.calculate());
+    const std::vector<QString> figures = h.figures();
+    ASSERT_NE(figures[0], "—");
+
+    h.page._refresh_options_from_source();  // what a return to the page does
+    EXPECT_EQ(h.combo("evOptionCombo")->currentIndex(), 2);
+    EXPECT_EQ(h.figures(), figures);
+    EXPECT_TRUE(h.box("evResultGroup")->isVisibleTo(&h.page));
+
+    // A new scan: the same contract comes back with other options before it.
+    h.use_options({ev_option(30, 45.0), ev_option(30, 60.0), ev_option(30, 50.0)});
+    EXPECT_EQ(h.combo("evOptionCombo")->currentIndex(), 1);
+    EXPECT_EQ(h.figures(), figures) << "the same option: its figures stay";
+
+    // Another option: figures of the one before go.
+    h.combo("evOptionCombo")->setCurrentIndex(0);
+    EXPECT_FALSE(h.box("evResultGroup")->isVisibleTo(&h.page));
+    EXPECT_FALSE(h.box("evChartGroup")->isVisibleTo(&h.page));
+
+    // A set without the chosen option: the first is chosen, and no figures stand under it.
+    h.combo("evOptionCombo")->setCurrentIndex(1);
+    ASSERT_TRUE(h.calculate());
+    EXPECT_TRUE(h.box("evResultGroup")->isVisibleTo(&h.page));
+    h.use_options({ev_option(30, 70.0), ev_option(30, 75.0)});
+    EXPECT_EQ(h.combo("evOptionCombo")->currentIndex(), 0);
+    EXPECT_FALSE(h.box("evResultGroup")->isVisibleTo(&h.page));
+}
+
+// Choosing another option while a calculation runs drops it: its figures would stand under the
+// wrong option.
+TEST_F(EvPageTest, ChoosingAnotherOptionDuringARunDropsIt) {
+    PageHarness h;
+    h.use_options({ev_option(30, 50.0), ev_option(30, 55.0)});
+    h.whole("n_paths")->setValue(50000);
+    QSignalSpy shown(&h.page, &ExpectationValuePage::outcome_shown);
+    h.run_button()->click();
+    ASSERT_NE(h.page.worker(), nullptr);
+    h.combo("evOptionCombo")->setCurrentIndex(1);
+    EXPECT_EQ(h.page.worker(), nullptr);
+    EXPECT_TRUE(h.run_button()->isEnabled());
+    process_events_for(300);
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_FALSE(h.box("evResultGroup")->isVisibleTo(&h.page));
 }

@@ -3,7 +3,11 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
+
+#include <iostream>
 
 #include "page_fixture.h"
 #include "sim_process.h"
@@ -133,25 +137,53 @@ TEST_F(PageTest, ADroppedConnectionMidScanIsReportedAndScanComesBack) {
     EXPECT_FALSE(page->scan_report_label->isVisible());
 }
 
-TEST_F(PageTest, ClosingTheProgressDialogDoesNotStopTheScan) {
-    SimProcess sim(SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.3}}})");
+// A gateway that stops answering after the connection: unstopped, the scan would wait out its
+// request timeouts (real seconds here) for every contract.
+const QByteArray SILENT_GATEWAY = R"({"silent_from": {"message": 9, "count": 1},
+                                       "tickers": {"KO": {"spot": 61.8, "volatility": 0.3}}})";
+
+// Cancel stops the scan of a silent gateway at once and leaves the options shown before.
+TEST_F(PageTest, CancelStopsAScanOfASilentGatewayAndKeepsTheOptions) {
+    SimProcess sim(1.0, SILENT_GATEWAY);
     ASSERT_NE(sim.port(), 0);
     store_connection(sim.port(), 43);
-    page->scan_client_options.clock_scale = SCALE;
     window->show();
+    scan_test_data();
+    const PortfolioPtr before = state->_all_portfolio;
+    const int rows = table_rows();
+    window->testmode_action->setChecked(false);
     page->tickers_edit->setText("KO");
-    page->scan_ib_btn->click();
-    ASSERT_TRUE(page->scan_progress_dialog);
-    page->scan_progress_dialog->close();
-    EXPECT_FALSE(page->scan_ib_btn->isEnabled());
-    ASSERT_TRUE(wait_until([&] { return page->scan_ib_btn->isEnabled(); }, 60000));
-    ASSERT_TRUE(state->_all_portfolio);
-    EXPECT_FALSE(state->_all_portfolio->positions.empty());
+
+    for (const char* how : {"cancel button", "escape"}) {
+        page->scan_ib_btn->click();
+        ASSERT_TRUE(page->scan_progress_dialog) << how;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << how << ": the window's close must get through";
+        QThread* running = page->ib_worker;
+        ASSERT_TRUE(wait_until([&] { return page->scan_progress_dialog->message().startsWith("Lade"); }, 10000))
+            << how << ": " << page->scan_progress_dialog->message().toStdString();
+        QElapsedTimer t;
+        t.start();
+        if (std::string(how) == "escape")
+            QTest::keyClick(page->scan_progress_dialog.data(), Qt::Key_Escape);
+        else
+            page->scan_progress_dialog->cancel_button()->click();
+        ASSERT_TRUE(wait_until([&] { return page->scan_ib_btn->isEnabled(); }, 5000)) << how;
+        const qint64 ms = t.elapsed();
+        std::cout << "[ cancel ] " << how << ": scan ended " << ms << " ms after Cancel" << std::endl;
+        EXPECT_LT(ms, 2000) << how;
+        EXPECT_FALSE(running->isRunning()) << how;
+        EXPECT_FALSE(page->scan_progress_dialog) << how;
+        EXPECT_EQ(status(), "IB Scan cancelled.") << how;
+        EXPECT_EQ(state->_all_portfolio, before) << how;
+        EXPECT_EQ(table_rows(), rows) << how;
+        EXPECT_TRUE(window->centralWidget()->isEnabled()) << how;
+    }
 }
 
+// Closing the window during a run stops it at once, whichever run it is and although its
+// progress dialog is open; File › Exit stays reachable meanwhile.
 TEST_F(PageTest, ClosingTheWindowEndsARunningScanOrOptimizationWithinMoments) {
-    // Real seconds and slow snapshots: unstopped, the scan would outlast the test.
-    SimProcess sim(1.0, R"({"snapshot_end_seconds": 30, "tickers": {"KO": {"spot": 61.8, "volatility": 0.3}}})");
+    SimProcess sim(1.0, SILENT_GATEWAY);
     ASSERT_NE(sim.port(), 0);
     store_connection(sim.port(), 44);
     struct Case {
@@ -174,6 +206,7 @@ TEST_F(PageTest, ClosingTheWindowEndsARunningScanOrOptimizationWithinMoments) {
             page->optimization_settings->optimize_btn->click();
             running = page->optimization_worker;
         } else {
+            window->testmode_action->setChecked(false);
             page->tickers_edit->setText("KO");
             page->scan_ib_btn->click();
             running = page->ib_worker;
@@ -181,10 +214,18 @@ TEST_F(PageTest, ClosingTheWindowEndsARunningScanOrOptimizationWithinMoments) {
             QThread::msleep(500);  // into the scan
         }
         ASSERT_TRUE(running && running->isRunning()) << c.name;
+        EXPECT_FALSE(window->centralWidget()->isEnabled()) << c.name << ": no input to the page during a run";
+        QAction* exit = window->file_menu()->actions().last();
+        EXPECT_TRUE(exit->isEnabled()) << c.name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
         QElapsedTimer t;
         t.start();
-        window->close();
-        window.reset();  // the page goes with the window, and its workers with it
-        EXPECT_LT(t.elapsed(), 5000) << c.name;
+        exit->trigger();  // File › Exit closes the window
+        EXPECT_FALSE(window->isVisible()) << c.name;
+        ASSERT_TRUE(running->wait(5000)) << c.name;
+        const qint64 ms = t.elapsed();
+        std::cout << "[ close ] " << c.name << ": run ended " << ms << " ms after the window closed" << std::endl;
+        EXPECT_LT(ms, 2000) << c.name;
+        window.reset();
     }
 }

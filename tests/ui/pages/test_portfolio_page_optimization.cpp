@@ -1,6 +1,10 @@
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTest>
+
+#include <iostream>
 
 #include <algorithm>
 #include <variant>
@@ -14,6 +18,8 @@
 #include "ui/widgets/optimized_portfolio_list_widget.h"
 #include "ui/widgets/portfolio_list_widget.h"
 #include "ui/widgets/portfolio_metrics_widget.h"
+#include "ui/window_menus.h"
+#include "ui/workers/optimization_worker.h"
 
 using namespace velmora;
 using velmora::test::PageTest;
@@ -138,7 +144,9 @@ TEST_F(PageTest, AFailingRunLeavesThePreviousResults) {
 TEST_F(PageTest, AResultWithoutFrontOneShowsTheFrontCounts) {
     scan_test_data();
     page->_on_optimization_finished({}, std::nullopt);
-    EXPECT_EQ(status(), "Optimization completed: 0 Portfolios (Front 1: 0, Front 2: 0, Front 3: 0)");
+    EXPECT_TRUE(status().startsWith("Optimization completed: 0 Portfolios (Front 1: 0, Front 2: 0, Front 3: 0) "
+                                    "No portfolios found. "))
+        << status().toStdString();
     EXPECT_EQ(page->portfolio_selector->count(), 1) << "only the custom entry";
     EXPECT_EQ(state->_recommended_portfolio, nullptr);
 
@@ -170,15 +178,60 @@ TEST_F(PageTest, SwitchingToThePageShowsResultsSharedByAnotherRun) {
     EXPECT_TRUE(is_custom(page->portfolio_selector->get_selected_portfolio()));
 }
 
-TEST_F(PageTest, ClosingTheProgressDialogDoesNotStopTheRun) {
+// A run that ends without a portfolio says which setting no portfolio can meet, as the command
+// line does.
+TEST_F(PageTest, AnEmptyResultNamesTheSettingNoPortfolioMeets) {
+    scan_test_data();
+    OptimizationSettingsWidget* settings = page->optimization_settings;
+    settings->margin_spin->setValue(40000);
+    settings->min_capital_spin->setValue(45000);
+    settings->min_contracts_spin->setValue(2);
+    settings->pop_size_spin->setValue(30);
+    settings->n_gen_spin->setValue(10);
+    optimize();
+    EXPECT_TRUE(state->_optimized_portfolios.empty());
+    EXPECT_TRUE(status().endsWith("No portfolios found. Mögliche Probleme: min_capital (45000.0) > margin (40000.0)"))
+        << status().toStdString();
+}
+
+// Cancel (button, Escape or the dialog's close) stops the run; the results shown before stay.
+TEST_F(PageTest, CancelStopsTheOptimizationAndKeepsThePreviousResults) {
     window->show();
     scan_test_data();
-    page->optimization_settings->pop_size_spin->setValue(300);
-    page->optimization_settings->n_gen_spin->setValue(200);
+    page->optimization_settings->pop_size_spin->setValue(30);
+    page->optimization_settings->n_gen_spin->setValue(5);
+    optimize();
+    const auto results = state->_optimized_portfolios;
+    const auto recommended = state->_recommended_portfolio;
+    const int rows = page->portfolio_selector->count();
+    ASSERT_FALSE(results.empty());
+
+    // Large enough to run for a good while unstopped.
+    page->optimization_settings->pop_size_spin->setValue(500);
+    page->optimization_settings->n_gen_spin->setValue(500);
     page->optimization_settings->optimize_btn->click();
     ASSERT_TRUE(page->optimization_progress_dialog);
-    page->optimization_progress_dialog->close();
-    EXPECT_FALSE(page->optimization_settings->optimize_btn->isEnabled());
-    ASSERT_TRUE(velmora::test::wait_until([&] { return page->optimization_settings->optimize_btn->isEnabled(); }, 60000));
-    EXPECT_FALSE(state->_optimized_portfolios.empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(velmora::test::wait_until([&] { return page->optimization_worker->isRunning(); }, 5000));
+    QElapsedTimer t;
+    t.start();
+    page->optimization_progress_dialog->cancel_button()->click();
+    EXPECT_EQ(page->optimization_progress_dialog->message(), "Stopping...");
+    ASSERT_TRUE(velmora::test::wait_until([&] { return page->optimization_settings->optimize_btn->isEnabled(); }, 10000));
+    const qint64 ms = t.elapsed();
+    std::cout << "[ cancel ] optimization ended " << ms << " ms after Cancel" << std::endl;
+    EXPECT_LT(ms, 2000);
+    EXPECT_EQ(status(), "Optimization cancelled.");
+    EXPECT_EQ(state->_optimized_portfolios, results);
+    EXPECT_EQ(state->_shared_optimized_portfolios, results);
+    EXPECT_EQ(state->_recommended_portfolio, recommended);
+    EXPECT_EQ(page->portfolio_selector->count(), rows);
+    EXPECT_FALSE(page->optimization_progress_dialog);
+
+    test::language_action(*window, "Deutsch")->trigger();
+    page->optimization_settings->optimize_btn->click();
+    QTest::keyClick(page->optimization_progress_dialog.data(), Qt::Key_Escape);
+    ASSERT_TRUE(velmora::test::wait_until([&] { return page->optimization_settings->optimize_btn->isEnabled(); }, 10000));
+    EXPECT_EQ(status(), "Optimierung abgebrochen.");
+    EXPECT_EQ(state->_optimized_portfolios, results);
 }

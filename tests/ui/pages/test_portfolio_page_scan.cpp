@@ -12,11 +12,15 @@
 #include <QSplitter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include "core/model/data_provider.h"
 #include "page_fixture.h"
 #include "ui/widgets/portfolio_table_model.h"
+#include "ui/widgets/portfolio_table_widget.h"
 #include "sim_process.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/double_stepper_input.h"
@@ -407,4 +411,29 @@ TEST_F(PageTest, OptionsTableKeepsItsShareBesideTheDetailView) {
     EXPECT_GE(sizes[0], page->portfolio_table->width_for_columns(PortfolioTableModel::ANN_RETURN + 1))
         << sizes[0] << " / " << sizes[1];
     EXPECT_GT(sizes[1], 0);
+}
+
+// After a run the keyboard focus is where the user was: the button that started it (or the table),
+// never another input with its text selected for the next keystroke to overwrite.
+TEST_F(PageTest, FocusStaysWhereTheUserWasThroughARun) {
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    scan_test_data();  // the settings tile is shown from now on
+    const auto expect_focus_after = [&](QWidget* start, const std::function<void()>& run, const char* name) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << name;
+        start->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), start) << name;
+        run();
+        // The dialog goes and the window is active again.
+        wait_until([&] { return QApplication::focusWidget() == start; }, 2000);
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_EQ(now, start) << name << ": focus is on " << (now ? now->objectName().toStdString() : "nothing");
+        if (auto* edit = qobject_cast<QLineEdit*>(now)) {
+            EXPECT_FALSE(edit->hasSelectedText()) << name;
+        }
+    };
+    expect_focus_after(page->scan_ib_btn, [&] { scan(); }, "scan");
+    expect_focus_after(page->portfolio_table->table_view, [&] { scan(); }, "scan from the table");
+    expect_focus_after(page->optimization_settings->optimize_btn, [&] { optimize(); }, "optimization");
 }

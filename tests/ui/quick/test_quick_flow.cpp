@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <iostream>
+#include <memory>
 #include <set>
 
 #include <qcustomplot.h>
@@ -31,6 +34,7 @@
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/workers/quick_optimization_worker.h"
 #include "ui/workers/scan_report.h"
+#include "ui/widgets/optimization_progress_dialog.h"
 #include "ui/widgets/triangle_weight_widget.h"
 #include "ui/window_menus.h"
 #include "ui/qt_translations.h"
@@ -372,4 +376,92 @@ TEST_F(QuickFlowTest, GermanTextsOfTheFlow) {
     optimize(w);
     EXPECT_TRUE(w.status->currentMessage().startsWith("Schnelle Optimierung abgeschlossen: "));
     EXPECT_TRUE(w.status->currentMessage().endsWith(" Optionen."));
+}
+
+// A gateway that stops answering after the connection: unstopped, the quick run's scan would
+// wait out its request timeouts (real seconds here).
+const QByteArray SILENT_GATEWAY = R"({"silent_from": {"message": 9, "count": 1},
+                                       "tickers": {"KO": {"spot": 61.8, "volatility": 0.3}}})";
+
+// Cancel stops the quick run (its scan of a silent gateway, or its optimization) at once; the
+// page keeps its earlier results and the status says the run was cancelled.
+TEST_F(QuickFlowTest, CancelStopsTheRunAndKeepsTheEarlierResults) {
+    test::SimProcess sim(1.0, SILENT_GATEWAY);
+    ASSERT_GT(sim.port(), 0);
+    QSettings().setValue("tws/port", sim.port());
+    MainWindow w;
+    w.show();
+    w.testmode_action->setChecked(true);
+    optimize(w);
+    const auto shown = w.quick_optimization_page->portfolio_boxes;
+    const auto shared = w.state()->_shared_optimized_portfolios;
+    ASSERT_FALSE(shown.empty());
+
+    struct Case {
+        const char* name;
+        bool test_mode;
+    };
+    for (const Case c : {Case{"scan of a silent gateway", false}, Case{"optimization", true}}) {
+        w.testmode_action->setChecked(c.test_mode);
+        w.quick_optimization_page->tickers_edit->setText("KO");
+        w.quick_optimization_page->optimize_btn->click();
+        ASSERT_NE(w.quick_opt_worker, nullptr) << c.name;
+        QPointer<OptimizationProgressDialog> dialog = w.findChild<OptimizationProgressDialog*>();
+        ASSERT_TRUE(dialog) << c.name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
+        if (!c.test_mode) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->message().startsWith("Lade"); }, 5000)) << c.name;
+        }
+        QElapsedTimer t;
+        t.start();
+        std::vector<SeenBox> boxes = answer_message_boxes([&] {
+            dialog->cancel_button()->click();
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.quick_optimization_page->is_optimizing(); }, 10000));
+        });
+        const qint64 ms = t.elapsed();
+        std::cout << "[ cancel ] quick run, " << c.name << ": ended " << ms << " ms after Cancel" << std::endl;
+        EXPECT_LT(ms, 2000) << c.name;
+        EXPECT_TRUE(boxes.empty()) << c.name << ": a cancel is no failure";
+        EXPECT_EQ(w.status->currentMessage(), "Quick Optimization cancelled.") << c.name;
+        EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown) << c.name;
+        EXPECT_EQ(w.state()->_shared_optimized_portfolios, shared) << c.name;
+        EXPECT_TRUE(w.centralWidget()->isEnabled()) << c.name;
+    }
+}
+
+// Closing the window during a quick run stops it at once.
+TEST_F(QuickFlowTest, ClosingTheWindowStopsTheQuickRun) {
+    test::SimProcess sim(1.0, SILENT_GATEWAY);
+    ASSERT_GT(sim.port(), 0);
+    QSettings().setValue("tws/port", sim.port());
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    w->quick_optimization_page->tickers_edit->setText("KO");
+    w->quick_optimization_page->optimize_btn->click();
+    QPointer<QuickOptimizationWorker> worker = w->quick_opt_worker;
+    ASSERT_TRUE(worker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isRunning(); }, 5000));
+    QTest::qWait(300);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(w->close());
+    ASSERT_TRUE(worker->wait(5000));
+    const qint64 ms = t.elapsed();
+    std::cout << "[ close ] quick run ended " << ms << " ms after the window closed" << std::endl;
+    EXPECT_LT(ms, 2000);
+    w.reset();
+}
+
+// After a quick run the keyboard focus is back on Optimize, where the user was.
+TEST_F(QuickFlowTest, FocusReturnsToOptimizeAfterTheRun) {
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.testmode_action->setChecked(true);
+    w.quick_optimization_page->optimize_btn->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), w.quick_optimization_page->optimize_btn);
+    optimize(w);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::focusWidget() == w.quick_optimization_page->optimize_btn; }, 2000))
+        << "focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }

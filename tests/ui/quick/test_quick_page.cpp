@@ -58,6 +58,7 @@ TEST_F(QuickPageTest, CapitalValueOfWhatTheFieldHolds) {
     struct Case { QString text; double value; } cases[] = {
         {"$ 10000", 10000}, {"$ 0", 0}, {"$ 25000", 25000}, {"", 0}, {"$", 0}, {"$ abc", 0},
         {"$ 12x", 0}, {"$ 1e999", 0}, {"$ nan", 0}, {"$ 1500.5", 1500.5}, {"$25000", 25000},
+        {"$ 10,000", 10000}, {"$ -5", 0}, {"$ 99999999999", 0},
     };
     CapitalLineEdit edit;
     EXPECT_EQ(edit.text(), "$ 10000");
@@ -68,7 +69,7 @@ TEST_F(QuickPageTest, CapitalValueOfWhatTheFieldHolds) {
     }
 }
 
-TEST_F(QuickPageTest, CapitalFieldEmptiesOnEntryTakesTypedDigitsAndRestoresWhenLeftEmpty) {
+TEST_F(QuickPageTest, CapitalFieldEmptiesOnEntryKeepsEveryKeystrokeAndRestoresWhenLeftEmpty) {
     CapitalLineEdit edit;
     focus(&edit, QEvent::FocusIn);
     EXPECT_EQ(edit.text(), "");
@@ -76,10 +77,9 @@ TEST_F(QuickPageTest, CapitalFieldEmptiesOnEntryTakesTypedDigitsAndRestoresWhenL
     EXPECT_EQ(edit.text(), "$ 25000");
     EXPECT_EQ(edit.cursorPosition(), 7);
     EXPECT_DOUBLE_EQ(edit.value(), 25000);
-    QTest::keyClicks(&edit, "x");  // refused by the validator
-    EXPECT_EQ(edit.text(), "$ 25000");
-    QTest::keyClicks(&edit, "0000");  // 250,000,000 exceeds the largest capital
-    EXPECT_LE(edit.value(), MAX_QUICK_CAPITAL);
+    QTest::keyClicks(&edit, "x");  // stays, and makes the text no amount
+    EXPECT_EQ(edit.text(), "$ 25000x");
+    EXPECT_DOUBLE_EQ(edit.value(), 0);
 
     edit.setText("$ 25000");
     focus(&edit, QEvent::FocusIn);
@@ -93,6 +93,93 @@ TEST_F(QuickPageTest, CapitalFieldEmptiesOnEntryTakesTypedDigitsAndRestoresWhenL
     }
 }
 
+// What people type as their capital, in both languages, typed key by key and finished with
+// Return: an amount is written back the way it was read; anything else keeps what was typed,
+// is marked and names the accepted range, and is never sent.
+TEST_F(QuickPageTest, TypedCapitalIsReadWholeOrRefusedWithTheAcceptedRange) {
+    struct Case {
+        const char* lang;
+        const char* typed;
+        double capital;     // 0: refused
+        const char* shown;  // the field after Return
+        const char* reason;
+    } cases[] = {
+        {"en", "10000", 10000, "$ 10000", ""},  // the prefill's own text stays as it is
+        {"en", "25000", 25000, "$ 25,000", ""},
+        {"en", "10,000", 10000, "$ 10,000", ""},
+        {"en", "10000.50", 10000.5, "$ 10,000.50", ""},
+        {"en", "$ 10,000", 10000, "$ 10,000", ""},
+        {"en", "10.000", 10, "$ 10", ""},  // English reads a point as the decimal mark, and shows it
+        {"de", "10.000", 10000, "$ 10.000", ""},
+        {"de", "10.000,50", 10000.5, "$ 10.000,50", ""},
+        {"de", "25000", 25000, "$ 25.000", ""},
+        {"en", "-5", 0, "$ -5", "\u201c-5\u201d is not above $0."},
+        {"en", "0", 0, "$ 0", "is not above $0."},
+        {"en", "1e12", 0, "$ 1e12", "\u201c1e12\u201d is not an amount."},
+        {"en", "abc", 0, "$ abc", "is not an amount."},
+        {"en", "99999999999", 0, "$ 99999999999", "is more than the largest capital."},
+        {"de", "-5", 0, "$ -5", "\u201e-5\u201c ist nicht größer als 0 $."},
+        {"de", "1e12", 0, "$ 1e12", "ist kein Betrag."},
+    };
+    for (const auto& c : cases) {
+        i18n::set_language(c.lang);
+        QuickOptimizationPage page(true);
+        CapitalLineEdit* edit = page.max_capital_edit;
+        const std::string where = std::string(c.lang) + " '" + c.typed + "'";
+        focus(edit, QEvent::FocusIn);
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->text().toStdString(), c.shown) << where;
+        EXPECT_DOUBLE_EQ(edit->value(), c.capital) << where;
+        const QString range = c.lang == std::string("en")
+                                  ? "Accepted: an amount above $0 up to $10,000,000, e.g. $25,000.50."
+                                  : "Erlaubt: ein Betrag über $0 bis $10.000.000, z.B. $25.000,50.";
+        QSignalSpy spy(&page, &QuickOptimizationPage::optimize_requested);
+        const auto boxes = answer_message_boxes([&] { page.optimize_btn->click(); });
+        if (c.capital > 0) {
+            EXPECT_TRUE(edit->toolTip().isEmpty()) << where;
+            EXPECT_TRUE(boxes.empty()) << where;
+            ASSERT_EQ(spy.count(), 1) << where;
+            EXPECT_DOUBLE_EQ(spy[0][1].toDouble(), c.capital) << where;
+            continue;
+        }
+        EXPECT_TRUE(edit->toolTip().contains(QString::fromUtf8(c.reason))) << where << ": " << edit->toolTip().toStdString();
+        EXPECT_TRUE(edit->toolTip().endsWith(range)) << where << ": " << edit->toolTip().toStdString();
+        EXPECT_EQ(spy.count(), 0) << where;
+        ASSERT_EQ(boxes.size(), 1u) << where;
+        EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(c.reason))) << where << ": " << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.endsWith(range)) << where;
+    }
+}
+
+// A language switch writes the amount again in the new notation: "10,000" must not become $10.
+TEST_F(QuickPageTest, CapitalKeepsItsValueAcrossALanguageSwitch) {
+    QuickOptimizationPage page(true);
+    CapitalLineEdit* edit = page.max_capital_edit;
+    focus(edit, QEvent::FocusIn);
+    QTest::keyClicks(edit, "12,500");
+    EXPECT_DOUBLE_EQ(edit->value(), 12500);
+    i18n::set_language("de");
+    page.retranslate_ui();
+    EXPECT_EQ(edit->text(), "$ 12.500");
+    EXPECT_DOUBLE_EQ(edit->value(), 12500);
+    i18n::set_language("en");
+    page.retranslate_ui();
+    EXPECT_EQ(edit->text(), "$ 12,500");
+    EXPECT_DOUBLE_EQ(edit->value(), 12500);
+}
+
+// Test mode writes the test tickers into this page's field too, as on the portfolio page.
+TEST_F(QuickPageTest, TestModeWritesTheTestTickers) {
+    QuickOptimizationPage page(false);
+    page.tickers_edit->setText("KO");
+    page.set_test_mode(true);
+    EXPECT_EQ(page.tickers_edit->text(), "INTC, MSFT, KO, T, MO, JNJ");
+    page.tickers_edit->setText("AAPL");
+    page.set_test_mode(false);
+    EXPECT_EQ(page.tickers_edit->text(), "AAPL");
+}
+
 TEST_F(QuickPageTest, InputChecksAnswerWithWarningsAndSendNothing) {
     struct Case { const char* name; bool test_mode; QString tickers, capital, warning; } cases[] = {
         {"no tickers outside test mode", false, "", "$ 10000",
@@ -102,6 +189,7 @@ TEST_F(QuickPageTest, InputChecksAnswerWithWarningsAndSendNothing) {
         {"capital 0", false, "KO", "$ 0", "Please enter a valid capital."},
         {"capital of letters", false, "KO", "$ abc", "Please enter a valid capital."},
         {"capital 0 in test mode", true, "", "$ 0", "Please enter a valid capital."},
+        {"capital above the largest", false, "KO", "$ 10000001", "Please enter a valid capital."},
     };
     for (const auto& c : cases) {
         QuickOptimizationPage page(c.test_mode);
@@ -111,7 +199,7 @@ TEST_F(QuickPageTest, InputChecksAnswerWithWarningsAndSendNothing) {
         const auto boxes = answer_message_boxes([&] { page.optimize_btn->click(); });
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes[0].title, "Error") << c.name;
-        EXPECT_EQ(boxes[0].text, c.warning) << c.name;
+        EXPECT_TRUE(boxes[0].text.startsWith(c.warning)) << c.name;
         EXPECT_EQ(boxes[0].icon, QMessageBox::Warning) << c.name;
         EXPECT_EQ(spy.count(), 0) << c.name;
     }
@@ -120,6 +208,7 @@ TEST_F(QuickPageTest, InputChecksAnswerWithWarningsAndSendNothing) {
 TEST_F(QuickPageTest, RequestCarriesTickersCapitalWeightsAndTestMode) {
     QuickOptimizationPage page(false);
     page.set_test_mode(true);
+    page.tickers_edit->clear();
     QSignalSpy spy(&page, &QuickOptimizationPage::optimize_requested);
     page.max_capital_edit->setText("$ 50000");
     page.topsis_triangle->set_weights(2, 1, 1);

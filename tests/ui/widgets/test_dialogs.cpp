@@ -12,7 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
-#include <QSpinBox>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/support/i18n.h"
@@ -59,9 +59,10 @@ TEST_F(DialogTest, ProgressDialogStartsAndFollowsItsTask) {
     EXPECT_EQ(plain.windowTitle(), "Optimization running...");
     EXPECT_EQ(plain.message(), "Starting...");
     EXPECT_EQ(plain.percent(), 0);
-    EXPECT_TRUE(plain.isModal());
-    EXPECT_EQ(plain.size(), QSize(400, 150));
+    // Not modal: closing the window and its Exit must reach the window while a task runs.
+    EXPECT_FALSE(plain.isModal());
     EXPECT_EQ(plain.findChild<QLabel*>("progressPercentLabel")->text(), "0%");
+    EXPECT_EQ(plain.cancel_button()->text(), "Cancel");
 
     OptimizationProgressDialog scan(&parent, QString("IB Scan running..."), QString("Connecting to Interactive Brokers..."));
     EXPECT_EQ(scan.windowTitle(), "IB Scan running...");
@@ -108,85 +109,154 @@ TEST_F(DialogTest, ProgressDialogKeepsEveryLineOfALongMessage) {
     }
 }
 
+// Cancel, Escape and the user's close all ask the task to stop, once; the dialog stays until the
+// task has reported, saying that it stops. The owner's own close does not ask.
+TEST_F(DialogTest, ProgressDialogAsksTheTaskToStop) {
+    for (const char* how : {"cancel", "escape"}) {
+        QWidget parent;
+        OptimizationProgressDialog d(&parent);
+        d.show();
+        QSignalSpy spy(&d, &OptimizationProgressDialog::cancel_requested);
+        if (std::string(how) == "cancel")
+            QTest::mouseClick(d.cancel_button(), Qt::LeftButton);
+        else
+            QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(spy.count(), 1) << how;
+        EXPECT_TRUE(d.isVisible()) << how;
+        EXPECT_TRUE(d.cancelling()) << how;
+        EXPECT_FALSE(d.cancel_button()->isEnabled()) << how;
+        EXPECT_EQ(d.message(), "Stopping...") << how;
+        d.update_progress("Lade Optionskette KO (1/2)...", 50);  // the task reports on until it stops
+        EXPECT_EQ(d.message(), "Stopping...") << how;
+        EXPECT_EQ(d.percent(), 50) << how;
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(spy.count(), 1) << how;
+    }
+    QWidget parent;
+    OptimizationProgressDialog d(&parent);
+    d.show();
+    QSignalSpy spy(&d, &OptimizationProgressDialog::cancel_requested);
+    d.close();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(spy.count(), 0);
+
+    i18n::set_language("de");
+    OptimizationProgressDialog german(&parent);
+    EXPECT_EQ(german.cancel_button()->text(), "Abbrechen");
+    german.reject();
+    EXPECT_EQ(german.message(), "Wird abgebrochen...");
+}
+
 TEST_F(DialogTest, TwsDialogShowsStoredValuesWithTheirFallbacks) {
     struct Case {
         const char* name;
         QVariant port, client_id;
-        int want_port, want_id;
-        QString want_id_text;
+        QString want_port, want_id;
     };
     const Case cases[] = {
-        {"nothing stored", QVariant(), QVariant(), 7496, 0, "Automatic"},
-        {"usable values", 4002, 17, 4002, 17, "17"},
-        {"port not a number, negative id", "abc", "-3", 7496, 0, "Automatic"},
-        {"port out of range", 99999, 12, 7496, 12, "12"},
+        {"nothing stored", QVariant(), QVariant(), "7496", ""},
+        {"usable values", 4002, 17, "4002", "17"},
+        {"port not a number, negative id", "abc", "-3", "7496", ""},
+        {"port out of range", 99999, 12, "7496", "12"},
     };
     for (const auto& c : cases) {
         QSettings().remove(TWS_SETTINGS_GROUP);
         if (c.port.isValid()) store_raw(c.port, c.client_id);
         TWSConnectionDialog d;
         EXPECT_EQ(d.host_edit->text(), "127.0.0.1") << c.name;
-        EXPECT_EQ(d.port_spin->value(), c.want_port) << c.name;
-        EXPECT_EQ(d.client_id_spin->value(), c.want_id) << c.name;
-        EXPECT_EQ(d.client_id_spin->text(), c.want_id_text) << c.name;
+        EXPECT_EQ(d.port_edit->text(), c.want_port) << c.name;
+        EXPECT_EQ(d.client_id_edit->text(), c.want_id) << c.name;
+        EXPECT_EQ(d.client_id_edit->placeholderText(), "Automatic") << c.name;
+        EXPECT_TRUE(d.ok_button()->isEnabled()) << c.name;
+        EXPECT_FALSE(d.problems_label->isVisibleTo(&d)) << c.name;
     }
 }
 
 TEST_F(DialogTest, TwsDialogTextsInBothLanguages) {
     struct Case {
         const char* lang;
-        QString title, client_caption, automatic, placeholder;
+        QString title, client_caption, automatic, placeholder, port_problem;
     };
     const Case cases[] = {
-        {"en", "TWS Connection", "Client-ID (0 = automatic):", "Automatic", "e.g. 127.0.0.1"},
-        {"de", "TWS-Verbindung", "Client-ID (0 = automatisch):", "Automatisch", "z.B. 127.0.0.1"},
+        {"en", "TWS Connection", "Client-ID (0 = automatic):", "Automatic", "e.g. 127.0.0.1",
+         "Port: a whole number from 1 to 65535."},
+        {"de", "TWS-Verbindung", "Client-ID (0 = automatisch):", "Automatisch", "z.B. 127.0.0.1",
+         "Port: eine ganze Zahl von 1 bis 65535."},
     };
     for (const auto& c : cases) {
         i18n::set_language(c.lang);
         TWSConnectionDialog d;
         EXPECT_EQ(d.windowTitle(), c.title) << c.lang;
-        EXPECT_EQ(form_caption(d, d.client_id_spin), c.client_caption) << c.lang;
-        EXPECT_EQ(form_caption(d, d.port_spin), "Port:") << c.lang;
-        EXPECT_EQ(d.client_id_spin->text(), c.automatic) << c.lang;
+        EXPECT_EQ(form_caption(d, d.client_id_edit), c.client_caption) << c.lang;
+        EXPECT_EQ(form_caption(d, d.port_edit), "Port:") << c.lang;
+        EXPECT_EQ(d.client_id_edit->placeholderText(), c.automatic) << c.lang;
         EXPECT_EQ(d.host_edit->placeholderText(), c.placeholder) << c.lang;
-        EXPECT_EQ(d.port_spin->minimum(), 1);
-        EXPECT_EQ(d.port_spin->maximum(), 65535);
+        d.port_edit->setText("0");
+        EXPECT_EQ(d.problems_label->text(), c.port_problem) << c.lang;
     }
 }
 
-TEST_F(DialogTest, TwsDialogStoresOnOkOnly) {
+// What is typed stays as typed: a value that cannot be used is marked, the allowed values are
+// named, and OK stays disabled, so that nothing is stored that the user did not see.
+TEST_F(DialogTest, TwsDialogRefusesWhatItCannotUseAndStoresWhatIsShown) {
     struct Case {
         const char* name;
-        QString host_typed;
-        QString port_typed;
-        int client_id;
-        bool ok;
+        QString host, port, client_id;
+        bool usable;
         QString want_host;
         int want_port, want_id;
+        const char* problem;  // part of the list below the form when unusable
     };
     const Case cases[] = {
-        {"ok stores", "10.0.0.9", "4001", 5, true, "10.0.0.9", 4001, 5},
-        {"empty host becomes the default", "", "7497", 0, true, "127.0.0.1", 7497, 0},
-        {"host is trimmed", "  gw.local  ", "7496", 9999, true, "gw.local", 7496, 9999},
-        {"port 0 is not accepted", "h", "0", 1, true, "h", 7496, 1},
-        {"cancel stores nothing", "10.0.0.9", "4001", 5, false, "", -1, -1},
+        {"ok stores", "10.0.0.9", "4001", "5", true, "10.0.0.9", 4001, 5, ""},
+        {"empty host becomes the default", "", "7497", "", true, "127.0.0.1", 7497, 0, ""},
+        {"host is trimmed", "  gw.local  ", "7496", "9999", true, "gw.local", 7496, 9999, ""},
+        {"0 is automatic", "h", "7496", "0", true, "h", 7496, 0, ""},
+        {"IPv6", "::1", "7496", "", true, "::1", 7496, 0, ""},
+        {"port 70000", "h", "70000", "", false, "", -1, -1, "Port: a whole number from 1 to 65535."},
+        {"port 0", "h", "0", "", false, "", -1, -1, "Port: a whole number from 1 to 65535."},
+        {"port with letters", "h", "74x6", "", false, "", -1, -1, "Port:"},
+        {"empty port", "h", "", "", false, "", -1, -1, "Port:"},
+        {"client id 99999", "h", "7496", "99999", false, "", -1, -1,
+         "Client ID: a whole number from 0 (automatic) to 9999."},
+        {"negative client id", "h", "7496", "-1", false, "", -1, -1, "Client ID:"},
+        {"host with port", "127.0.0.1:7496", "7496", "", false, "", -1, -1, "Host: an IP address or host name"},
+        {"host with a scheme", "http://localhost", "7496", "", false, "", -1, -1, "Host:"},
+        {"host with a space", "my host", "7496", "", false, "", -1, -1, "Host:"},
     };
     for (const auto& c : cases) {
         QSettings().remove(TWS_SETTINGS_GROUP);
         TWSConnectionDialog d;
-        d.host_edit->setText(c.host_typed);
-        d.port_spin->findChild<QLineEdit*>()->selectAll();
-        QTest::keyClicks(d.port_spin->findChild<QLineEdit*>(), c.port_typed);
-        d.client_id_spin->setValue(c.client_id);
-        auto* buttons = d.findChild<QDialogButtonBox*>();
-        buttons->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-        EXPECT_EQ(d.result(), c.ok ? QDialog::Accepted : QDialog::Rejected) << c.name;
+        for (auto [edit, text] : {std::pair{d.host_edit, c.host}, std::pair{d.port_edit, c.port},
+                                  std::pair{d.client_id_edit, c.client_id}}) {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, text);
+            EXPECT_EQ(edit->text(), text) << c.name << ": every keystroke stays";
+        }
+        EXPECT_EQ(d.ok_button()->isEnabled(), c.usable) << c.name;
+        EXPECT_EQ(d.problems_label->isVisibleTo(&d), !c.usable) << c.name;
+        if (!c.usable) {
+            EXPECT_TRUE(d.problems_label->text().contains(c.problem)) << c.name << ": " << d.problems_label->text().toStdString();
+        }
+        QTest::keyClick(d.port_edit, Qt::Key_Return);  // Return in a field does not get past the check
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(d.result(), c.usable ? QDialog::Accepted : QDialog::Rejected) << c.name;
         QSettings s;
         s.beginGroup(TWS_SETTINGS_GROUP);
         EXPECT_EQ(s.value("host", "").toString(), c.want_host) << c.name;
         EXPECT_EQ(s.value("port", -1).toInt(), c.want_port) << c.name;
         EXPECT_EQ(s.value("client_id", -1).toInt(), c.want_id) << c.name;
     }
+}
+
+TEST_F(DialogTest, TwsDialogCancelStoresNothing) {
+    TWSConnectionDialog d;
+    d.host_edit->setText("10.0.0.9");
+    d.port_edit->setText("4001");
+    d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_FALSE(QSettings().contains(QString(TWS_SETTINGS_GROUP) + "/port"));
 }
 
 TEST_F(DialogTest, TwsDialogChoosesTheMarketData) {

@@ -73,7 +73,7 @@ TEST_F(MetricsTest, StartEmptyAfterAListAndLanguageSwitch) {
     EXPECT_TRUE(w.font().bold());
     EXPECT_EQ(values(w), EMPTY);
     EXPECT_EQ(captions(w), (QStringList{"Option count:", "Contracts:", "Delta sum:", "Ø Delta:", "Capital:",
-                                        "Margin utilization:", "Total premium:", "Return on capital:",
+                                        "Margin utilization:", "Total premium:", "Net return:",
                                         "Diversification:"}));
 
     // A filled panel goes back to the empty figures for an empty list (after a new scan).
@@ -84,7 +84,7 @@ TEST_F(MetricsTest, StartEmptyAfterAListAndLanguageSwitch) {
     w.retranslate_ui();
     EXPECT_EQ(w.title(), "Kennzahlen");
     EXPECT_EQ(captions(w), (QStringList{"Anzahl Optionen:", "Kontrakte:", "Delta-Summe:", "Ø Delta:", "Kapital:",
-                                        "Margin-Auslastung:", "Gesamtprämie:", "Rendite auf Kapital:",
+                                        "Margin-Auslastung:", "Gesamtprämie:", "Nettorendite:",
                                         "Diversifikation:"}));
     EXPECT_EQ(values(w), filled);  // figures stay until the next update
 

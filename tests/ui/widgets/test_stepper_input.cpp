@@ -11,8 +11,11 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
+#include "core/support/i18n.h"
+#include "core/support/resources.h"
 #include "ui/widgets/double_stepper_input.h"
 #include "ui/widgets/int_stepper_input.h"
 
@@ -31,6 +34,35 @@ void finish_with(StepperInputBase& s, const QString& text) {
 }
 
 void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// One input of the window as it is configured there.
+struct FieldSpec {
+    bool whole;
+    double minimum, maximum, start;
+    const char* prefix;
+};
+
+std::unique_ptr<StepperInputBase> make_field(const FieldSpec& f) {
+    std::unique_ptr<StepperInputBase> s;
+    if (f.whole) {
+        auto i = std::make_unique<IntStepperInput>();
+        i->setRange(f.minimum, f.maximum);
+        i->setValue(f.start);
+        s = std::move(i);
+    } else {
+        auto d = std::make_unique<DoubleStepperInput>();
+        d->setRange(f.minimum, f.maximum);
+        d->setValue(f.start);
+        s = std::move(d);
+    }
+    s->setPrefix(f.prefix);
+    return s;
+}
+
+double value_of(StepperInputBase& s) {
+    if (auto* i = qobject_cast<IntStepperInput*>(&s)) return i->value();
+    return qobject_cast<DoubleStepperInput*>(&s)->value();
+}
 
 }  // namespace
 
@@ -103,7 +135,7 @@ TEST(DoubleStepperInput, FinishedEditsAreReadClampedAndAnnouncedOnlyWhenTheValue
     struct Case {
         const char* text;
         double want_value;
-        const char* want_text;  // the field afterwards
+        const char* want_text;  // the field afterwards: always the value in use
         int signals_;
     };
     constexpr double START = 42.0;
@@ -112,11 +144,11 @@ TEST(DoubleStepperInput, FinishedEditsAreReadClampedAndAnnouncedOnlyWhenTheValue
         {"1.234,56", 1234.56, "1234.56", 1},
         {"1,5", 1.5, "1.50", 1},
         {"1 234,5", 1234.5, "1234.50", 1},
-        {"1,234,567", START, "1,234,567", 0},  // no number: value and typed text stay
-        {"abc", START, "abc", 0},
-        {"42.0000000001", START, "42.0000000001", 0},  // within the change tolerance
-        {"", -10.0, "-10.00", 1},                      // empty means the minimum
-        {"99999", 5000.0, "5000.00", 1},               // above the maximum
+        {"1,234,567", 5000.0, "5000.00", 1},    // grouped thousands, above the maximum
+        {"abc", START, "42.00", 0},            // refused: the value in use comes back
+        {"42.0000000001", START, "42.00", 0},  // within the change tolerance
+        {"", -10.0, "-10.00", 1},              // empty means the minimum
+        {"99999", 5000.0, "5000.00", 1},       // above the maximum
         {"-99999", -10.0, "-10.00", 1},
         {"0.1234", 0.1234, "0.12", 1},  // stored as typed, shown rounded
         {"-0", 0.0, "0.00", 1},
@@ -138,14 +170,15 @@ TEST(DoubleStepperInput, FinishedEditsAreReadClampedAndAnnouncedOnlyWhenTheValue
     }
 }
 
-TEST(DoubleStepperInput, EmptyFieldAtTheMinimumStaysEmptyAndSilent) {
+TEST(DoubleStepperInput, EmptyFieldAtTheMinimumShowsTheMinimumAndStaysSilent) {
     DoubleStepperInput s;
     s.setRange(0, 10);
     QSignalSpy spy(&s, qOverload<double>(&DoubleStepperInput::valueChanged));
     finish_with(s, "");
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(field(s)->text(), "");
+    EXPECT_EQ(field(s)->text(), "0.00");
     EXPECT_EQ(s.value(), 0.0);
+    EXPECT_TRUE(s.notice().isEmpty());
 }
 
 TEST(DoubleStepperInput, StepsRoundToTheDecimalsAndApplyOnlyTheBoundAhead) {
@@ -276,14 +309,14 @@ TEST(StepperInput, AffixesRewriteTheTextButProgrammaticTextIsNoEdit) {
     EXPECT_EQ(field(s)->text(), "$ 7.00 (50%)");
 }
 
-// Real keystrokes: the field must accept Return with its prefix in place and the tolerant
-// forms the stepper reads, also above the field's own limit when the range needs it.
+// Real keystrokes: the field takes Return with its prefix in place and every form the stepper
+// reads, also above the field's own width when the range needs it.
 TEST(StepperInput, TypingIntoAPrefixedFieldAndPressingReturnStoresTheValue) {
     struct Case {
         const char* typed;
         double want;
     };
-    const Case cases[] = {{"60.000,50", 60000.5}, {"2000000", 2000000.0}, {"1,5", 1.5}};
+    const Case cases[] = {{"60.000,50", 60000.5}, {"2000000", 2000000.0}, {"2,000,000", 2000000.0}};
     for (const auto& c : cases) {
         DoubleStepperInput s;
         s.setRange(1000, 10000000);
@@ -294,31 +327,29 @@ TEST(StepperInput, TypingIntoAPrefixedFieldAndPressingReturnStoresTheValue) {
         QTest::keyClicks(field(s), QString::fromLatin1(c.typed));
         EXPECT_EQ(field(s)->text(), QString::fromLatin1(c.typed));
         QTest::keyClick(field(s), Qt::Key_Return);
-        EXPECT_DOUBLE_EQ(s.value(), std::max(1000.0, c.want)) << c.typed;
+        EXPECT_DOUBLE_EQ(s.value(), c.want) << c.typed;
         EXPECT_EQ(spy.count(), 1) << c.typed;
     }
-    // Keeps letters out, and does not let a keystroke break the prefix.
-    DoubleStepperInput s;
-    s.setRange(0, 100);
-    s.setPrefix("$ ");
-    s.setValue(5);
-    field(s)->setCursorPosition(field(s)->text().size());
-    QTest::keyClicks(field(s), "ex");
-    EXPECT_EQ(field(s)->text(), "$ 5.00");
-    field(s)->setCursorPosition(2);
-    QTest::keyClick(field(s), Qt::Key_Backspace);
-    EXPECT_EQ(field(s)->text(), "$ 5.00");
 }
 
-TEST(IntStepperInput, TypingLettersOrDecimalsIsRefused) {
-    IntStepperInput s;
-    s.setRange(1, 500);
-    s.setValue(80);
-    field(s)->setCursorPosition(2);
-    QTest::keyClicks(field(s), "a.5");
-    EXPECT_EQ(field(s)->text(), "805");  // only the digit got through
-    QTest::keyClick(field(s), Qt::Key_Return);
-    EXPECT_EQ(s.value(), 500);
+// Every keystroke stays in the field; what cannot be read is refused as a whole, never read
+// from the characters that happen to be digits.
+TEST(IntStepperInput, TypedLettersAndDecimalsAreRefusedAsAWhole) {
+    for (const char* typed : {"a.5", "1,5", "1.5"}) {
+        IntStepperInput s;
+        s.setRange(1, 500);
+        s.setValue(80);
+        QSignalSpy spy(&s, qOverload<int>(&IntStepperInput::valueChanged));
+        field(s)->selectAll();
+        QTest::keyClicks(field(s), typed);
+        EXPECT_EQ(field(s)->text(), typed) << "no keystroke is dropped";
+        QTest::keyClick(field(s), Qt::Key_Return);
+        EXPECT_EQ(s.value(), 80) << typed;
+        EXPECT_EQ(field(s)->text(), "80") << typed;
+        EXPECT_EQ(spy.count(), 0) << typed;
+        EXPECT_TRUE(s.notice().contains(typed)) << s.notice().toStdString();
+        EXPECT_TRUE(s.notice().contains("Allowed: 1 to 500.")) << s.notice().toStdString();
+    }
 }
 
 // Random finished edits: the value stays finite and in range, and the signal comes exactly when
@@ -391,28 +422,94 @@ TEST(StepperInput, SignsStayCentredUnderAWideButtonLook) {
     }
 }
 
-// Leaving the field with text it cannot finish shows the value in use again.
-TEST(StepperInput, LeavingWithUnfinishableTextShowsTheValueAgain) {
-    struct Case {
-        const char* text;
-        const char* shown_after;
-    };
-    const Case cases[] = {
-        {"1,234,567", "$ 50000.00"},
-        {"-", "$ 50000.00"},
-        {"+,", "$ 50000.00"},
-    };
-    for (const auto& c : cases) {
+// Leaving the field with text it cannot read shows the value in use again and says why.
+TEST(StepperInput, LeavingWithUnreadableTextShowsTheValueAgain) {
+    for (const char* text : {"1,23,4", "-", "+,", "5e3"}) {
         DoubleStepperInput s;
         s.setRange(0, 100000);
         s.setPrefix("$ ");
         s.setValue(50000);
         QSignalSpy spy(&s, qOverload<double>(&DoubleStepperInput::valueChanged));
-        field(s)->setText(c.text);
+        field(s)->setText(text);
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(field(s), &leave);
-        EXPECT_EQ(field(s)->text().toStdString(), c.shown_after) << c.text;
-        EXPECT_EQ(s.value(), 50000.0) << c.text;
-        EXPECT_EQ(spy.count(), 0) << c.text;
+        EXPECT_EQ(field(s)->text().toStdString(), "$ 50000.00") << text;
+        EXPECT_EQ(s.value(), 50000.0) << text;
+        EXPECT_EQ(spy.count(), 0) << text;
+        EXPECT_TRUE(s.notice().contains("is not a number")) << text;
     }
+}
+
+// What people type into the settings, in both languages, typed key by key and finished with
+// Return: the field then always shows the value in use, and says so when it is not what was
+// typed (a refusal, or a bound used instead).
+TEST(StepperInput, TypedSettingsBecomeTheValueInUseOrSayWhy) {
+    i18n::initialize(resource_path("i18n"));
+    const FieldSpec max_capital{false, 1000, 10000000, 20000, "$ "};
+    const FieldSpec population{true, 10, 500, 500, ""};
+    const FieldSpec paths{true, 2000, 50000, 2000, ""};
+    const FieldSpec delta_min{false, -1.0, 0.0, 0.0, ""};
+    struct Case {
+        const FieldSpec* field;
+        const char* lang;
+        const char* typed;
+        double value;
+        const char* shown;
+        const char* notice;  // empty: no notice
+    };
+    const Case cases[] = {
+        {&max_capital, "en", "50,000", 50000, "$ 50000.00", ""},
+        {&max_capital, "de", "50.000", 50000, "$ 50000.00", ""},
+        {&max_capital, "en", "1,234.56", 1234.56, "$ 1234.56", ""},
+        {&max_capital, "de", "60.000,50", 60000.5, "$ 60000.50", ""},
+        {&max_capital, "en", "$ 10,000", 10000, "$ 10000.00", ""},
+        {&max_capital, "en", "50.000", 1000, "$ 1000.00", "Allowed: $1,000.00 to $10,000,000.00."},
+        {&max_capital, "de", "50,000", 1000, "$ 1000.00", "Erlaubt: $1.000,00 bis $10.000.000,00."},
+        {&max_capital, "en", "-5", 1000, "$ 1000.00", "\u201c-5\u201d is outside the allowed range."},
+        {&max_capital, "en", "abc", 20000, "$ 20000.00", "\u201cabc\u201d is not a number."},
+        {&max_capital, "de", "1e12", 20000, "$ 20000.00", "\u201e1e12\u201c ist keine Zahl."},
+        {&population, "en", "1,5", 500, "500", "\u201c1,5\u201d is not a whole number."},
+        {&population, "en", "1.5", 500, "500", "is not a whole number"},
+        {&population, "de", "1,5", 500, "500", "\u201e1,5\u201c ist keine ganze Zahl."},
+        {&population, "de", "1.5", 500, "500", "ist keine ganze Zahl"},
+        {&population, "en", "1000", 500, "500", "Allowed: 10 to 500."},  // clamped to the value in use
+        {&population, "de", "1.000", 500, "500", "Erlaubt: 10 bis 500."},
+        {&population, "en", "250", 250, "250", ""},
+        {&paths, "en", "0", 2000, "2000", "Allowed: 2,000 to 50,000."},
+        {&paths, "en", "20,000", 20000, "20000", ""},
+        {&paths, "de", "20.000", 20000, "20000", ""},
+        {&delta_min, "en", "7", 0.0, "0.00", "Allowed: -1.00 to 0.00."},
+        {&delta_min, "en", "-0.4", -0.4, "-0.40", ""},
+        {&delta_min, "de", "-0,4", -0.4, "-0.40", ""},
+    };
+    for (const Case& c : cases) {
+        i18n::set_language(c.lang);
+        const auto s = make_field(*c.field);
+        const std::string where = std::string(c.lang) + " '" + c.typed + "'";
+        field(*s)->selectAll();
+        QTest::keyClicks(field(*s), QString::fromUtf8(c.typed));
+        QTest::keyClick(field(*s), Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(value_of(*s), c.value) << where;
+        EXPECT_EQ(field(*s)->text().toStdString(), c.shown) << where;
+        if (*c.notice) {
+            EXPECT_TRUE(s->notice().contains(QString::fromUtf8(c.notice))) << where << ": " << s->notice().toStdString();
+            EXPECT_EQ(field(*s)->toolTip(), s->notice()) << where;
+        } else {
+            EXPECT_TRUE(s->notice().isEmpty()) << where << ": " << s->notice().toStdString();
+        }
+    }
+    i18n::set_language("en");
+}
+
+// The mark goes once the user types again, or after a few seconds.
+TEST(StepperInput, TheNoticeGoesWithTheNextKeystroke) {
+    IntStepperInput s;
+    s.setRange(1, 10);
+    s.setValue(5);
+    finish_with(s, "99");
+    EXPECT_FALSE(s.notice().isEmpty());
+    EXPECT_EQ(s.value(), 10);
+    QTest::keyClick(field(s), Qt::Key_Backspace);
+    EXPECT_TRUE(s.notice().isEmpty());
+    EXPECT_TRUE(field(s)->toolTip().isEmpty());
 }

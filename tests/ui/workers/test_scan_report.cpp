@@ -125,6 +125,24 @@ TEST(ScanReport, WithoutSummaryOrOptions) {
     }
 }
 
+// Snapshots that timed out are named in the status line and in the report, as the command line
+// names them, not only for a moment in the progress dialog.
+TEST(ScanReport, ContractsWithoutQuotesAreNamedInStatusAndReport) {
+    ScanSummary s = full_summary();
+    s.n_without_quotes = 12;
+    EXPECT_EQ(_format_ib_scan_status(s),
+              "120 Optionen gefunden, 3 nach Filter. 12 Kontrakte ohne Kursdaten innerhalb von 30 s. KO, AAPL, KO geladen. "
+              "XYZ übersprungen (unbekanntes Symbol); ABC übersprungen (keine Optionskette)");
+    const QString report = build_scan_report(Portfolio{}, s);
+    EXPECT_TRUE(report.contains("Gesamt: 120 qualifizierte Kontrakte, 80 mit Marktdaten, 3 nach Filter.\n"
+                                "12 Kontrakte ohne Kursdaten innerhalb von 30 s.\n"))
+        << report.toStdString();
+
+    s.n_without_quotes = 0;  // all answered: nothing to say
+    EXPECT_FALSE(_format_ib_scan_status(s)->contains("Kursdaten"));
+    EXPECT_FALSE(build_scan_report(Portfolio{}, s).contains("Kursdaten"));
+}
+
 // A scan that asked for more than live data names the setting, the price and kind of every
 // underlying, and the kinds of the options' prices.
 TEST(ScanReport, ReportOfAScanWithDelayedAndClosingPrices) {
