@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/models.h"
-#include "ui/workers/scan_report.h"
+#include "core/scanner/scan_report.h"
 
 using namespace velmora;
 

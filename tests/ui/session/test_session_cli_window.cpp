@@ -1,0 +1,90 @@
+// The command line's sessions in the window: a scan saved by `velmora-cli scan --session` against
+// velmora-tws-sim opens as the window's own scan would show it, and `quick --options` on that
+// file finds the portfolios that the window's quick run finds over the same market.
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include "cli_runner.h"
+#include "session_window_fixture.h"
+#include "sim_process.h"
+#include "ui/widgets/clickable_label.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+constexpr double SIM_SCALE = 0.05;
+const char* const MARKET = R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
+                                          "T": {"spot": 22.4, "volatility": 0.3}}})";
+
+}  // namespace
+
+TEST_F(SessionWindowTest, ACommandLineScanOpensInTheWindowAndItsQuickRunMatchesTheWindows) {
+    SimProcess sim(SIM_SCALE, MARKET);
+    ASSERT_GT(sim.port(), 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("morning.velmora.json");
+    const CliResult scan =
+        cli({"scan", "--tickers", "KO,T", "--port", QString::number(sim.port()), "--session", path});
+    ASSERT_EQ(scan.code, 0) << scan.err.toStdString();
+    int with_delta = 0;
+    for (const auto& o : scan.json().value("options").toArray()) with_delta += !o.toObject().value("delta").isNull();
+    ASSERT_GT(with_delta, 0);
+
+    MainWindow w;
+    ASSERT_TRUE(w.open_session_file(path));
+    PortfolioOptimizationPage* page = w.portfolio_page;
+    w._sidebar->setCurrentRow(1);
+    EXPECT_EQ(page->portfolio_table->table_view->model()->rowCount(), with_delta);
+    EXPECT_EQ(page->tickers_edit->text(), "KO,T");
+    EXPECT_TRUE(page->_options_overview_group->isVisibleTo(page));
+    EXPECT_FALSE(page->_portfolio_overview_group->isVisibleTo(page));
+    EXPECT_TRUE(page->scan_report_label->isVisibleTo(page));
+    const QString report = w.state()->_last_scan_report.value_or("");
+    EXPECT_TRUE(report.startsWith("Ergebnis-Protokoll – IB Scan")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Geladene Underlyings: KO, T")) << report.toStdString();
+    EXPECT_EQ(w.state()->_last_scan_summary->n_after_filter, scan.json()["summary"]["n_after_filter"].toInt());
+    int marked = 0;
+    for (const auto& p : w.state()->_all_portfolio->positions) marked += p->is_pareto;
+    EXPECT_GT(marked, 0);
+
+    // The window's quick run scans the same market; the command line optimizes the saved scan.
+    const QVariantMap weights = w.quick_optimization_page->get_topsis_weights();
+    const QString weight_list = QString("%1,%2,%3")
+                                    .arg(weights[CRITERION_RETURN].toDouble(), 0, 'g', 17)
+                                    .arg(weights[CRITERION_PROFIT_PROBABILITY].toDouble(), 0, 'g', 17)
+                                    .arg(weights[CRITERION_DIVERSIFICATION].toDouble(), 0, 'g', 17);
+    const CliResult quick = cli({"quick", "--options", path, "--capital", "20000", "--weights", weight_list});
+    ASSERT_EQ(quick.code, 0) << quick.err.toStdString();
+
+    QSettings().setValue("tws/port", sim.port());
+    w.quick_optimization_page->tickers_edit->setText("KO, T");
+    w.quick_optimization_page->max_capital_edit->setText("$ 20000");
+    w.quick_optimization_page->optimize_btn->click();
+    ASSERT_TRUE(wait_until([&] { return !w.quick_optimization_page->is_optimizing(); }, RUN_MS));
+    const auto& window_results = w.state()->_shared_optimized_portfolios;
+    const QJsonArray cli_results = quick.json().value("portfolios").toArray();
+    ASSERT_FALSE(window_results.empty());
+    ASSERT_EQ(window_results.size(), std::size_t(cli_results.size()));
+    for (std::size_t i = 0; i < window_results.size(); ++i) {
+        const OptimizedPortfolio& p = *window_results[i];
+        const QJsonObject c = cli_results[int(i)].toObject();
+        EXPECT_EQ(QString::fromStdString(p.name), c["name"].toString()) << i;
+        EXPECT_EQ(p.total_capital, c["total_capital"].toDouble()) << i;
+        EXPECT_EQ(p.total_premium, c["total_premium"].toDouble()) << i;
+        EXPECT_EQ(p.annualized_return_on_capital, c["annualized_return_on_capital"].toDouble()) << i;
+        const QJsonArray positions = c["positions"].toArray();
+        ASSERT_EQ(p.positions.size(), std::size_t(positions.size())) << i;
+        for (std::size_t k = 0; k < p.positions.size(); ++k) {
+            EXPECT_EQ(QString::fromStdString(p.positions[k]->option->ticker), positions[int(k)]["ticker"].toString());
+            EXPECT_EQ(p.positions[k]->option->strike, positions[int(k)]["strike"].toDouble());
+            EXPECT_EQ(p.positions[k]->contracts, positions[int(k)]["contracts"].toInt());
+        }
+    }
+    ASSERT_TRUE(w.state()->_recommended_portfolio);
+    EXPECT_EQ(QString::fromStdString(w.state()->_recommended_portfolio->name),
+              quick.json()["recommendation"]["name"].toString());
+    w.close_without_asking();
+}
