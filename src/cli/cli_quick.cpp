@@ -57,7 +57,7 @@ int run_quick(const CommandArgs& argv) {
     const bool test = args.flag("test");
     const auto options_path = args.text("options");
     if (int(test) + int(args.has("tickers")) + int(options_path.has_value()) != 1)
-        throw UsageError("give one of --test, --tickers or --options FILE");
+        throw UsageError("give either --test or --tickers, or --options FILE");
     if (!args.has("tickers") && (args.has("host") || args.has("port") || args.has("client_id")))
         throw UsageError("--host, --port and --client-id belong to a live run (--tickers)");
     if (!args.has("capital")) throw UsageError("--capital is required");

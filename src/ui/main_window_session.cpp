@@ -15,7 +15,6 @@
 #include "core/model/version.h"
 #include "core/support/i18n.h"
 #include "ui/main_window.h"
-#include "ui/pages/expectation_value_page.h"
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/recent_sessions.h"
@@ -232,9 +231,9 @@ void MainWindow::_restore_session(const Session& session) {
     _ensure_pages();
     // The session's options are the data now: test mode would put the synthetic set in their place.
     testmode_action->setChecked(false);
+    // The expected-value page follows the new working set on its own.
     portfolio_page->restore_session(session);
     quick_optimization_page->restore_session(session.quick);
-    expectation_value_page->_refresh_options_from_source();
 }
 
 }  // namespace velmora

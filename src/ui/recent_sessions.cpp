@@ -42,7 +42,7 @@ QString session_folder() {
     const QString stored = QSettings().value(FOLDER_KEY).toString();
     if (!stored.isEmpty() && QFileInfo(stored).isDir()) return stored;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 }  // namespace velmora

@@ -16,16 +16,22 @@
 #include <QTimer>
 
 #include <functional>
+#include <ostream>
 
 #include "../../ui/pages/page_fixture.h"
 #include "ui/charts/portfolio_pareto_chart.h"
 #include "ui/pages/capital_line_edit.h"
 #include "ui/pages/quick_optimization_page.h"
+#include "ui/widgets/double_stepper_input.h"
 #include "ui/widgets/int_stepper_input.h"
 #include "ui/widgets/optimized_portfolio_list_widget.h"
 #include "ui/widgets/portfolio_list_widget.h"
 #include "ui/widgets/portfolio_metrics_widget.h"
 #include "ui/widgets/single_view_widget.h"
+#include "ui/widgets/triangle_weight_widget.h"
+
+// Readable failures: texts as texts, not as bytes.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace velmora::test {
 
@@ -42,6 +48,13 @@ struct Screen {
 
     bool operator==(const Screen&) const = default;
 };
+
+inline void PrintTo(const Screen& s, std::ostream* out) {
+    *out << s.table.size() << " table cells, row \"" << s.table_row.toStdString() << "\", portfolios ["
+         << s.portfolios.join(" | ").toStdString() << "], chosen \"" << s.chosen_portfolio.toStdString()
+         << "\", positions [" << s.positions.join(" | ").toStdString() << "], metrics ["
+         << s.metrics.join(" | ").toStdString() << "], quick [" << s.quick_boxes.join(" | ").toStdString() << "]";
+}
 
 inline QStringList label_texts(const QWidget* root) {
     QStringList out;

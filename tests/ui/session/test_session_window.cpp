@@ -6,6 +6,7 @@
 #include <random>
 
 #include "session_window_fixture.h"
+#include "ui/pages/expectation_value_page.h"
 #include "ui/recent_sessions.h"
 #include "ui/window_menus.h"
 
