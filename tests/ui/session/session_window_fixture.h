@@ -19,6 +19,7 @@
 #include <ostream>
 
 #include "../../ui/pages/page_fixture.h"
+#include "ui/charts/chart_plot.h"
 #include "ui/charts/portfolio_pareto_chart.h"
 #include "ui/pages/capital_line_edit.h"
 #include "ui/pages/quick_optimization_page.h"
@@ -41,7 +42,7 @@ constexpr int RUN_MS = 120000;
 struct Screen {
     QStringList table;  // every cell, in view order
     QString table_row;  // the selected row's first cells
-    QStringList detail, portfolios, positions, metrics, quick_boxes;
+    QStringList detail, portfolios, positions, metrics, quick_boxes, chart_labels;
     QString chosen_portfolio, report, scanner_tickers, quick_tickers, quick_capital;
     std::vector<std::pair<double, double>> option_points, portfolio_points;
     bool report_link = false, portfolio_tile = false;
@@ -87,6 +88,11 @@ inline Screen screen(MainWindow& w) {
     s.metrics = label_texts(page->portfolio_metrics);
     for (const auto& p : page->pareto_chart->points()) s.option_points.emplace_back(p.x, p.y);
     for (const auto& p : page->portfolio_pareto_chart->points()) s.portfolio_points.emplace_back(p.x, p.y);
+    for (QCustomPlot* plot : {static_cast<QCustomPlot*>(page->pareto_chart->plot()),
+                              static_cast<QCustomPlot*>(page->portfolio_pareto_chart->plot())})
+        for (int i = 0; i < plot->itemCount(); ++i)
+            if (auto* label = qobject_cast<QCPItemText*>(plot->item(i)))
+                s.chart_labels << label->text() + (label->visible() ? "" : " (hidden)");
     s.report = w.state()->_last_scan_report.value_or("");
     s.report_link = page->scan_report_label->isVisibleTo(page);
     s.portfolio_tile = page->_portfolio_overview_group->isVisibleTo(page);

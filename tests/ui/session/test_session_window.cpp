@@ -69,6 +69,7 @@ TEST_F(SessionWindowTest, ASavedSessionOpensAsItWasAndSavesTheSameBytes) {
     EXPECT_EQ(after.metrics, before.metrics);
     EXPECT_EQ(after.option_points, before.option_points);
     EXPECT_EQ(after.portfolio_points, before.portfolio_points);
+    EXPECT_EQ(after.chart_labels, before.chart_labels);
     EXPECT_EQ(after.quick_boxes, before.quick_boxes);
     EXPECT_EQ(after, before);
     EXPECT_TRUE(before.portfolios.join('\n').contains("⭐")) << "the recommendation is marked";
