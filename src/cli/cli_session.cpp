@@ -1,6 +1,5 @@
 #include "cli/cli_session.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -82,7 +82,9 @@ TEST_F(SessionWindowTest, QuickOnAWindowsSavedScanMatchesTheWindowsQuickRun) {
     w.quick_optimization_page->max_capital_edit->setText("$ 15000");
     w.quick_optimization_page->optimize_btn->click();
     ASSERT_TRUE(wait_until([&] { return !w.quick_optimization_page->is_optimizing(); }, RUN_MS));
-    const CliResult quick = cli({"quick", "--options", path, "--capital", "15000", "--weights", "0.5,0.2,0.3"});
+    const QString quick_path = dir.filePath("quick.velmora.json");
+    const CliResult quick = cli({"quick", "--options", path, "--capital", "15000", "--weights", "0.5,0.2,0.3",
+                                 "--session", quick_path});
     ASSERT_EQ(quick.code, 0) << quick.err.toStdString();
 
     const auto& window_results = w.state()->_shared_optimized_portfolios;
@@ -107,5 +109,15 @@ TEST_F(SessionWindowTest, QuickOnAWindowsSavedScanMatchesTheWindowsQuickRun) {
     ASSERT_TRUE(w.state()->_recommended_portfolio);
     EXPECT_EQ(QString::fromStdString(w.state()->_recommended_portfolio->name),
               quick.json().value("recommendation").toObject().value("name").toString());
+
+    // The command line's quick session shows in another window what this window shows after its run.
+    MainWindow v;
+    ASSERT_TRUE(v.open_session_file(quick_path));
+    const Screen mine = screen(w), theirs = screen(v);
+    EXPECT_FALSE(theirs.quick_boxes.isEmpty());
+    EXPECT_EQ(theirs.quick_boxes, mine.quick_boxes);
+    EXPECT_EQ(theirs.portfolios, mine.portfolios);
+    EXPECT_EQ(theirs.table, mine.table);
+    EXPECT_EQ(theirs.quick_capital, "$ 15000");
     w.close_without_asking();
 }
