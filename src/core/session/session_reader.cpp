@@ -262,7 +262,7 @@ SessionReadResult session_from_json(const QByteArray& text) {
             return {std::nullopt, {{}, i18n::tr("session.error.truncated",
                                                 "The file ends in the middle of the data: it is incomplete (truncated).")}};
         return {std::nullopt,
-                {QString("byte %1").arg(parse.offset),
+                {i18n::tr("session.byte", "byte %1").arg(parse.offset),
                  i18n::tr("session.error.not_json", "not valid JSON (%1)").arg(parse.errorString())}};
     }
     const JsonNode root(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), QString());
