@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include "core/model/data_provider.h"
 #include "core/model/optimizer.h"
 #include "core/portfolio/portfolio_optimizer.h"
@@ -13,11 +15,14 @@
 
 namespace velmora::test {
 
-inline Session rich_session() {
+// `option_count` of the synthetic options (10 to 100) form the working set.
+inline Session rich_session(std::size_t option_count = 100) {
     Session s;
     s.scan_time = QDateTime(QDate(2025, 1, 17), QTime(14, 30, 5), Qt::UTC);
     auto working = std::make_shared<Portfolio>();
-    for (auto& o : get_pareto_test_options()) working->positions.push_back(make_position(o, 1));
+    std::vector<OptionPtr> options = get_pareto_test_options();
+    options.resize(std::min(options.size(), option_count));
+    for (auto& o : options) working->positions.push_back(make_position(o, 1));
     compute_pareto_front(*working);
     // Values the scanner leaves absent or may bring in later versions.
     Option& bare = *working->positions[7]->option;
@@ -28,8 +33,8 @@ inline Session rich_session() {
     s.working_set = working;
 
     working->positions[3]->contracts = 3;
-    s.manual_portfolio = {working->positions[3], working->positions[11], working->positions[40]};
-    s.active_position = working->positions[11];
+    s.manual_portfolio = {working->positions[3], working->positions[5], working->positions[9]};
+    s.active_position = working->positions[5];
 
     OptimizationSettings settings;
     settings.pop_size = 24;

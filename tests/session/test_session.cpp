@@ -74,7 +74,7 @@ TEST(SessionFile, RecordsAreSharedAsInTheWindow) {
     for (const auto& p : r.manual_portfolio)
         EXPECT_NE(std::find(r.working_set->positions.begin(), r.working_set->positions.end(), p),
                   r.working_set->positions.end());
-    EXPECT_EQ(r.active_position, r.working_set->positions[11]);
+    EXPECT_EQ(r.active_position, r.working_set->positions[5]);
     for (const auto& portfolio : r.portfolios)
         for (const auto& p : portfolio->positions)
             EXPECT_TRUE(working_options.count(p->option.get())) << p->option->ticker;

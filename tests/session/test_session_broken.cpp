@@ -17,8 +17,11 @@ using namespace velmora;
 
 namespace {
 
+// A dozen options keep the many readings of these tests quick under the sanitizers.
+constexpr std::size_t OPTION_COUNT = 12;
+
 const QByteArray& valid_text() {
-    static const QByteArray text = QByteArray::fromStdString(session_to_json(test::rich_session()));
+    static const QByteArray text = QByteArray::fromStdString(session_to_json(test::rich_session(OPTION_COUNT)));
     return text;
 }
 
