@@ -103,17 +103,20 @@ inline Screen screen(MainWindow& w) {
     return s;
 }
 
-// A quick run in test mode, then page 1: test data, three manual lines (one of them twice), a
-// small optimization, a portfolio chosen in the chart and an option chosen in the table. The
-// quick page then shows results that page 1 no longer holds.
-inline void work_a_day(MainWindow& w) {
+// A quick run in test mode (unless `quick_run` is false: it is the slow part), then page 1: test
+// data, three manual lines (one of them twice), a small optimization, a portfolio chosen in the
+// chart and an option chosen in the table. The quick page then shows results that page 1 no
+// longer holds.
+inline void work_a_day(MainWindow& w, bool quick_run = true) {
     w._ensure_pages();
     w.testmode_action->setChecked(true);
-    w.quick_optimization_page->max_capital_edit->setText("$ 20000");
-    w.quick_optimization_page->topsis_triangle->set_weights(0.5, 0.2, 0.3);
-    w.quick_optimization_page->optimize_btn->click();
-    ASSERT_TRUE(wait_until([&] { return !w.quick_optimization_page->is_optimizing(); }, RUN_MS));
-    ASSERT_FALSE(w.quick_optimization_page->portfolio_boxes.empty());
+    if (quick_run) {
+        w.quick_optimization_page->max_capital_edit->setText("$ 20000");
+        w.quick_optimization_page->topsis_triangle->set_weights(0.5, 0.2, 0.3);
+        w.quick_optimization_page->optimize_btn->click();
+        ASSERT_TRUE(wait_until([&] { return !w.quick_optimization_page->is_optimizing(); }, RUN_MS));
+        ASSERT_FALSE(w.quick_optimization_page->portfolio_boxes.empty());
+    }
 
     PortfolioOptimizationPage* page = w.portfolio_page;
     w._sidebar->setCurrentRow(1);

@@ -102,7 +102,7 @@ TEST_F(SessionWindowTest, BrokenFilesAreRefusedAndNothingOnScreenChanges) {
     const QString good = dir.filePath("good.velmora.json");
     {
         MainWindow maker;
-        work_a_day(maker);
+        work_a_day(maker, false);
         if (HasFatalFailure()) return;
         ASSERT_EQ(maker.save_session_to(good), QString());
     }
