@@ -3,16 +3,22 @@
 # it only calls apt-get when something is missing.
 #   setup.sh                 build and test dependencies
 #   setup.sh --screenshots   also what scripts/screenshots.sh drives the window with
+#   setup.sh --package       also what scripts/package.sh builds the Debian package with
 set -euo pipefail
 
+# desktop-file-utils and appstream validate the installed desktop entry and metadata in a test.
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-translations-l10n libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
+  desktop-file-utils appstream
 )
 if [ "${1:-}" = "--screenshots" ]; then
   PACKAGES+=(dbus-x11 at-spi2-core python3-pyatspi xdotool imagemagick)
+fi
+if [ "${1:-}" = "--package" ]; then
+  PACKAGES+=(dpkg-dev file)
 fi
 
 missing=()

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(qt_message_handler);
 
     VelmoraApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(VELMORA_APP_ID);
     apply_qt_translations(i18n::get_language());
     app.setFont(QFont("Segoe UI", 10));
     load_styles(app);

@@ -78,10 +78,12 @@ QString read_utf8(const QString& path) {
     return decode.hasError() ? QString() : text;
 }
 
-// A packaged run keeps the executable outside the resource folder.
+// A packaged run keeps the executable outside the resource folder. The install layout does too,
+// but there the style folder with its arrows lies under the resource folder like in a build.
 QString executable_folder() { return QCoreApplication::applicationDirPath(); }
 bool is_packaged() {
-    return QDir(executable_folder()).canonicalPath() != QDir(resource_folder()).canonicalPath();
+    return !resources_installed() &&
+           QDir(executable_folder()).canonicalPath() != QDir(resource_folder()).canonicalPath();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "core/support/error_log.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <cxxabi.h>
@@ -37,6 +39,20 @@ QString call_chain() {
     return out;
 }
 
+bool open_error_log(QFile& file) {
+    constexpr auto mode = QIODevice::Append | QIODevice::Text;
+    // Whether a folder takes the log is found by appending: permission bits tell nothing for
+    // root or on a read-only mount.
+    if (!resources_installed()) {
+        file.setFileName(resource_path(ERROR_LOG_NAME));
+        if (file.open(mode)) return true;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+    file.setFileName(folder + "/" + ERROR_LOG_NAME);
+    return file.open(mode);
+}
+
 }  // namespace
 
 QString describe_exception(const std::exception_ptr& error, const QString& context) {
@@ -58,8 +74,8 @@ QString describe_exception(const std::exception_ptr& error, const QString& conte
 
 void append_error_log(const QString& report) {
     std::lock_guard lock(g_log_mutex);
-    QFile file(resource_path("error_log.txt"));
-    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    QFile file;
+    if (!open_error_log(file)) return;
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     out << "\n" << QString(80, '=') << "\n"

@@ -1,5 +1,8 @@
 #include "core/support/resources.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <filesystem>
 #include <mutex>
 
@@ -15,16 +18,33 @@ QString executable_folder() {
     if (ec) return QStringLiteral(".");
     return QString::fromStdString(exe.parent_path().string());
 }
+
+const ResourceLocation& own_location() {
+    static const ResourceLocation location = locate_resources(executable_folder());
+    return location;
+}
 }  // namespace
+
+ResourceLocation locate_resources(const QString& executable_folder) {
+    const QDir beside(executable_folder);
+    if (QFileInfo(beside.filePath("i18n")).isDir()) return {executable_folder, false};
+    const QString data = QDir::cleanPath(beside.filePath(QStringLiteral(VELMORA_DATA_FROM_BIN)));
+    if (QFileInfo(data).isDir()) return {data, true};
+    return {executable_folder, false};
+}
 
 QString resource_folder() {
     std::lock_guard lock(g_mutex);
     if (!g_override.isEmpty()) return g_override;
-    static const QString folder = executable_folder();
-    return folder;
+    return own_location().folder;
 }
 
 QString resource_path(const QString& relative) { return resource_folder() + "/" + relative; }
+
+bool resources_installed() {
+    std::lock_guard lock(g_mutex);
+    return g_override.isEmpty() && own_location().installed;
+}
 
 void set_resource_folder(const QString& folder) {
     std::lock_guard lock(g_mutex);
