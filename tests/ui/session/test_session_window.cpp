@@ -3,6 +3,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
+#include <array>
 #include <random>
 
 #include "session_window_fixture.h"
@@ -283,4 +284,26 @@ TEST_F(SessionWindowTest, GermanTexts) {
     EXPECT_TRUE(ok.text.contains("Problem: muss größer als 0.0 sein, ist -45.0")) << ok.text.toStdString();
     EXPECT_TRUE(ok.text.contains("Stelle in der Datei: options[0].strike"));
     w.close_without_asking();
+}
+
+// Weights placed with the mouse are divided by their sum once; dividing them again may change their
+// last digits. A reopened session shows them as they were saved.
+TEST_F(SessionWindowTest, TriangleWeightsComeBackToTheLastDigit) {
+    QTemporaryDir dir;
+    const TopsisWeights placed{0.9414746821824703, 0.03194898747681001, 0.02657633034071963};
+    const double sum = placed.return_weight + placed.profit_probability_weight + placed.diversification_weight;
+    ASSERT_NE(placed.return_weight / sum, placed.return_weight) << "the case needs a sum one rounding step off";
+    Session s;
+    s.quick = SessionQuick{"KO", 10000.0, placed, std::nullopt, {}};
+    const QString path = dir.filePath("weights.velmora.json");
+    ASSERT_EQ(save_session(s, path), QString());
+    MainWindow w;
+    ASSERT_TRUE(w.open_session_file(path));
+    const auto shown = w.quick_optimization_page->topsis_triangle->get_weights();
+    EXPECT_EQ(shown, (std::array<double, 3>{placed.return_weight, placed.profit_probability_weight,
+                                            placed.diversification_weight}));
+    const SessionReadResult saved = session_from_json(
+        QByteArray::fromStdString(session_to_json(w.current_session())));
+    ASSERT_TRUE(saved.session && saved.session->quick);
+    EXPECT_EQ(saved.session->quick->weights, placed);
 }
