@@ -307,3 +307,30 @@ TEST_F(SessionWindowTest, TriangleWeightsComeBackToTheLastDigit) {
     ASSERT_TRUE(saved.session && saved.session->quick);
     EXPECT_EQ(saved.session->quick->weights, placed);
 }
+
+// The inputs of both pages come back as saved, also a minimum capital above the maximum a fresh
+// panel allows (the maximum is set first).
+TEST_F(SessionWindowTest, InputsOfBothPagesComeBack) {
+    QTemporaryDir dir;
+    Session s;
+    s.scanner = SessionScanner{"KO, T", 7, 60, 0.75, 1.05, 0.125, 50, 0.3, 12.5, 250.0, 0.15};
+    OptimizationSettings settings;
+    settings.margin = 80000.0;
+    settings.min_capital = 60000.0;
+    settings.fee_per_contract = 1.5;
+    settings.delta_min = -0.35;
+    settings.min_contracts = 4;
+    settings.pop_size = 120;
+    s.optimization = SessionOptimization{settings, TopsisWeights{0.4, 0.4, 0.2}};
+    s.quick = SessionQuick{"mo, jnj", 25000.5, TopsisWeights{0.5, 0.25, 0.25}, std::nullopt, {}};
+    const QString path = dir.filePath("inputs.velmora.json");
+    ASSERT_EQ(save_session(s, path), QString());
+    MainWindow w;
+    ASSERT_TRUE(w.open_session_file(path));
+    const Session back = w.current_session();
+    EXPECT_EQ(back.scanner, s.scanner);
+    EXPECT_EQ(back.optimization, s.optimization);
+    EXPECT_EQ(w.quick_optimization_page->tickers_edit->text(), "mo, jnj");
+    EXPECT_EQ(w.quick_optimization_page->max_capital_edit->text(), "$ 25000.50");
+    EXPECT_EQ(w.portfolio_page->min_return_spin->value(), 12.5);
+}
