@@ -1,6 +1,7 @@
-// Wall time, CPU use and peak memory growth of the expected-value engine for the largest runs the
-// page allows, against the straightforward form (one dense path matrix, one scalar price at a
-// time, one thread). Prints one line per case; runs in well under a minute.
+// Wall time, CPU time and peak memory growth of the expected-value engine for the largest runs the
+// page allows, on all cores and on one, against the straightforward form (one dense path matrix,
+// one scalar price at a time, one thread). Prints one line per case; runs in well under a minute.
+// On a busy machine the CPU time per run is the steadier figure.
 
 #include <sys/resource.h>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "option_ev/engine.h"
@@ -24,7 +26,7 @@ namespace {
 
 constexpr double DT = 1.0 / 252;
 constexpr double S0 = 100.0;
-constexpr int REPEATS = 5;
+constexpr int REPEATS = 11;
 
 long status_kb(const char* field) {
     std::ifstream f("/proc/self/status");
@@ -50,12 +52,12 @@ double cpu_seconds() {
 }
 
 struct Measure {
-    double wall_median_ms, wall_best_ms, cpu_per_wall, peak_growth_mb;
+    double wall_median_ms, wall_best_ms, cpu_median_ms, peak_growth_mb;
 };
 
 Measure measure(const std::function<void()>& run, int repeats) {
-    std::vector<double> walls;
-    double cpu = 0.0, wall_total = 0.0, peak = 0.0;
+    std::vector<double> walls, cpus;
+    double peak = 0.0;
     for (int i = 0; i < repeats; ++i) {
         const long base = status_kb("VmRSS");
         const bool peak_reset = reset_peak();
@@ -63,13 +65,13 @@ Measure measure(const std::function<void()>& run, int repeats) {
         const auto t0 = std::chrono::steady_clock::now();
         run();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        cpu += cpu_seconds() - c0;
-        wall_total += wall;
+        cpus.push_back((cpu_seconds() - c0) * 1e3);
         walls.push_back(wall * 1e3);
         if (peak_reset) peak = std::max(peak, (status_kb("VmHWM") - base) / 1024.0);
     }
     std::sort(walls.begin(), walls.end());
-    return {walls[walls.size() / 2], walls.front(), cpu / wall_total, peak};
+    std::sort(cpus.begin(), cpus.end());
+    return {walls[walls.size() / 2], walls.front(), cpus[cpus.size() / 2], peak};
 }
 
 StrategyConfig page_rules() {
@@ -131,6 +133,19 @@ Results straightforward_run(const MarketModel& model, int n_paths, std::uint64_t
     return r;
 }
 
+// Which of the engine's builds of its vector loops this processor runs.
+const char* vector_level() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw"))
+        return "AVX-512 (x86-64-v4)";
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return "AVX2 (x86-64-v3)";
+    return "x86-64 baseline";
+#else
+    return "portable";
+#endif
+}
+
 }  // namespace
 
 int main() {
@@ -147,31 +162,34 @@ int main() {
     const Case cases[] = {
         {"(a)  50000 paths, 365 days, hold to expiry, no rules", 50000, one_year, StrategyConfig{}, 500},
         {"(a') 50000 paths, 365 days, every step priced (stop never fires)", 50000, one_year, never_firing_stop(), 500},
-        {"(b)  50000 paths, 365 days, page default rules", 50000, one_year, page_rules(), 0},
-        {"(c)  10000 paths, 45 days, page default rules", 10000, page_term, page_rules(), 30},
+        {"(b)  50000 paths, 365 days, page default rules", 50000, one_year, page_rules(), 45},
+        {"(c)  10000 paths, 45 days, page default rules", 10000, page_term, page_rules(), 3},
     };
 
-    std::printf("%-74s %9s %9s %8s %10s  %s\n", "case", "median ms", "best ms", "cpu/wall", "peak +MB", "target");
-    auto line = [](const std::string& name, const Measure& m, double target_ms) {
-        std::string target = target_ms > 0 ? "< " + std::to_string(static_cast<int>(target_ms)) + " ms" : "-";
-        std::printf("%-74s %9.1f %9.1f %8.2f %10.1f  %s\n", name.c_str(), m.wall_median_ms, m.wall_best_ms,
-                    m.cpu_per_wall, m.peak_growth_mb, target.c_str());
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::printf("%d cores; vector level %s\n", cores, vector_level());
+    std::printf("%-74s %7s %9s %9s %9s %9s  %s\n", "case", "threads", "median ms", "best ms", "cpu ms", "peak +MB",
+                "target");
+    auto line = [](const std::string& name, int threads, const Measure& m, double target_ms) {
+        std::string target = target_ms > 0 ? "<= " + std::to_string(static_cast<int>(target_ms)) + " ms" : "-";
+        std::printf("%-74s %7d %9.1f %9.1f %9.1f %9.1f  %s\n", name.c_str(), threads, m.wall_median_ms,
+                    m.wall_best_ms, m.cpu_median_ms, m.peak_growth_mb, target.c_str());
     };
     for (const Case& c : cases) {
         for (int workers : {0, 1}) {
             const MonteCarloEngine engine(model, {c.n_paths, DT, 42, workers});
             Results kept;
             const Measure m = measure([&] { kept = engine.run(S0, c.contract, c.strategy); }, REPEATS);
-            line(std::string(c.name) + (workers ? ", 1 thread" : ""), m, workers ? 0 : c.target_ms);
+            line(c.name, workers ? 1 : cores, m, workers ? 0 : c.target_ms);
             if (workers) continue;
             const Measure with_metrics =
                 measure([&] { MetricsReporter(engine.run(S0, c.contract, c.strategy)).summary_dict(); }, REPEATS);
-            line("     with the summary of the metrics", with_metrics, 0);
+            line("     with the summary of the metrics", cores, with_metrics, 0);
         }
     }
     for (const Case& c : {cases[1], cases[2]}) {
         const Measure m = measure([&] { straightforward_run(*model, c.n_paths, 42, c.contract, c.strategy); }, 1);
-        line(std::string(c.name).substr(0, 5) + "straightforward: dense matrix, scalar prices, 1 thread", m, 0);
+        line(std::string(c.name).substr(0, 5) + "straightforward: dense matrix, scalar prices", 1, m, 0);
     }
     return 0;
 }

@@ -58,8 +58,9 @@ int run_quick(const CommandArgs& argv) {
     const auto options_path = args.text("options");
     if (int(test) + int(args.has("tickers")) + int(options_path.has_value()) != 1)
         throw UsageError("give either --test or --tickers, or --options FILE");
-    if (!args.has("tickers") && (args.has("host") || args.has("port") || args.has("client_id")))
-        throw UsageError("--host, --port and --client-id belong to a live run (--tickers)");
+    if (!args.has("tickers") &&
+        (args.has("host") || args.has("port") || args.has("client_id") || args.has("market_data")))
+        throw UsageError("--host, --port, --client-id and --market-data belong to a live run (--tickers)");
     if (!args.has("capital")) throw UsageError("--capital is required");
     const double capital = args.number("capital", 0.0, 0.0, MAX_QUICK_CAPITAL);
     if (!(capital > 0.0)) throw UsageError("--capital must be greater than 0");

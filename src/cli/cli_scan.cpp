@@ -42,7 +42,7 @@ Session scan_session(const Args& args, const ScanParameters& p, const Portfolio&
 }  // namespace
 
 const std::set<std::string>& scan_connection_options() {
-    static const std::set<std::string> names = {"tickers", "host", "port", "client_id"};
+    static const std::set<std::string> names = {"tickers", "host", "port", "client_id", "market_data"};
     return names;
 }
 
@@ -106,6 +106,13 @@ ScanParameters read_scan_parameters(const Args& args) {
     // 0 means automatic, as in the window's TWS settings.
     const long long client_id = args.whole("client_id", 0, 0, MAX_CLIENT_ID_OPTION);
     if (client_id != 0) p.client_id = static_cast<int>(client_id);
+    if (const auto market_data = args.text("market_data")) {
+        const auto setting = parse_market_data_setting(*market_data);
+        if (!setting)
+            throw UsageError("--market-data must be one of live, frozen, delayed, delayed-frozen (got '" + *market_data +
+                             "')");
+        p.market_data = *setting;
+    }
     return p;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Price path models of the expected-value simulation.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,15 +25,15 @@ struct PathMatrix {
     bool operator==(const PathMatrix&) const = default;
 };
 
-// Draws the paths of one run one after another, a few steps at a time, so that a caller can
-// stop a path early and never needs all paths in memory. Not shared between threads.
-class PathWalker {
+// Moves many paths of one run forward one step at a time. The log return of a path at a step
+// depends only on the path's stream (path_stream(seed, path)) and the step, so a caller may
+// drop paths between steps and group them as it likes. Not shared between threads.
+class PathStepper {
 public:
-    virtual ~PathWalker() = default;
-    // Begins path `path_index` of the run at the start price.
-    virtual void start_path(std::int64_t path_index) = 0;
-    // Writes the natural logarithms of the prices of the next out.size() steps.
-    virtual void next_log_prices(std::span<double> out) = 0;
+    virtual ~PathStepper() = default;
+    // log_S[i] += the log return of stream streams[i] at `step` (1-based), for i < n. Both
+    // arrays hold at least padded(n) elements (vector_math.h); the ones past n are scratch.
+    virtual void advance(int step, const std::uint64_t* streams, double* log_S, std::size_t n) = 0;
 };
 
 class MarketModel {
@@ -40,12 +41,13 @@ public:
     virtual ~MarketModel() = default;
 
     // n_paths × (n_steps + 1) prices; without a seed the generator is seeded non-deterministically.
+    // n_steps runs from 1 to STEPS_PER_ATTEMPT − 1 (about 16.7 million), std::invalid_argument otherwise.
     virtual PathMatrix simulate_paths(double S0, int n_steps, int n_paths,
                                       std::optional<std::uint64_t> seed) const = 0;
 
-    // The same paths walked one at a time: path i of a walker with seed s yields the logarithms
-    // of row i of simulate_paths with seed s.
-    virtual std::unique_ptr<PathWalker> walker(double S0, std::uint64_t seed) const = 0;
+    // The same paths step by step: starting from ln S0 and advancing path i's stream of seed s
+    // gives the logarithms of row i of simulate_paths with seed s.
+    virtual std::unique_ptr<PathStepper> stepper() const = 0;
 };
 
 // Log-normal steps with Student-t innovations scaled to unit variance:
@@ -58,7 +60,7 @@ public:
 
     PathMatrix simulate_paths(double S0, int n_steps, int n_paths,
                               std::optional<std::uint64_t> seed) const override;
-    std::unique_ptr<PathWalker> walker(double S0, std::uint64_t seed) const override;
+    std::unique_ptr<PathStepper> stepper() const override;
 
     const double mu;
     const double sigma;

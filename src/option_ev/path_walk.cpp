@@ -7,100 +7,85 @@
 #include <system_error>
 #include <thread>
 
+#include "option_ev/path_stream.h"
 #include "option_ev/vector_math.h"
 
 namespace velmora::ev {
 
 namespace {
 
-// Steps drawn at a time while the rules can still fire: small enough that an early exit wastes
-// little, large enough for the vector loops.
-constexpr int STEPS_PER_CHUNK = 32;
-
-struct Outcome {
-    ExitReason reason;
-    int step;
-    double S;
-    double exit_value;  // slippage included
-};
-
+// Walks the paths of a block together, one step at a time: all open paths draw their step,
+// are priced in one vector pass and checked; paths that exit leave the open set, so later steps
+// draw and price only the rest.
 class BlockWalker {
 public:
     explicit BlockWalker(const WalkPlan& plan)
-        : plan_(plan), paths_(plan.model->walker(plan.S0, plan.seed)), log_K_(std::log(plan.K)) {
-        const std::size_t buffer = static_cast<std::size_t>(std::max(plan.n_steps, STEPS_PER_CHUNK));
-        logs_.resize(buffer);
-        spots_.resize(STEPS_PER_CHUNK);
-        moneyness_.resize(STEPS_PER_CHUNK);
-        values_.resize(STEPS_PER_CHUNK);
-    }
+        : plan_(plan),
+          position_(*plan.position),
+          stepper_(plan.model->stepper()),
+          log_S0_(std::log(plan.S0)),
+          index_(padded(PATHS_PER_BLOCK)),
+          streams_(padded(PATHS_PER_BLOCK)),
+          log_S_(padded(PATHS_PER_BLOCK)),
+          S_(padded(PATHS_PER_BLOCK)),
+          V_(padded(PATHS_PER_BLOCK)) {}
 
     void walk_block(int block, Results& out) {
         const int first = block * PATHS_PER_BLOCK;
-        const int last = std::min(first + PATHS_PER_BLOCK, plan_.n_paths);
-        for (int i = first; i < last; ++i) {
-            const Outcome o = walk_path(i);
-            const double pnl = (plan_.premium - o.exit_value) * CONTRACT_MULTIPLIER - plan_.fees;
-            out.pnl[i] = pnl;
-            out.reasons[i] = o.reason;
-            (*out.exit_steps)[i] = o.step;
-            (*out.S_exit)[i] = o.S;
+        std::size_t open = static_cast<std::size_t>(std::min(PATHS_PER_BLOCK, plan_.n_paths - first));
+        for (std::size_t i = 0; i < open; ++i) {
+            index_[i] = first + static_cast<int>(i);
+            streams_[i] = path_stream(plan_.seed, static_cast<std::uint64_t>(index_[i]));
+            log_S_[i] = log_S0_;
         }
+        int step = 1;
+        for (; step <= position_.n_priced && open > 0; ++step) {
+            stepper_->advance(step, streams_.data(), log_S_.data(), open);
+            position_values(position_, step, log_S_.data(), S_.data(), V_.data(), open);
+            if (count_exits(position_, step, V_.data(), open) > 0) open = close_exits(step, open, out);
+        }
+        if (open == 0) return;
+        for (; step <= position_.n_steps; ++step) stepper_->advance(step, streams_.data(), log_S_.data(), open);
+        exp_into(log_S_.data(), S_.data(), open);
+        for (std::size_t i = 0; i < open; ++i) record(index_[i], settle_position(position_, S_[i]), out);
     }
 
 private:
-    Outcome walk_path(int path) {
-        paths_->start_path(path);
-        double last_log = 0.0;
-        for (int step = 1; step <= plan_.n_steps;) {
-            const bool priced = step <= plan_.n_priced;
-            const int len = priced ? std::min(STEPS_PER_CHUNK, plan_.n_priced - step + 1) : plan_.n_steps - step + 1;
-            paths_->next_log_prices({logs_.data(), static_cast<std::size_t>(len)});
-            last_log = logs_[len - 1];
-            if (priced) {
-                if (auto event = price_and_check(step, len)) return close(*event);
+    // Records the paths that exit at `step` and packs the others to the front; returns how many stay open.
+    std::size_t close_exits(int step, std::size_t open, Results& out) {
+        const auto limits = position_.rules.limits_at(step);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < open; ++i) {
+            const bool fires = limits.time_up || V_[i] >= limits.stop_at || V_[i] <= limits.buyback_at;
+            if (fires) {
+                if (const auto event = position_.rules.check(step, S_[i], V_[i])) {
+                    record(index_[i], close_position(position_, *event), out);
+                    continue;
+                }
             }
-            step += len;
+            index_[kept] = index_[i];
+            streams_[kept] = streams_[i];
+            log_S_[kept] = log_S_[i];
+            ++kept;
         }
-        return settle(std::exp(last_log));
+        return kept;
     }
 
-    std::optional<ExitEvent> price_and_check(int step, int len) {
-        const std::size_t n = static_cast<std::size_t>(len);
-        exp_into(logs_.data(), spots_.data(), n);
-        const std::size_t live = static_cast<std::size_t>(std::clamp(plan_.n_live - step + 1, 0, len));
-        const double* logs = logs_.data();
-        double* x = moneyness_.data();
-#pragma omp simd
-        for (std::size_t j = 0; j < live; ++j) x[j] = logs[j] - log_K_;
-        const std::size_t at = static_cast<std::size_t>(step - 1);
-        bs_live_prices(plan_.kind, x, spots_.data(), plan_.carry.data() + at, plan_.vol_time.data() + at,
-                       plan_.inv_denominator.data() + at, plan_.discounted_strike.data() + at, values_.data(), live);
-        for (std::size_t j = live; j < n; ++j) values_[j] = intrinsic_value(plan_.kind, spots_[j], plan_.K);
-        for (int j = 0; j < len; ++j)
-            if (auto event = plan_.rules.check(step + j, spots_[j], values_[j])) return event;
-        return std::nullopt;
-    }
-
-    Outcome close(const ExitEvent& e) const {
-        double value = e.exit_value;
-        if (e.reason == ExitReason::STOP) value *= 1.0 + plan_.slippage_stress;
-        else if (e.reason == ExitReason::BUYBACK) value *= 1.0 + plan_.slippage_normal;
-        return {e.reason, e.step, e.S_exit, value};
-    }
-
-    Outcome settle(double S_T) const {
-        if (!plan_.settle_by_max_time)
-            return {ExitReason::EXPIRY, plan_.n_steps, S_T, intrinsic_value(plan_.kind, S_T, plan_.K)};
-        const double model_value =
-            BlackScholesPricer{}.price(plan_.kind, {&S_T, 1}, plan_.K, plan_.r, plan_.iv, {&plan_.tau_last, 1})[0];
-        return {ExitReason::MAX_TIME, plan_.n_steps, S_T, model_value * (1.0 + plan_.slippage_normal)};
+    void record(int path, const PositionExit& exit, Results& out) const {
+        const std::size_t i = static_cast<std::size_t>(path);
+        out.pnl[i] = position_pnl(position_, exit);
+        out.reasons[i] = exit.reason;
+        (*out.exit_steps)[i] = exit.step;
+        (*out.S_exit)[i] = exit.S;
     }
 
     const WalkPlan& plan_;
-    std::unique_ptr<PathWalker> paths_;
-    double log_K_;
-    std::vector<double> logs_, spots_, moneyness_, values_;
+    const PositionPlan& position_;
+    std::unique_ptr<PathStepper> stepper_;
+    double log_S0_;
+    std::vector<int> index_;
+    AlignedVector<std::uint64_t> streams_;
+    AlignedVector<double> log_S_, S_, V_;
 };
 
 }  // namespace

@@ -3,9 +3,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 #include "option_ev/engine.h"
+#include "option_ev/position_step.h"
 
 namespace velmora::ev {
 
@@ -17,28 +17,12 @@ struct WalkPlan {
     int n_paths = 0;
     int workers = 1;
     const std::atomic<bool>* stop = nullptr;
-
-    OptionKind kind = OptionKind::PUT;
-    double K = 0.0;
-    double r = 0.0;
-    double iv = 0.0;
-    double premium = 0.0;
-
-    int n_steps = 1;
-    int n_priced = 0;  // steps 1..n_priced are priced and checked; the rules cannot fire later
-    int n_live = 0;    // steps 1..n_live (<= n_priced) have tau > BS_MIN_TAU, the rest intrinsic value
-    // Black-Scholes time terms of steps 1..n_live, index step − 1.
-    std::vector<double> carry, vol_time, inv_denominator, discounted_strike;
-    ExitPolicy::Prepared rules;
-
-    bool settle_by_max_time = false;  // survivors close at the last grid point instead of expiring
-    double tau_last = 0.0;
-    double fees = 0.0;
-    double slippage_normal = 0.0;
-    double slippage_stress = 0.0;
+    const PositionPlan* position = nullptr;
 };
 
-inline constexpr int PATHS_PER_BLOCK = 256;
+// Paths walked together, step by step. A block's figures depend only on the seed and the paths
+// in it, so the block size may change the work split but never a figure.
+inline constexpr int PATHS_PER_BLOCK = 512;
 
 // Fills pnl, reasons, exit_steps and S_exit for every path; throws RunStopped when plan.stop is set.
 void walk_paths(const WalkPlan& plan, Results& out);

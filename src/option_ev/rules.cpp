@@ -1,6 +1,7 @@
 #include "option_ev/rules.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,13 @@ ExitPolicy::Prepared ExitPolicy::prepare(double premium_fill, std::optional<int>
     }
     if (exit_mode == ExitMode::MAX_HOLDING_TIME) p.max_time_step_ = t_max_steps;
     return p;
+}
+
+ExitPolicy::Prepared::StepLimits ExitPolicy::Prepared::limits_at(int step) const {
+    constexpr double NEVER = std::numeric_limits<double>::quiet_NaN();
+    const bool buyback_open = take_profit_level_ && step <= window_last_step_;
+    return {stop_threshold_.value_or(NEVER), buyback_open ? *take_profit_level_ : NEVER,
+            max_time_step_ && step >= *max_time_step_};
 }
 
 int ExitPolicy::Prepared::last_deciding_step(int last_step) const {

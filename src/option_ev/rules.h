@@ -61,6 +61,16 @@ public:
             if (max_time_step_ && step >= *max_time_step_) return ExitEvent{ExitReason::MAX_TIME, step, S, V_option};
             return std::nullopt;
         }
+        // What the rules ask at `step`, for a caller that screens many values at once: a value at
+        // or above `stop_at` or at or below `buyback_at` fires (a limit that is not a number
+        // never does), and with `time_up` every value fires. Values that pass the screen are
+        // exactly those for which check() finds no event.
+        struct StepLimits {
+            double stop_at;
+            double buyback_at;
+            bool time_up;
+        };
+        StepLimits limits_at(int step) const;
         // The last step up to `last_step` at which some rule can still fire: the maximum holding
         // time always fires at its step, so nothing after it matters; 0 when no rule is on.
         int last_deciding_step(int last_step) const;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "core/model/date.h"
@@ -18,6 +19,7 @@ constexpr int DEFAULT_PORT = 7496;
 
 const char* USAGE =
     "usage: velmora-tws-sim [--port 7496] [--market FILE] [--time-scale 1.0]\n"
+    "                       [--market-closed] [--no-subscription | --mixed-account]\n"
     "\n"
     "Plays a TWS / IB Gateway on 127.0.0.1 for the read-only scan: contract details, option\n"
     "chains, live stock prices, option snapshots with greeks, open interest (generic tick 101),\n"
@@ -41,6 +43,18 @@ const char* USAGE =
     "                    1102; 1101 drops them; 0 never comes back)\n"
     "  --time-scale F    real seconds per simulated second (tests run fast with 0.05)\n"
     "\n"
+    "The hour and the account (also \"market_closed\": true and \"subscription\": \"all\" | \"stocks\" |\n"
+    "\"none\" in the market file). A client asks for other than live data with REQ_MARKET_DATA_TYPE:\n"
+    "  --market-closed   after the close: live requests end with no bid, ask or greeks, only the\n"
+    "                    close; market data type 2 or 4 gets the last bid, ask and greeks (type 2)\n"
+    "  --no-subscription an account without market data subscriptions (a new or paper account):\n"
+    "                    live and frozen requests get error 10089 (\"...Delayed market data is\n"
+    "                    available.\"); type 3 or 4 gets error 10167, then type 3 and delayed ticks\n"
+    "                    (66-68, 80-83); when the market is closed too, type 4 gets them as type 4\n"
+    "                    and type 3 only the delayed close\n"
+    "  --mixed-account   stock data subscribed, option data not: stocks as usual, options as with\n"
+    "                    --no-subscription\n"
+    "\n"
     "Without --market it lists AAPL, MSFT, INTC, KO, T, MO, JNJ, PFE, XOM, VZ, PG and WMT.\n";
 
 bool parse_number(const char* text, double& out) {
@@ -56,6 +70,8 @@ int main(int argc, char** argv) {
     int port = DEFAULT_PORT;
     double scale = 1.0;
     QString market_file;
+    bool market_closed = false;
+    std::optional<std::string> subscription;  // "none" or "stocks"
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool has_value = i + 1 < argc;
@@ -71,6 +87,10 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--market" && has_value) {
             market_file = QString::fromLocal8Bit(argv[++i]);
+        } else if (a == "--market-closed") {
+            market_closed = true;
+        } else if ((a == "--no-subscription" || a == "--mixed-account") && !subscription) {
+            subscription = a == "--no-subscription" ? "none" : "stocks";
         } else {
             std::cerr << "velmora-tws-sim: bad argument '" << a << "'\n" << USAGE;
             return 2;
@@ -86,6 +106,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         market = std::move(*loaded);
+    }
+    if (market_closed) market.market_closed = true;
+    if (subscription) {
+        market.stocks_subscribed = *subscription != "none";
+        market.options_subscribed = false;
     }
 
     velmora::sim::Server server(std::move(market), scale);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/scanner/ib_valuation.h"
+#include "core/scanner/tws/messages.h"
 #include "core/support/number_format.h"
 
 namespace velmora::sim {
@@ -163,6 +164,28 @@ OptionQuote Market::quote(const Ticker& t, const std::string& expiry, double K, 
     return q;
 }
 
+Serving Market::serving(bool option, int requested) const {
+    constexpr int NEEDS_SUBSCRIPTION = 10089;
+    Serving s;
+    const bool frozen_asked = requested == tws::market_data::FROZEN || requested == tws::market_data::DELAYED_FROZEN;
+    const bool delayed_asked = requested == tws::market_data::DELAYED || requested == tws::market_data::DELAYED_FROZEN;
+    if (option ? options_subscribed : stocks_subscribed) {
+        // Frozen data are the last live values; without asking for them a closed market has none.
+        if (market_closed && frozen_asked) s.type = tws::market_data::FROZEN;
+        else s.close_only = market_closed;
+        return s;
+    }
+    if (!delayed_asked) {
+        s.refusal = NEEDS_SUBSCRIPTION;
+        return s;
+    }
+    s.delayed_notice = true;
+    s.delayed_ticks = true;
+    s.type = market_closed && frozen_asked ? tws::market_data::DELAYED_FROZEN : tws::market_data::DELAYED;
+    s.close_only = market_closed && !frozen_asked;
+    return s;
+}
+
 Market default_market(Date today) {
     Market m;
     m.today = today;
@@ -226,6 +249,14 @@ std::optional<Market> load_market(const QString& path, Date today, QString* erro
         }
         m.blip = blip;
     }
+    m.market_closed = o.value("market_closed").toBool(false);
+    const QString subscription = o.value("subscription").toString("all");
+    if (subscription != "all" && subscription != "stocks" && subscription != "none") {
+        *error = QString("%1: \"subscription\" must be \"all\", \"stocks\" or \"none\"").arg(path);
+        return std::nullopt;
+    }
+    m.stocks_subscribed = subscription != "none";
+    m.options_subscribed = subscription == "all";
     if (!o.value("tickers").isObject()) {
         *error = QString("%1: \"tickers\" must be an object from symbol to {spot, volatility, fail}").arg(path);
         return std::nullopt;

@@ -65,8 +65,23 @@ struct OptionQuote {
     double theta = 0.0;
 };
 
+// How TWS answers one market-data request, given the account, the hour and the market data
+// type the client asked for (REQ_MARKET_DATA_TYPE, live when it asked for none).
+struct Serving {
+    int refusal = 0;              // an error that ends the request instead of data (10089), or 0
+    bool delayed_notice = false;  // error 10167 ("displaying delayed market data") before the data
+    int type = 1;                 // the MARKET_DATA_TYPE announced
+    bool delayed_ticks = false;   // ticks 66-76 and 80-83 instead of their live twins
+    bool close_only = false;      // no bid, ask or greeks: only the close
+};
+
 struct Market {
     int server_version = 178;
+    // The hour and the account: after the close live data end without bid and ask; data the
+    // account has no subscription for comes only delayed, when asked for.
+    bool market_closed = false;
+    bool stocks_subscribed = true;
+    bool options_subscribed = true;
     double snapshot_end_seconds = 2.0;
     double open_interest_delay_seconds = 0.5;
     std::string account = "DU1234567";
@@ -89,6 +104,7 @@ struct Market {
     long long option_con_id(const Ticker& t, const std::string& expiry, double strike, const std::string& right) const;
     OptionQuote quote(const Ticker& t, const std::string& expiry, double strike, const std::string& right) const;
     long long open_interest(const Ticker& t, const std::string& expiry, double strike, const std::string& right) const;
+    Serving serving(bool option, int requested_type) const;
 };
 
 // The built-in market: a dozen large US stocks, none failing.
@@ -96,8 +112,8 @@ Market default_market(Date today);
 // Reads a market file; nothing and an error text when it is unusable. Keys: "server_version",
 // "snapshot_end_seconds", "open_interest_delay_seconds", "account", "max_market_data_lines",
 // "silent_from": {"message", "count", "only_that_message"}, "connectivity_blip": {"message",
-// "count", "restore_after_seconds", "restore_code"}, and "tickers": an object from symbol to
-// {"spot", "volatility", "fail"}.
+// "count", "restore_after_seconds", "restore_code"}, "market_closed", "subscription" ("all",
+// "stocks" or "none") and "tickers": an object from symbol to {"spot", "volatility", "fail"}.
 std::optional<Market> load_market(const QString& path, Date today, QString* error);
 
 }  // namespace velmora::sim

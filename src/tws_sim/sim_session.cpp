@@ -22,17 +22,33 @@ constexpr double RATE_WINDOW_SECONDS = 1.0;
 constexpr int CONTRACT_DATA_VERSION = 8;
 constexpr int TICK_VERSION = 6;
 constexpr int ERR_MSG_VERSION = 2;
-constexpr int LIVE = 1;
 constexpr double STOCK_HALF_SPREAD = 0.01;
 constexpr int QUOTE_SIZE = 10;
 constexpr int STOCK_QUOTE_SIZE = 300;
 constexpr long long STOCK_VOLUME = 1250000;
+constexpr int VOLUME = 8;
 // IB's "unset" double as TWS writes it (Java's spelling of DBL_MAX).
 constexpr const char* UNSET_DOUBLE = "1.7976931348623157E308";
 
 using tws::MessageBuilder;
 
 std::string compact_month(const std::string& yyyymmdd) { return yyyymmdd.substr(0, 6); }
+
+// The delayed tick TWS sends in place of a live one.
+int delayed_twin(int live_tick) {
+    constexpr int DELAYED_VOLUME = 74;
+    switch (live_tick) {
+        case tws::tick::BID: return tws::tick::DELAYED_BID;
+        case tws::tick::ASK: return tws::tick::DELAYED_ASK;
+        case tws::tick::LAST: return tws::tick::DELAYED_LAST;
+        case tws::tick::CLOSE: return tws::tick::DELAYED_CLOSE;
+        case VOLUME: return DELAYED_VOLUME;
+        case tws::tick::BID_OPTION_COMPUTATION: return tws::tick::DELAYED_BID_OPTION_COMPUTATION;
+        case tws::tick::ASK_OPTION_COMPUTATION: return tws::tick::DELAYED_ASK_OPTION_COMPUTATION;
+        case tws::tick::MODEL_OPTION_COMPUTATION: return tws::tick::DELAYED_MODEL_OPTION_COMPUTATION;
+        default: return live_tick;
+    }
+}
 
 // OCC symbol: root padded to 6, YYMMDD, right, strike in thousandths padded to 8.
 std::string occ_symbol(const std::string& symbol, const std::string& expiry, const std::string& right, double strike) {
@@ -242,6 +258,8 @@ void Session::dispatch(int id, tws::FieldReader& r) {
             return option_chain(r);
         case tws::out::REQ_CURRENT_TIME:
             return current_time();
+        case tws::out::REQ_MARKET_DATA_TYPE:
+            return market_data_type(r);
         default:
             // Orders, account data and everything else are not served here.
             error(-1, 321, "Error validating request: message " + std::to_string(id) + " is not supported");
@@ -388,52 +406,70 @@ void Session::market_data(tws::FieldReader& r) {
         error(req, 354, "Requested market data is not subscribed.");
         return;
     }
+    const Serving how = market_.serving(inst->option, requested_market_data_type_);
+    if (how.refusal != 0) {
+        ++subscription_refusals_;
+        error(req, how.refusal,
+              "Requested market data requires additional subscription for API. See link in 'Market Data Connections "
+              "dialog' for more details.Delayed market data is available.");
+        return;
+    }
+    if (how.delayed_notice) error(req, 10167, "Requested market data is not subscribed. Displaying delayed market data.");
     lines_[req] = snapshot;
     max_lines_ = std::max(max_lines_, static_cast<int>(lines_.size()));
     if (inst->option && snapshot && f == Fault::NoSnapshotAnswer) return;  // holds the line, says nothing
-    send_quote(req, *inst, generic.find(tws::GENERIC_TICKS_OPEN_INTEREST) != std::string::npos, snapshot);
+    send_quote(req, *inst, generic.find(tws::GENERIC_TICKS_OPEN_INTEREST) != std::string::npos, snapshot, how);
 }
 
-void Session::send_quote(int req, const Instrument& inst, bool with_open_interest, bool snapshot) {
+void Session::send_quote(int req, const Instrument& inst, bool with_open_interest, bool snapshot, const Serving& how) {
+    const auto id = [&](int live_tick) { return how.delayed_ticks ? delayed_twin(live_tick) : live_tick; };
     const auto price = [&](int type, double p, double size) {
-        send(MessageBuilder().add(tws::in::TICK_PRICE).add(TICK_VERSION).add(req).add(type).add(p).add(size).add(0).payload());
+        send(MessageBuilder().add(tws::in::TICK_PRICE).add(TICK_VERSION).add(req).add(id(type)).add(p).add(size).add(0).payload());
     };
-    send(MessageBuilder().add(tws::in::MARKET_DATA_TYPE).add(1).add(req).add(LIVE).payload());
+    send(MessageBuilder().add(tws::in::MARKET_DATA_TYPE).add(1).add(req).add(how.type).payload());
     send(MessageBuilder().add(tws::in::TICK_REQ_PARAMS).add(req).add(0.01).add("9c0001").add(3).payload());
     const Ticker& t = *inst.ticker;
     if (!inst.option) {
-        price(tws::tick::BID, round_half_even(t.spot - STOCK_HALF_SPREAD, 2), STOCK_QUOTE_SIZE);
-        price(tws::tick::ASK, round_half_even(t.spot + STOCK_HALF_SPREAD, 2), STOCK_QUOTE_SIZE);
-        price(tws::tick::LAST, t.spot, 1);
-        send(MessageBuilder().add(tws::in::TICK_SIZE).add(TICK_VERSION).add(req).add(8).add(STOCK_VOLUME).payload());
+        if (how.close_only) {
+            price(tws::tick::CLOSE, t.spot, 0);
+        } else {
+            price(tws::tick::BID, round_half_even(t.spot - STOCK_HALF_SPREAD, 2), STOCK_QUOTE_SIZE);
+            price(tws::tick::ASK, round_half_even(t.spot + STOCK_HALF_SPREAD, 2), STOCK_QUOTE_SIZE);
+            price(tws::tick::LAST, t.spot, 1);
+            send(MessageBuilder().add(tws::in::TICK_SIZE).add(TICK_VERSION).add(req).add(id(VOLUME)).add(STOCK_VOLUME).payload());
+        }
     } else {
         const OptionQuote q = market_.quote(t, inst.expiry, inst.strike, inst.right);
         const bool unset = t.fault == Fault::SentinelPrices;
-        if (unset)
-            send(MessageBuilder().add(tws::in::TICK_PRICE).add(TICK_VERSION).add(req).add(tws::tick::BID)
-                     .add(UNSET_DOUBLE).add(UNSET_DOUBLE).add(0).payload());
-        else
-            price(tws::tick::BID, q.bid, q.bid > 0 ? QUOTE_SIZE : 0);
-        price(tws::tick::ASK, q.ask, QUOTE_SIZE);
-        for (int type : {tws::tick::BID_OPTION_COMPUTATION, tws::tick::ASK_OPTION_COMPUTATION,
-                         tws::tick::MODEL_OPTION_COMPUTATION}) {
-            const double opt_price = type == tws::tick::BID_OPTION_COMPUTATION ? q.bid
-                                     : type == tws::tick::ASK_OPTION_COMPUTATION ? q.ask
-                                                                                 : q.price;
-            send(MessageBuilder()
-                     .add(tws::in::TICK_OPTION_COMPUTATION)
-                     .add(req)
-                     .add(type)
-                     .add(0)
-                     .add(q.implied_vol)
-                     .add(q.delta)
-                     .add(opt_price)
-                     .add(0.0)
-                     .add(q.gamma)
-                     .add(q.vega)
-                     .add(q.theta)
-                     .add(t.spot)
-                     .payload());
+        if (how.close_only) {
+            price(tws::tick::CLOSE, round_half_even(q.price, 2), 0);
+        } else {
+            if (unset)
+                send(MessageBuilder().add(tws::in::TICK_PRICE).add(TICK_VERSION).add(req).add(id(tws::tick::BID))
+                         .add(UNSET_DOUBLE).add(UNSET_DOUBLE).add(0).payload());
+            else
+                price(tws::tick::BID, q.bid, q.bid > 0 ? QUOTE_SIZE : 0);
+            price(tws::tick::ASK, q.ask, QUOTE_SIZE);
+            for (int type : {tws::tick::BID_OPTION_COMPUTATION, tws::tick::ASK_OPTION_COMPUTATION,
+                             tws::tick::MODEL_OPTION_COMPUTATION}) {
+                const double opt_price = type == tws::tick::BID_OPTION_COMPUTATION ? q.bid
+                                         : type == tws::tick::ASK_OPTION_COMPUTATION ? q.ask
+                                                                                     : q.price;
+                send(MessageBuilder()
+                         .add(tws::in::TICK_OPTION_COMPUTATION)
+                         .add(req)
+                         .add(id(type))
+                         .add(0)
+                         .add(q.implied_vol)
+                         .add(q.delta)
+                         .add(opt_price)
+                         .add(0.0)
+                         .add(q.gamma)
+                         .add(q.vega)
+                         .add(q.theta)
+                         .add(t.spot)
+                         .payload());
+            }
         }
         if (with_open_interest) {
             const int tick = inst.right == "P" ? tws::tick::OPTION_PUT_OPEN_INTEREST : tws::tick::OPTION_CALL_OPEN_INTEREST;
@@ -498,6 +534,16 @@ void Session::option_chain(tws::FieldReader& r) {
     send(MessageBuilder().add(tws::in::SECURITY_DEFINITION_OPTION_PARAMETER_END).add(req).payload());
 }
 
+void Session::market_data_type(tws::FieldReader& r) {
+    r.skip();  // version
+    const int type = r.read_int();
+    if (!tws::market_data::is_valid(type)) {
+        error(-1, 321, "Error validating request: market data type " + std::to_string(type) + " is not valid");
+        return;
+    }
+    requested_market_data_type_ = type;
+}
+
 void Session::current_time() {
     send(MessageBuilder().add(tws::in::CURRENT_TIME).add(1).add(static_cast<long long>(std::time(nullptr))).payload());
 }
@@ -511,7 +557,8 @@ std::string Session::summary() const {
     }
     return "session " + std::to_string(number_) + " closed: " + std::to_string(total) + " messages received (ids " +
            (ids.empty() ? "none" : ids) + "), " + std::to_string(rate_violations_) + " over the rate limit (error 100), " +
-           std::to_string(line_refusals_) + " refused lines (error 101), at most " + std::to_string(max_lines_) +
+           std::to_string(line_refusals_) + " refused lines (error 101), " + std::to_string(subscription_refusals_) +
+           " refused for want of a subscription (error 10089), at most " + std::to_string(max_lines_) +
            " lines open, " + std::to_string(unanswered_) + " left unanswered on purpose";
 }
 

@@ -60,12 +60,13 @@ private:
     void market_data(tws::FieldReader& r);
     void cancel_market_data(tws::FieldReader& r);
     void option_chain(tws::FieldReader& r);
+    void market_data_type(tws::FieldReader& r);
     void current_time();
     // Whether this message goes unanswered because the market asks for silence.
     bool falls_silent(int id);
     void begin_blip();
     void end_blip();
-    void send_quote(int req_id, const Instrument& inst, bool with_open_interest, bool snapshot);
+    void send_quote(int req_id, const Instrument& inst, bool with_open_interest, bool snapshot, const Serving& how);
 
     std::optional<Instrument> resolve(const tws::Contract& c) const;
     // Sends, holds during a blip, or drops once silent.
@@ -101,6 +102,8 @@ private:
     int rate_violations_ = 0;
     int unanswered_ = 0;
     int line_refusals_ = 0;
+    int subscription_refusals_ = 0;
+    int requested_market_data_type_ = 1;  // REQ_MARKET_DATA_TYPE; live until the client asks
     int max_lines_ = 0;
 };
 

@@ -102,6 +102,7 @@ void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, doubl
         const QVariantMap weights = quick_optimization_page->get_topsis_weights();
         auto* worker = new QuickOptimizationWorker(std::move(tickers), max_capital, topsis_weights_from_map(weights), test,
                                                    tws.host, tws.port, tws.client_id, this);
+        worker->set_market_data(tws.market_data);
         connect(worker, &QuickOptimizationWorker::progress, quick_progress_dialog_,
                 &OptimizationProgressDialog::update_progress);
         connect(worker, &QuickOptimizationWorker::finished, this, &MainWindow::_on_quick_optimization_finished);
@@ -131,8 +132,12 @@ void MainWindow::_on_quick_optimization_finished(const OptimizedPortfolioList& p
 
     if (error) {
         std::cout << "Quick Optimization failed: " << error->toStdString() << std::endl;
-        status->showMessage(i18n::tr("Quick Optimization failed: ", "Schnelle Optimierung fehlgeschlagen: ") + *error);
+        // A scan without prices says so before any filter advice.
+        const auto hint = market_data_hint_text(quick_opt_worker->result_summary);
+        status->showMessage(i18n::tr("Quick Optimization failed: ", "Schnelle Optimierung fehlgeschlagen: ") +
+                            (hint ? *hint + ". " : QString()) + *error);
         QString text = i18n::tr("error.optimization_failed_msg", "Optimization failed:") + "\n" + *error;
+        if (hint) text += "\n\n" + *hint;
         if (scan_status && error->contains("Keine Optionen"))
             text += "\n\n" + *scan_status + "\n\n" +
                     i18n::tr("error.scanner_filter_hint",
@@ -188,8 +193,10 @@ void MainWindow::_show_quick_results(const OptimizedPortfolioList& portfolios, c
                         QString::number(n) + " " + i18n::tr("portfolios found", "Portfolios gefunden") + ", " +
                         QString::number(m) + " " + i18n::tr("options.", "Optionen."));
     if (scan_status) {
-        QString line = *scan_status;
+        QString line = scan_status->trimmed();
         line.replace('\n', ' ');
+        if (const auto kinds = data_kind_counts_text(quick_opt_worker ? quick_opt_worker->result_summary : std::nullopt))
+            line += " (" + *kinds + ")";
         status->showMessage(line.trimmed() + " " + i18n::tr("Optimization: ", "Optimierung: ") + QString::number(n) + " " +
                                 i18n::tr("Portfolios.", "Portfolios."),
                             SCAN_MESSAGE_MS);

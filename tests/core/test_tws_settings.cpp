@@ -81,3 +81,40 @@ TEST(TwsSettings, StoringNormalisesWhatTheDialogHandsOver) {
     }
     store_raw({}, {}, {});
 }
+
+TEST(TwsSettings, MarketDataIsStoredByNameAndAnythingElseIsLive) {
+    const struct {
+        const char* name;
+        QVariant stored;
+        MarketDataSetting want;
+    } cases[] = {
+        {"nothing stored", QVariant(), MarketDataSetting::Live},
+        {"live", "live", MarketDataSetting::Live},
+        {"frozen", "frozen", MarketDataSetting::Frozen},
+        {"delayed", "delayed", MarketDataSetting::Delayed},
+        {"delayed-frozen", "delayed-frozen", MarketDataSetting::DelayedFrozen},
+        {"hand-edited spelling", " Delayed_Frozen ", MarketDataSetting::DelayedFrozen},
+        {"TWS's number is not a name", 3, MarketDataSetting::Live},
+        {"unknown word", "realtime", MarketDataSetting::Live},
+        {"empty", "", MarketDataSetting::Live},
+        {"a list", QStringList{"delayed", "frozen"}, MarketDataSetting::Live},
+    };
+    for (const auto& c : cases) {
+        store_raw("h", 7496, 1);
+        if (c.stored.isValid()) QSettings().setValue(QString(TWS_SETTINGS_GROUP) + "/" + TWS_MARKET_DATA_KEY, c.stored);
+        const TwsSettings got = _get_tws_settings();
+        EXPECT_EQ(got.market_data, c.want) << c.name;
+        EXPECT_EQ(got.host, "h") << c.name << ": the other values are read as before";
+        EXPECT_EQ(got.client_id, 1) << c.name;
+    }
+
+    for (MarketDataSetting m : MARKET_DATA_SETTINGS) {
+        TwsSettings s;
+        s.market_data = m;
+        store_tws_settings(s);
+        EXPECT_EQ(QSettings().value(QString(TWS_SETTINGS_GROUP) + "/" + TWS_MARKET_DATA_KEY).toString().toStdString(),
+                  market_data_setting_name(m));
+        EXPECT_EQ(_get_tws_settings().market_data, m);
+    }
+    store_raw({}, {}, {});
+}

@@ -234,16 +234,30 @@ TEST(MonteCarloEngine, PremiumDefaultsToTheModelPriceAtTheStart) {
 }
 
 TEST(MonteCarloEngine, SameSeedSameResultsOnAnyNumberOfThreads) {
-    const OptionContract contract = put(95, 60);
-    const StrategyConfig rules = page_rules(1.4);
-    auto run = [&](int workers, std::uint64_t seed) {
-        return MonteCarloEngine(model(), {1000, DT, seed, workers}).run(100.0, contract, rules);
+    // Blocks go to whichever thread is free, in any order; every figure must come out the same.
+    // The path counts give more blocks than threads and a partial last block, and the rules close
+    // paths in the middle of blocks at different steps.
+    struct Case {
+        const char* what;
+        int n_paths;
+        OptionContract contract;
+        StrategyConfig strategy;
     };
-    const Results one = run(1, 42);
-    EXPECT_EQ(one, run(2, 42));
-    EXPECT_EQ(one, run(3, 42));
-    EXPECT_EQ(one, run(1, 42));
-    EXPECT_NE(one.pnl, run(2, 43).pnl);
+    const Case cases[] = {
+        {"page rules, 60 days", 4300, put(95, 60), page_rules(1.4)},
+        {"hold to expiry, 45 days", 4100, put(100, 45), StrategyConfig{}},
+        {"max time inside the grid", 4700, put(95, 45), max_time(10, 0.2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = [&](int workers, std::uint64_t seed) {
+            return MonteCarloEngine(model(), {c.n_paths, DT, seed, workers}).run(100.0, c.contract, c.strategy);
+        };
+        const Results one = run(1, 42);
+        ASSERT_EQ(one.pnl.size(), static_cast<std::size_t>(c.n_paths));
+        for (int workers : {2, 8, 1}) EXPECT_EQ(one, run(workers, 42)) << workers << " threads";
+        EXPECT_NE(one.pnl, run(2, 43).pnl);
+    }
 }
 
 TEST(MonteCarloEngine, EmptyRunsAndInvalidTerms) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <vector>
 
 #include "option_ev/rules.h"
@@ -128,4 +129,40 @@ TEST(ExitRules, LastDecidingStepBoundsTheStepsWorthPricing) {
 
 TEST(ExitRules, StepOutsideThePathIsRefused) {
     EXPECT_THROW(check(ExitPolicy(StopLossSpec{1.0, std::nullopt}), 8, 2.0), std::out_of_range);
+}
+
+TEST(ExitRules, StepLimitsScreenExactlyWhatTheRulesFire) {
+    // The engine screens a whole step's values against the limits and asks check() only where
+    // the screen fires, so the two must agree on every value, including not-a-number values and
+    // thresholds, at, before and after the buyback window and the holding time.
+    struct Case {
+        const char* what;
+        ExitPolicy policy;
+        double premium;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"stop and buyback", ExitPolicy(StopLossSpec{std::nullopt, 2.5}, BuybackSpec{0.5, 0.5}), 1.0},
+        {"stop only", ExitPolicy(StopLossSpec{3.0, std::nullopt}), 1.0},
+        {"buyback without a window", ExitPolicy(std::nullopt, BuybackSpec{0.5, std::nullopt}), 1.0},
+        {"holding time", ExitPolicy(std::nullopt, std::nullopt, ExitMode::MAX_HOLDING_TIME, 3), 1.0},
+        {"all rules", ExitPolicy(StopLossSpec{std::nullopt, 2.0}, BuybackSpec{0.3, 0.25}, ExitMode::MAX_HOLDING_TIME, 5),
+         1.0},
+        {"premium not a number", ExitPolicy(StopLossSpec{std::nullopt, 2.5}, BuybackSpec{0.5, 0.5}), nan},
+        {"stop at zero", ExitPolicy(StopLossSpec{0.0, std::nullopt}), 1.0},
+        {"no rules", ExitPolicy(), 1.0},
+    };
+    const double values[] = {-1.0, 0.0, 0.3, 0.5, 0.5000001, 1.0, 2.0, 2.4999999, 2.5, 3.0, 7.0, inf, -inf, nan};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto prepared = c.policy.prepare(c.premium, 7);
+        for (int step = 1; step <= 7; ++step) {
+            const auto limits = prepared.limits_at(step);
+            for (double V : values) {
+                const bool screened = limits.time_up || V >= limits.stop_at || V <= limits.buyback_at;
+                EXPECT_EQ(screened, prepared.check(step, 100.0, V).has_value()) << "step " << step << ", V " << V;
+            }
+        }
+    }
 }

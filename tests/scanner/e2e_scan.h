@@ -30,6 +30,7 @@ public:
 
     void connect(const std::string& h, int p, int id) override { inner_.connect(h, p, id); }
     void qualify(std::vector<tws::Contract>& c) override { inner_.qualify(c); }
+    void req_market_data_type(int type) override { inner_.req_market_data_type(type); }
     QuoteStream req_mkt_data(const tws::Contract& c, const std::string& g) override {
         QuoteStream s = inner_.req_mkt_data(c, g);
         if (g == tws::GENERIC_TICKS_OPEN_INTEREST) {

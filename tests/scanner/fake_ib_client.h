@@ -23,6 +23,11 @@ struct FakeStock {
     std::vector<tws::OptionChain> chains;
     // Expiry (YYYYMMDD) and strike of every put that qualifies; empty: every put qualifies.
     std::set<std::pair<std::string, double>> listed;
+    // The market data type the readings come as, the last close, and an error that ends the
+    // stock's stream at once (e.g. 10089, no subscription).
+    int price_type = tws::market_data::LIVE;
+    std::optional<double> close;
+    std::optional<int> error_code;
 };
 
 class FakeIbClient : public IbClient {
@@ -54,6 +59,8 @@ public:
     double clock = 0.0;
     int client_id = 0;
     bool disconnected = false;
+    std::vector<int> market_data_types;  // every REQ_MARKET_DATA_TYPE, with the requests before it
+    std::vector<std::string> calls;      // "connect", "type 3", "stream KO", "snapshots 5", ...
     std::vector<std::size_t> qualify_batch_sizes;
     std::vector<double> waits;
     std::vector<std::size_t> snapshot_request_sizes;
@@ -64,6 +71,7 @@ public:
     int timed_out = 0;
 
     void connect(const std::string&, int, int id) override {
+        calls.push_back("connect");
         client_id = id;
         if (!connect_error.empty()) throw IbConnectionError(connect_error);
     }
@@ -88,7 +96,13 @@ public:
         }
     }
 
+    void req_market_data_type(int type) override {
+        calls.push_back("type " + std::to_string(type));
+        market_data_types.push_back(type);
+    }
+
     QuoteStream req_mkt_data(const tws::Contract& c, const std::string& generic) override {
+        calls.push_back("stream " + c.symbol);
         auto q = std::make_shared<tws::Quote>();
         const int id = next_id_++;
         if (c.sec_type == "OPT" && static_cast<int>(open_.size()) >= tws_lines) {
@@ -108,6 +122,7 @@ public:
 
     std::vector<QuotePtr> snapshot_quotes(const std::vector<tws::Contract>& contracts) override {
         snapshot_request_sizes.push_back(contracts.size());
+        calls.push_back("snapshots " + std::to_string(contracts.size()));
         std::vector<QuotePtr> out;
         for (const auto& c : contracts) {
             const bool lost = snapshot_times_out && snapshot_times_out(c);
@@ -136,9 +151,17 @@ public:
         for (auto& [id, s] : open_) {
             const double elapsed = clock - s.opened;
             if (s.contract.sec_type == "STK") {
-                const auto& prices = stocks[s.contract.symbol].prices;
+                const FakeStock& stock = stocks[s.contract.symbol];
+                if (stock.error_code) {
+                    s.quote->error_code = stock.error_code;
+                    s.quote->ended = true;
+                    continue;
+                }
+                const auto& prices = stock.prices;
                 const auto reading = static_cast<std::size_t>(std::floor(elapsed + 1e-9));
                 if (reading >= 1 && reading <= prices.size()) s.quote->last = prices[reading - 1];
+                s.quote->last_type = stock.price_type;
+                s.quote->close = stock.close;
             } else if (open_interest) {
                 if (auto oi = open_interest(s.contract, elapsed)) s.quote->put_open_interest = *oi;
             }

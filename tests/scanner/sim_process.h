@@ -13,9 +13,11 @@ namespace velmora::test {
 
 class SimProcess {
 public:
-    // `market_json`: contents of a market file, or empty for the built-in market.
-    explicit SimProcess(double time_scale, const QByteArray& market_json = {}) {
+    // `market_json`: contents of a market file, or empty for the built-in market; `extra`: more
+    // command-line options, e.g. {"--market-closed"}.
+    explicit SimProcess(double time_scale, const QByteArray& market_json = {}, const QStringList& extra = {}) {
         QStringList args{"--port", "0", "--time-scale", QString::number(time_scale)};
+        args << extra;
         if (!market_json.isEmpty()) {
             const QString path = dir_.filePath("market.json");
             QFile f(path);

@@ -33,6 +33,9 @@ TEST(CliScan, UsageErrorsExitWithTwo) {
         {{"scan", "--tickers", "KO", "--port", "70000"}, "--port"},
         {{"scan", "--tickers", "KO", "--min-return", "abc"}, "is not a number"},
         {{"scan", "--tickers", "KO", "--frobnicate", "1"}, "unknown option --frobnicate"},
+        {{"scan", "--tickers", "KO", "--market-data", "realtime"}, "--market-data must be one of live, frozen, delayed"},
+        {{"scan", "--tickers", "KO", "--market-data", ""}, "--market-data must be one of"},
+        {{"quick", "--test", "--capital", "10000", "--market-data", "delayed"}, "belong to a live run"},
     };
     for (const auto& c : cases) {
         const CliResult r = cli(c.args);
@@ -123,4 +126,29 @@ TEST(CliQuick, FailedLiveScanExitsWithOneAndTheScanText) {
     const QJsonObject doc = QJsonDocument::fromJson(r.out).object();
     EXPECT_TRUE(doc.value("error").toString().startsWith("Verbindung zu TWS/IB Gateway fehlgeschlagen"));
     EXPECT_TRUE(doc.value("portfolios").toArray().isEmpty());
+}
+
+// Real seconds. A mixed account (stock data live, option data not) scanned with delayed data
+// allowed: every option says its prices are delayed, the summary names the setting and kinds.
+TEST(CliScan, MarketDataDelayedOnAMixedAccount) {
+    SimProcess sim(1.0, R"({"tickers": {"T": {"spot": 21.6, "volatility": 0.3}}})", {"--mixed-account"});
+    ASSERT_NE(sim.port(), 0);
+    const CliResult r = cli({"scan", "--tickers", "T", "--port", QString::number(sim.port()), "--max-days", "21",
+                             "--min-return", "0.05", "--market-data", "delayed"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject doc = QJsonDocument::fromJson(r.out).object();
+    const QJsonArray options = doc.value("options").toArray();
+    ASSERT_FALSE(options.isEmpty()) << r.out.toStdString();
+    for (const auto& v : options) EXPECT_EQ(v.toObject().value("data_source").toString(), "Verzögert");
+    const QJsonObject summary = doc.value("summary").toObject();
+    EXPECT_EQ(summary.value("market_data").toString(), "delayed");
+    const QJsonArray prices = summary.value("underlying_prices").toArray();
+    ASSERT_EQ(prices.size(), 1);
+    EXPECT_EQ(prices[0].toObject().value("ticker").toString(), "T");
+    EXPECT_EQ(prices[0].toObject().value("price").toDouble(), 21.6);
+    EXPECT_EQ(prices[0].toObject().value("source").toString(), "Live");
+    EXPECT_EQ(summary.value("data_sources").toObject(), (QJsonObject{{"Verzögert", options.size()}}));
+    EXPECT_FALSE(summary.contains("market_data_hint"));
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains("[IB-Scan] Marktdaten: Live, sonst verzögert (TWS-Marktdatentyp 3)"))
+        << r.err.toStdString();
 }

@@ -570,3 +570,183 @@ TEST(ScanIb, ClientIdIsRandomFromOneTo9999UnlessGiven) {
     }
     EXPECT_GT(seen.size(), 1u) << "a new id for every scan";
 }
+
+TEST(ScanIbMarketData, TheTypeIsAskedForOnceRightAfterConnectingAndNeverForLiveOnly) {
+    const struct {
+        MarketDataSetting setting;
+        std::vector<std::string> first_calls;
+    } cases[] = {
+        {MarketDataSetting::Live, {"connect", "stream KO"}},
+        {MarketDataSetting::Frozen, {"connect", "type 2", "stream KO"}},
+        {MarketDataSetting::Delayed, {"connect", "type 3", "stream KO"}},
+        {MarketDataSetting::DelayedFrozen, {"connect", "type 4", "stream KO"}},
+    };
+    for (const auto& k : cases) {
+        FakeIbClient c;
+        default_market_data(c);
+        c.stocks["KO"] = stock(50.0, {45.0, 50.0});
+        ScanParameters p = params({"KO"});
+        p.market_data = k.setting;
+        const ScanRun r = run(c, p);
+        const std::string name = market_data_setting_name(k.setting);
+        ASSERT_FALSE(r.result.error) << name;
+        ASSERT_GE(c.calls.size(), k.first_calls.size()) << name;
+        EXPECT_EQ(std::vector<std::string>(c.calls.begin(), c.calls.begin() + std::ptrdiff_t(k.first_calls.size())),
+                  k.first_calls)
+            << name;
+        EXPECT_EQ(c.market_data_types.size(), k.setting == MarketDataSetting::Live ? 0u : 1u) << name;
+        // Live options and the underlying's price, whatever was asked for.
+        for (const auto& pos : r.result.portfolio->positions) EXPECT_EQ(pos->option->data_source, "Live") << name;
+        if (k.setting == MarketDataSetting::Live) {
+            EXPECT_FALSE(r.summary.market_data || r.summary.underlying_prices || r.summary.data_sources) << name;
+            EXPECT_EQ(r.log.find("[IB-Scan] Marktdaten:"), std::string::npos) << name;
+        } else {
+            EXPECT_EQ(r.summary.market_data, name);
+            EXPECT_EQ(r.summary.underlying_prices, (std::vector<UnderlyingPrice>{{"KO", 50.0, "Live"}})) << name;
+            EXPECT_EQ(r.summary.data_sources, (std::map<std::string, int>{{"Live", 2}})) << name;
+            EXPECT_NE(r.log.find("[IB-Scan] Marktdaten: " + market_data_setting_report_text(k.setting)), std::string::npos)
+                << r.log;
+        }
+    }
+}
+
+TEST(ScanIbMarketData, TheUnderlyingsPriceFollowsTheSetting) {
+    const struct {
+        const char* name;
+        MarketDataSetting setting;
+        std::vector<std::optional<double>> readings;
+        int price_type;
+        std::optional<double> close;
+        std::optional<UnderlyingPrice> priced;  // absent: skipped
+        const char* skip_reason;
+    } cases[] = {
+        {"live only: a close is no price", MarketDataSetting::Live, {std::nullopt, std::nullopt},
+         tws::market_data::LIVE, 49.0, std::nullopt, "keine Live-Marktdaten"},
+        {"frozen: the close after both readings", MarketDataSetting::Frozen, {std::nullopt, std::nullopt},
+         tws::market_data::LIVE, 49.0, UnderlyingPrice{"KO", 49.0, "Schlusskurs"}, nullptr},
+        {"delayed last", MarketDataSetting::Delayed, {48.5}, tws::market_data::DELAYED, 49.0,
+         UnderlyingPrice{"KO", 48.5, "Verzögert"}, nullptr},
+        {"frozen last", MarketDataSetting::DelayedFrozen, {48.7}, tws::market_data::FROZEN, std::nullopt,
+         UnderlyingPrice{"KO", 48.7, "Schlusskurs"}, nullptr},
+        {"nothing at all", MarketDataSetting::DelayedFrozen, {std::nullopt, std::nullopt}, tws::market_data::LIVE,
+         std::nullopt, std::nullopt, "keine Marktdaten"},
+        {"a close of 0 is none", MarketDataSetting::Delayed, {std::nullopt, std::nullopt}, tws::market_data::LIVE, 0.0,
+         std::nullopt, "keine Marktdaten"},
+    };
+    for (const auto& k : cases) {
+        FakeIbClient c;
+        default_market_data(c);
+        c.stocks["KO"] = stock(0.0, {40.0, 45.0});
+        c.stocks["KO"].prices = k.readings;
+        c.stocks["KO"].price_type = k.price_type;
+        c.stocks["KO"].close = k.close;
+        ScanParameters p = params({"KO"});
+        p.market_data = k.setting;
+        const ScanRun r = run(c, p);
+        if (k.priced) {
+            ASSERT_FALSE(r.result.error) << k.name << ": " << *r.result.error;
+            EXPECT_EQ(r.result.portfolio->positions.at(0)->option->spot_price, k.priced->price) << k.name;
+            EXPECT_EQ(r.summary.underlying_prices, std::vector<UnderlyingPrice>{*k.priced}) << k.name;
+        } else {
+            EXPECT_EQ(r.result.error, "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.") << k.name;
+            EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"KO", k.skip_reason}})) << k.name;
+            const std::string said = k.setting == MarketDataSetting::Live ? "Keine Live-Marktdaten für KO – überspringe"
+                                                                          : "Keine Marktdaten für KO – überspringe";
+            EXPECT_NE(std::find(r.progress.begin(), r.progress.end(), std::pair<std::string, int>{said, 10}),
+                      r.progress.end())
+                << k.name;
+        }
+    }
+}
+
+// A scan that got no option price at all says why and where to change it, and a scan that asked
+// for everything TWS can give does not send the user there.
+TEST(ScanIbMarketData, WithoutAnyOptionPriceTheSummaryCarriesTheHint) {
+    const auto refused = [](const tws::Contract&) {
+        tws::Quote q;
+        q.error_code = 10089;
+        q.ended = true;
+        return q;
+    };
+    const auto closed = [](const tws::Contract&) {
+        tws::Quote q;
+        q.bid = -1.0;
+        q.ask = -1.0;
+        q.close = 1.1;
+        return q;
+    };
+    const auto partly = [](const tws::Contract& k) {
+        tws::Quote q = quote(1.0, 1.05);
+        if (k.strike == 40.0) {
+            q.bid.reset();
+            q.notice_code = 10090;
+        }
+        return q;
+    };
+    const std::string head = "Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement";
+    const std::string tail = " – siehe Einstellungen › TWS-Verbindung › Marktdaten";
+    const struct {
+        const char* name;
+        MarketDataSetting setting;
+        std::function<tws::Quote(const tws::Contract&)> snapshot;
+        std::optional<int> stock_error;
+        std::optional<std::string> hint;
+    } cases[] = {
+        {"options refused", MarketDataSetting::Live, refused, std::nullopt, head + " (TWS-Fehler 10089 bei 3 Anfragen)" + tail},
+        {"market closed", MarketDataSetting::Live, closed, std::nullopt, head + tail},
+        {"closed, delayed asked for", MarketDataSetting::Delayed, closed, std::nullopt, head + tail},
+        {"closed, everything asked for", MarketDataSetting::DelayedFrozen, closed, std::nullopt, std::nullopt},
+        {"one option without a bid", MarketDataSetting::Live, partly, std::nullopt, std::nullopt},
+        {"the stock refused", MarketDataSetting::Live, refused, 10089, head + " (TWS-Fehler 10089 bei 1 Anfrage)" + tail},
+        {"the stock refused, frozen asked for", MarketDataSetting::Frozen, refused, 10089,
+         head + " (TWS-Fehler 10089 bei 1 Anfrage)" + tail},
+        {"the stock refused, everything asked for", MarketDataSetting::DelayedFrozen, refused, 10089, std::nullopt},
+    };
+    for (const auto& k : cases) {
+        FakeIbClient c;
+        default_market_data(c);
+        c.snapshot = k.snapshot;
+        c.stocks["KO"] = stock(50.0, {40.0, 45.0, 50.0});
+        c.stocks["KO"].error_code = k.stock_error;
+        ScanParameters p = params({"KO"});
+        p.market_data = k.setting;
+        const ScanRun r = run(c, p);
+        EXPECT_EQ(r.summary.market_data_hint, k.hint) << k.name;
+        if (k.hint) {
+            EXPECT_NE(r.log.find("[IB-Scan] " + *k.hint + "\n"), std::string::npos) << k.name << "\n" << r.log;
+        }
+        if (k.stock_error) {
+            // The error text stays what it always was; the hint comes beside it.
+            EXPECT_EQ(r.result.error, "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.") << k.name;
+        } else {
+            ASSERT_FALSE(r.result.error) << k.name;
+        }
+    }
+}
+
+TEST(ScanIbMarketData, PassingOptionsAreCountedByKind) {
+    FakeIbClient c;
+    default_market_data(c);
+    c.stocks["KO"] = stock(50.0, {40.0, 42.5, 45.0, 47.5, 50.0});
+    c.snapshot = [](const tws::Contract& k) {
+        tws::Quote q = quote(1.0, 1.05);
+        const int type = k.strike < 45.0 ? tws::market_data::DELAYED
+                         : k.strike < 50.0 ? tws::market_data::DELAYED_FROZEN
+                                           : tws::market_data::LIVE;
+        q.bid_type = q.ask_type = q.market_data_type = type;
+        if (k.strike == 50.0) q.model_computation.reset();  // an estimated delta on live prices
+        return q;
+    };
+    ScanParameters p = params({"KO"});
+    p.market_data = MarketDataSetting::DelayedFrozen;
+    const ScanRun r = run(c, p);
+    ASSERT_FALSE(r.result.error) << *r.result.error;
+    std::map<double, std::string> sources;
+    for (const auto& pos : r.result.portfolio->positions) sources[pos->option->strike] = *pos->option->data_source;
+    EXPECT_EQ(sources, (std::map<double, std::string>{
+                           {40.0, "Verzögert"}, {42.5, "Verzögert"}, {45.0, "Schlusskurs"}, {47.5, "Schlusskurs"},
+                           {50.0, "Letzte"}}));
+    EXPECT_EQ(r.summary.data_sources,
+              (std::map<std::string, int>{{"Letzte", 1}, {"Schlusskurs", 2}, {"Verzögert", 2}}));
+    EXPECT_FALSE(r.summary.market_data_hint);
+}

@@ -62,6 +62,42 @@ TEST(Valuation, PricesAndPremium) {
     }
 }
 
+// The data source is the kind of the price the premium came from; an estimated delta marks live
+// prices "Letzte" and leaves delayed and closing prices their kind.
+TEST(Valuation, DataSourceFollowsThePriceUsed) {
+    using namespace tws::market_data;
+    const struct {
+        const char* name;
+        std::optional<double> bid, ask;
+        int bid_type, ask_type, announced;
+        const char* valued;
+        const char* after_estimate;
+    } cases[] = {
+        {"live bid", 1.5, 1.6, LIVE, LIVE, LIVE, "Live", "Letzte"},
+        {"delayed bid", 1.5, 1.6, DELAYED, DELAYED, DELAYED, "Verzögert", "Verzögert"},
+        {"frozen bid", 1.5, 1.6, FROZEN, FROZEN, FROZEN, "Schlusskurs", "Schlusskurs"},
+        {"delayed frozen bid", 1.5, 1.6, DELAYED_FROZEN, DELAYED_FROZEN, DELAYED_FROZEN, "Schlusskurs", "Schlusskurs"},
+        {"live bid, delayed ask", 1.5, 1.6, LIVE, DELAYED, LIVE, "Live", "Letzte"},
+        {"no bid: the delayed ask's kind", -1.0, 1.6, LIVE, DELAYED, DELAYED, "Verzögert", "Verzögert"},
+        {"no prices: the announced kind", std::nullopt, std::nullopt, LIVE, LIVE, DELAYED, "Verzögert", "Verzögert"},
+        {"no prices, nothing announced", std::nullopt, std::nullopt, LIVE, LIVE, LIVE, "Live", "Letzte"},
+    };
+    for (const auto& k : cases) {
+        auto o = option();
+        tws::Quote q;
+        q.bid = k.bid;
+        q.ask = k.ask;
+        q.bid_type = k.bid_type;
+        q.ask_type = k.ask_type;
+        q.market_data_type = k.announced;
+        value_option(*o, q);
+        EXPECT_EQ(o->data_source, k.valued) << k.name;
+        estimate_missing_delta(*o);
+        EXPECT_EQ(o->data_source, k.after_estimate) << k.name;
+        EXPECT_EQ(o->delta_source, "Geschätzt") << k.name;
+    }
+}
+
 TEST(Valuation, GreeksComeFromTheModelElseTheBidComputation) {
     auto o = option();
     tws::Quote q;

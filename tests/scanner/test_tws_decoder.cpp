@@ -275,6 +275,79 @@ TEST(TwsQuote, UnsetAndNonFiniteValuesAreAbsent) {
     EXPECT_EQ(stock.market_price(), 20.25);
 }
 
+// A request's quote after MARKET_DATA_TYPE and delayed ticks: the two captured frames (58 with
+// type 3, a delayed last) and frames written in their form for the other delayed ids. Delayed
+// ids fill the live fields; every price keeps the type it came as.
+TEST(TwsQuote, DelayedAndFrozenTicksFillTheLiveFields) {
+    const auto apply = [](Quote& q, const std::string& payload) {
+        std::visit(
+            [&q](const auto& m) {
+                if constexpr (requires { q.apply(m); }) q.apply(m);
+            },
+            decode_message(payload, 178));
+    };
+    const auto frame = [](const char* text) { return nul_notation_to_bytes(text); };
+
+    Quote delayed;
+    apply(delayed, checked("market_data_type_delayed").payload);
+    apply(delayed, checked("tick_price_delayed_last").payload);
+    apply(delayed, frame(R"(1\06\01001\066\01.15\012\00\0)"));  // delayed bid, with its size
+    apply(delayed, frame(R"(1\06\01001\067\01.22\07\00\0)"));   // delayed ask
+    apply(delayed, frame(R"(2\06\01001\069\015\0)"));             // delayed bid size, on its own
+    apply(delayed, frame(R"(1\06\01001\075\01.30\00\00\0)"));   // delayed close
+    apply(delayed, frame(R"(21\01001\083\00\00.31\0-0.24\01.18\00.0\00.05\00.06\0-0.02\061.8\0)"));
+    apply(delayed, frame(R"(21\01001\080\00\00.30\0-0.25\01.15\00.0\00.05\00.06\0-0.02\061.8\0)"));
+    EXPECT_EQ(delayed.market_data_type, market_data::DELAYED);
+    EXPECT_EQ(delayed.bid, 1.15);
+    EXPECT_EQ(delayed.bid_size, 15.0);
+    EXPECT_EQ(delayed.ask, 1.22);
+    EXPECT_EQ(delayed.ask_size, 7.0);
+    EXPECT_EQ(delayed.last, 255.45);
+    EXPECT_EQ(delayed.close, 1.30);
+    ASSERT_TRUE(delayed.model_computation && delayed.bid_computation);
+    EXPECT_EQ(delayed.model_computation->delta, -0.24);
+    EXPECT_EQ(delayed.model_computation->implied_vol, 0.31);
+    EXPECT_EQ(delayed.bid_computation->delta, -0.25);
+    for (int type : {delayed.bid_type, delayed.ask_type, delayed.last_type, delayed.close_type})
+        EXPECT_EQ(type, market_data::DELAYED);
+
+    // The type of each price: live ids are live unless TWS announced frozen data; delayed ids
+    // are delayed, or delayed frozen after type 4; a type TWS does not know changes nothing.
+    const struct {
+        const char* name;
+        std::vector<const char*> frames;
+        int announced, bid_type;
+    } cases[] = {
+        {"live, announced", {R"(58\01\09000\01\0)", R"(1\06\09000\01\01.10\05\00\0)"}, market_data::LIVE, market_data::LIVE},
+        {"live, never announced", {R"(1\06\09000\01\01.10\05\00\0)"}, market_data::LIVE, market_data::LIVE},
+        {"frozen", {R"(58\01\09000\02\0)", R"(1\06\09000\01\01.10\05\00\0)"}, market_data::FROZEN, market_data::FROZEN},
+        {"delayed frozen", {R"(58\01\09000\04\0)", R"(1\06\09000\066\01.10\05\00\0)"}, market_data::DELAYED_FROZEN,
+         market_data::DELAYED_FROZEN},
+        {"delayed id without an announcement", {R"(1\06\09000\066\01.10\05\00\0)"}, market_data::LIVE, market_data::DELAYED},
+        {"unknown type ignored", {R"(58\01\09000\07\0)", R"(1\06\09000\01\01.10\05\00\0)"}, market_data::LIVE,
+         market_data::LIVE},
+        {"market opens after frozen data",
+         {R"(58\01\09000\02\0)", R"(1\06\09000\01\01.10\05\00\0)", R"(58\01\09000\01\0)",
+          R"(1\06\09000\01\01.12\05\00\0)"},
+         market_data::LIVE, market_data::LIVE},
+    };
+    for (const auto& c : cases) {
+        Quote q;
+        for (const char* f : c.frames) apply(q, frame(f));
+        EXPECT_EQ(q.market_data_type, c.announced) << c.name;
+        EXPECT_EQ(q.bid_type, c.bid_type) << c.name;
+        EXPECT_TRUE(q.bid) << c.name;
+    }
+
+    // A stock priced from delayed bid and ask: the midpoint, typed as they are.
+    Quote stock;
+    for (const char* m : {R"(58\01\01\03\0)", R"(1\06\01\066\020.00\0100\00\0)", R"(1\06\01\067\020.50\0100\00\0)"})
+        apply(stock, frame(m));
+    ASSERT_TRUE(stock.typed_market_price());
+    EXPECT_EQ(stock.typed_market_price()->value, 20.25);
+    EXPECT_EQ(stock.typed_market_price()->type, market_data::DELAYED);
+}
+
 // Truncated or malformed messages, including the inputs the fuzz target found, end in a
 // ProtocolError and never in a crash or a wrong value.
 TEST(TwsDecoder, BrokenInputsFailCleanly) {

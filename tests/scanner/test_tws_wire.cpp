@@ -117,6 +117,8 @@ TEST(TwsEncoder, RequestsMatchTheDocumentedBytes) {
          R"(1\011\0104\0265598\0AAPL\0STK\0\00\0\0\0SMART\0\0USD\0\0\00\0\01\00\0\0)"},
         {"cancel", encode_cancel_mkt_data(103), R"(2\02\0103\0)"},
         {"current time", encode_req_current_time(), R"(49\01\0)"},
+        {"delayed market data", encode_req_market_data_type(3), R"(59\01\03\0)"},
+        {"delayed frozen market data", encode_req_market_data_type(4), R"(59\01\04\0)"},
         {"chain parameters", encode_req_sec_def_opt_params(105, "AAPL", "", "STK", 265598),
          R"(78\0105\0AAPL\0\0STK\0265598\0)"},
     };
@@ -130,6 +132,8 @@ TEST(TwsEncoder, RequestsMatchTheDocumentedBytes) {
 TEST(TwsEncoder, BadRequestsAreRefusedBeforeSending) {
     Contract c = aapl_stock();
     EXPECT_THROW(encode_req_mkt_data(1, c, "101", true), std::invalid_argument) << "snapshot with generic ticks";
+    EXPECT_THROW(encode_req_market_data_type(0), std::invalid_argument);
+    EXPECT_THROW(encode_req_market_data_type(5), std::invalid_argument);
     c.symbol = "K\xC3\x96";  // not ASCII
     EXPECT_THROW(encode_req_contract_data(1, c, 178), std::invalid_argument);
     c.symbol = std::string("K\0O", 3);  // a NUL would end the field early
@@ -156,9 +160,10 @@ TEST(TwsEncoder, TheClientCanSendOnlyReadOnlyRequests) {
     for (const std::string& p :
          {encode_start_api(7), encode_req_contract_data(1, c, 178), encode_req_mkt_data(2, c, "", true),
           encode_req_mkt_data(3, c, "101", false), encode_cancel_mkt_data(3),
-          encode_req_sec_def_opt_params(4, "AAPL", "", "STK", 1), encode_req_current_time()})
+          encode_req_sec_def_opt_params(4, "AAPL", "", "STK", 1), encode_req_current_time(),
+          encode_req_market_data_type(1), encode_req_market_data_type(4)})
         produced.insert(outgoing_message_id(p));
-    EXPECT_EQ(produced, (std::set<int>{1, 2, 9, 49, 71, 78}));
+    EXPECT_EQ(produced, (std::set<int>{1, 2, 9, 49, 59, 71, 78}));
     EXPECT_EQ(std::set<int>(SENDABLE_MESSAGE_IDS.begin(), SENDABLE_MESSAGE_IDS.end()), produced);
 
     // PLACE_ORDER, CANCEL_ORDER, REQ_OPEN_ORDERS, REQ_IDS, SET_SERVER_LOGLEVEL, REQ_AUTO_OPEN_ORDERS,

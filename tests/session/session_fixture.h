@@ -72,6 +72,10 @@ inline Session rich_session(std::size_t option_count = 100) {
     summary.n_without_quotes = 2;
     summary.filter_reasons = FilterReasons{{"Spread zu groß", 12}, {"kein Bid", 3}};
     summary.filter_details = FilterDetails{{"Spread zu groß", {"KO Strike 60.0 Exp 2025-02-21: Spread=0.150"}}};
+    summary.market_data = "delayed-frozen";
+    summary.underlying_prices = std::vector<UnderlyingPrice>{{"KO", 61.8, "Verzögert"}, {"T", 22.4, "Schlusskurs"}};
+    summary.data_sources = std::map<std::string, int>{{"Schlusskurs", 4}, {"Verzögert", 8}};
+    summary.market_data_hint = "Keine Live-Kurse";
     s.scan_summary = summary;
     s.scan_report = "Ergebnis-Protokoll – IB Scan\n\n  - \"quoted\"\ttab\n";
     s.scanner = SessionScanner{"KO, T", 7, 60, 0.75, 1.05, 0.125, 50, 0.3, 12.5, 250.0, 0.15};

@@ -62,6 +62,10 @@ public:
     // Throws IbError when a request of the batch failed otherwise.
     virtual void qualify(std::vector<tws::Contract>& contracts) = 0;
 
+    // Which market data the requests from now on get: tws::market_data::LIVE, FROZEN, DELAYED or
+    // DELAYED_FROZEN. Without this call TWS sends live data only.
+    virtual void req_market_data_type(int market_data_type) = 0;
+
     // Starts a streaming quote (snapshot off) with the given generic tick list.
     virtual QuoteStream req_mkt_data(const tws::Contract& contract, const std::string& generic_tick_list) = 0;
 

@@ -4,7 +4,7 @@ namespace velmora {
 
 bool ScanSummary::has_any_member() const {
     return loaded || skipped || n_qualified || n_with_market_data || n_after_filter || n_without_quotes ||
-           filter_reasons || filter_details;
+           filter_reasons || filter_details || market_data || underlying_prices || data_sources || market_data_hint;
 }
 
 void write_filter_log(std::ostream& log, const ScanSummary& s) {

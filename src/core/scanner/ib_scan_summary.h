@@ -17,6 +17,15 @@ using FilterReasons = std::map<std::string, int>;
 using FilterDetails = std::map<std::string, std::vector<std::string>>;
 using SkippedTicker = std::pair<std::string, std::string>;  // ticker, reason
 
+// The price a scan used for an underlying and the kind of data it was ("Live", "Verzögert",
+// "Schlusskurs").
+struct UnderlyingPrice {
+    std::string ticker;
+    double price = 0.0;
+    std::string source;
+    bool operator==(const UnderlyingPrice&) const = default;
+};
+
 struct ScanSummary {
     std::optional<std::vector<std::string>> loaded;
     std::optional<std::vector<SkippedTicker>> skipped;
@@ -27,6 +36,14 @@ struct ScanSummary {
     std::optional<int> n_without_quotes;
     std::optional<FilterReasons> filter_reasons;
     std::optional<FilterDetails> filter_details;
+    // Only when the scan asked for more than live data: the setting's name ("delayed", ...), the
+    // price of every underlying with its kind, and how many passing options came with each kind.
+    std::optional<std::string> market_data;
+    std::optional<std::vector<UnderlyingPrice>> underlying_prices;
+    std::optional<std::map<std::string, int>> data_sources;
+    // Why no option came with a price, and what to change (a fixed German text); absent when
+    // options were quoted or nothing more can be asked for.
+    std::optional<std::string> market_data_hint;
 
     bool has_any_member() const;
     bool operator==(const ScanSummary&) const = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "core/scanner/ib_valuation.h"
 #include "core/support/number_format.h"
 #include "core/support/random.h"
+#include "core/scanner/tws/error_codes.h"
 #include "core/scanner/tws/tws_client.h"
 
 namespace velmora {
@@ -27,8 +29,12 @@ constexpr int TICKER_PERCENT_SPAN = 50;
 constexpr const char* SKIP_CONNECTION_FAILED = "Verbindung fehlgeschlagen";
 constexpr const char* SKIP_NOT_FOUND = "nicht gefunden oder nicht handelbar";
 constexpr const char* SKIP_NO_MARKET_DATA = "keine Live-Marktdaten";
+// The same when the scan also takes delayed or closing prices.
+constexpr const char* SKIP_NO_MARKET_DATA_AT_ALL = "keine Marktdaten";
 constexpr const char* SKIP_NO_CHAIN = "keine Optionskette";
 constexpr const char* NO_OPTIONS_ERROR = "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.";
+constexpr const char* NO_LIVE_QUOTES_HINT = "Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement";
+constexpr const char* MARKET_DATA_SETTING_HINT = "siehe Einstellungen › TWS-Verbindung › Marktdaten";
 
 int random_client_id() {
     // Deliberately different for every scan, so that a stale session's id does not block the next.
@@ -36,10 +42,19 @@ int random_client_id() {
     return static_cast<int>(rng.integer(MIN_CLIENT_ID, MAX_CLIENT_ID));
 }
 
-std::optional<double> valid_market_price(const tws::Quote& q) {
-    const std::optional<double> p = q.market_price();
-    if (!p || std::isnan(*p) || !(*p > 0.0)) return std::nullopt;
+bool valid_price(double p) { return !std::isnan(p) && p > 0.0; }
+
+std::optional<tws::TypedPrice> valid_market_price(const tws::Quote& q) {
+    const std::optional<tws::TypedPrice> p = q.typed_market_price();
+    if (!p || !valid_price(p->value)) return std::nullopt;
     return p;
+}
+
+// The errors by which TWS says the account lacks a market data subscription.
+bool is_subscription_code(int code) {
+    return code == tws::code::NOT_SUBSCRIBED || code == tws::code::NEEDS_API_SUBSCRIPTION ||
+           code == tws::code::PART_NOT_SUBSCRIBED || code == tws::code::PART_NEEDS_API_SUBSCRIPTION ||
+           code == tws::code::DELAYED_DATA_NOT_ENABLED;
 }
 
 std::string compact_date(Date d) {
@@ -60,6 +75,7 @@ public:
 
     std::vector<std::string> loaded;
     std::vector<SkippedTicker> skipped;
+    std::vector<UnderlyingPrice> underlying_prices;
 
     void report(const std::string& text, int percent) {
         last_percent_ = percent;
@@ -89,13 +105,19 @@ public:
             return;
         }
 
-        const std::optional<double> price = read_stock_price(stock[0]);
+        const std::optional<tws::TypedPrice> price = read_stock_price(stock[0]);
         if (!price) {
-            report("Keine Live-Marktdaten für " + symbol + " – überspringe", percent);
-            skipped.emplace_back(symbol, SKIP_NO_MARKET_DATA);
+            if (live_only()) {
+                report("Keine Live-Marktdaten für " + symbol + " – überspringe", percent);
+                skipped.emplace_back(symbol, SKIP_NO_MARKET_DATA);
+            } else {
+                report("Keine Marktdaten für " + symbol + " – überspringe", percent);
+                skipped.emplace_back(symbol, SKIP_NO_MARKET_DATA_AT_ALL);
+            }
             return;
         }
-        const double S = *price;
+        const double S = price->value;
+        underlying_prices.push_back({symbol, S, data_source_of_type(price->type)});
         const double lower = round_half_even(S * p_.lower_moneyness, PRICE_DECIMALS);
         const double upper = round_half_even(S * p_.upper_moneyness, PRICE_DECIMALS);
 
@@ -141,6 +163,9 @@ public:
         }
         report("Verarbeite Marktdaten...", 75);
         for (std::size_t i = 0; i < std::min(quotes.size(), options_.size()); ++i) value_option(*options_[i], *quotes[i]);
+        for (const QuotePtr& q : quotes) count_refusal(*q);
+        const bool none_quoted =
+            std::none_of(options_.begin(), options_.end(), [](const OptionPtr& o) { return o->bid.has_value(); });
 
         report("Lade Open Interest...", 72);
         load_open_interest(client_, contracts_, options_);
@@ -158,10 +183,39 @@ public:
         summary.filter_reasons = std::move(outcome.reasons);
         summary.filter_details = std::move(outcome.details);
         write_filter_log(log_, summary);
+        if (!options_.empty() && none_quoted) set_hint(summary);
+        if (!live_only()) {
+            std::map<std::string, int> kinds;
+            for (const OptionPtr& o : outcome.passed) ++kinds[o->data_source.value_or(DATA_SOURCE_LIVE)];
+            summary.data_sources = std::move(kinds);
+        }
         return std::move(outcome.passed);
     }
 
     bool nothing_qualified() const { return contracts_.empty(); }
+    bool live_only() const { return p_.market_data == MarketDataSetting::Live; }
+
+    // Asks TWS for more than live data when the setting says so; live is what it sends anyway.
+    void request_market_data_type() {
+        if (live_only()) return;
+        client_.req_market_data_type(tws_market_data_type(p_.market_data));
+        log_ << SCAN_LOG_PREFIX << " Marktdaten: " << market_data_setting_report_text(p_.market_data) << "\n";
+    }
+
+    // The members that tell which market data the scan worked with.
+    void fill_market_data(ScanSummary& summary) const {
+        if (live_only()) return;
+        summary.market_data = market_data_setting_name(p_.market_data);
+        summary.underlying_prices = underlying_prices;
+    }
+
+    // Without any price for the tickers: the same hint as for options without prices.
+    void hint_if_no_underlying_priced(ScanSummary& summary) {
+        const bool unpriced = std::any_of(skipped.begin(), skipped.end(), [](const SkippedTicker& s) {
+            return s.second == SKIP_NO_MARKET_DATA || s.second == SKIP_NO_MARKET_DATA_AT_ALL;
+        });
+        if (unpriced) set_hint(summary);
+    }
 
     static std::string without_quotes_text(int n) {
         return std::to_string(n) + " Kontrakte ohne Kursdaten innerhalb von " +
@@ -169,17 +223,45 @@ public:
     }
 
 private:
-    std::optional<double> read_stock_price(const tws::Contract& stock) {
+    // The market price; when the scan takes more than live data and none came, the last close.
+    std::optional<tws::TypedPrice> read_stock_price(const tws::Contract& stock) {
         const QuoteStream stream = client_.req_mkt_data(stock, "");
         client_.wait(STOCK_QUOTE_WAIT_SECONDS);
-        std::optional<double> price = valid_market_price(*stream.quote);
+        const tws::Quote& q = *stream.quote;
+        std::optional<tws::TypedPrice> price = valid_market_price(q);
         if (!price) {
             client_.wait(STOCK_QUOTE_WAIT_SECONDS);
-            price = valid_market_price(*stream.quote);
+            price = valid_market_price(q);
         }
+        if (!price && !live_only() && q.close && valid_price(*q.close))
+            price = tws::TypedPrice{*q.close, tws::market_data::FROZEN};
+        count_refusal(q);
         // The price is read once; the line is worth more to the option requests than an open stream.
         ignoring_refusal([&] { client_.cancel_mkt_data(stream); });
         return price;
+    }
+
+    void count_refusal(const tws::Quote& q) {
+        for (const std::optional<int>& code : {q.error_code, q.notice_code})
+            if (code && is_subscription_code(*code)) {
+                ++refusals_[*code];
+                return;
+            }
+    }
+
+    // Nothing was quoted: say why and where to change it, unless the scan already asked for
+    // everything TWS can give.
+    void set_hint(ScanSummary& summary) {
+        if (p_.market_data == MarketDataSetting::DelayedFrozen) return;
+        std::string detail;
+        for (const auto& [code, n] : refusals_)
+            detail += (detail.empty() ? "" : ", ") + std::string("TWS-Fehler ") + std::to_string(code) + " bei " +
+                      std::to_string(n) + (n == 1 ? " Anfrage" : " Anfragen");
+        std::string hint = NO_LIVE_QUOTES_HINT;
+        if (!detail.empty()) hint += " (" + detail + ")";
+        hint += std::string(" – ") + MARKET_DATA_SETTING_HINT;
+        log_ << SCAN_LOG_PREFIX << " " << hint << "\n";
+        summary.market_data_hint = std::move(hint);
     }
 
     void load_expiry(const std::string& symbol, Date expiry, const std::vector<double>& chain_strikes, double S,
@@ -230,6 +312,7 @@ private:
     std::ostream& log_;
     const ProgressCallback& progress_;
     int last_percent_ = 0;
+    std::map<int, int> refusals_;  // subscription errors by code, over stock and option quotes
     std::vector<tws::Contract> contracts_;  // qualified puts, in order of qualification
     std::vector<OptionPtr> options_;        // their records, same order
 };
@@ -290,6 +373,7 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
 
     try {
         run.report("Verbindung hergestellt", 10);
+        run.request_market_data_type();
         const int n = static_cast<int>(p.tickers.size());
         for (int i = 0; i < n; ++i) run.scan_ticker(p.tickers[static_cast<std::size_t>(i)], i + 1, n);
 
@@ -302,6 +386,8 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
             summary.n_after_filter = 0;
             summary.filter_reasons = FilterReasons{};
             log << SCAN_LOG_PREFIX << " Qualifiziert: 0 (keine Kontrakte von IB bestätigt)\n";
+            run.fill_market_data(summary);
+            run.hint_if_no_underlying_priced(summary);
             result.error = NO_OPTIONS_ERROR;
             return result;
         }
@@ -312,6 +398,7 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
         for (const OptionPtr& o : passed) tickers.insert(o->ticker);
         summary.loaded = std::vector<std::string>(tickers.begin(), tickers.end());
         summary.skipped = run.skipped;
+        run.fill_market_data(summary);
         std::string done = std::to_string(passed.size()) + " Optionen geladen";
         if (summary.n_without_quotes.value_or(0) > 0) done += " – " + ScanRun::without_quotes_text(*summary.n_without_quotes);
         run.report(done, 90);

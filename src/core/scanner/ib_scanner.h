@@ -15,6 +15,7 @@
 #include "core/scanner/ib_client.h"
 #include "core/scanner/ib_scan_summary.h"
 #include "core/model/models.h"
+#include "core/support/market_data_setting.h"
 
 namespace velmora {
 
@@ -59,6 +60,8 @@ struct ScanParameters {
     int port = DEFAULT_IB_PORT;
     std::optional<int> client_id;  // absent: random from 1 to 9999, new for every scan
     int max_contracts = DEFAULT_MAX_CONTRACTS;
+    // Live only by default; the others let TWS fill in delayed or closing prices.
+    MarketDataSetting market_data = MarketDataSetting::Live;
 };
 
 // Called on the scanning thread with a fixed German text and a percentage.

@@ -38,6 +38,18 @@ const tws::OptionComputation* computation_of(const tws::Quote& q) {
 
 }  // namespace
 
+const char* data_source_of_type(int type) {
+    switch (type) {
+        case tws::market_data::DELAYED:
+            return DATA_SOURCE_DELAYED;
+        case tws::market_data::FROZEN:
+        case tws::market_data::DELAYED_FROZEN:
+            return DATA_SOURCE_CLOSE;
+        default:
+            return DATA_SOURCE_LIVE;
+    }
+}
+
 std::optional<double> _valid_price(std::optional<double> value) { return positive(value); }
 std::optional<double> _valid_iv(std::optional<double> value) { return positive(value); }
 
@@ -47,10 +59,10 @@ std::optional<double> _oi_value(std::optional<double> value) {
 }
 
 void value_option(Option& o, const tws::Quote& q) {
-    o.data_source = DATA_SOURCE_LIVE;
     o.bid = quoted_price(q.bid, o);
     o.ask = quoted_price(q.ask, o);
     o.premium = o.bid ? *o.bid : (o.ask ? *o.ask : 0.0);
+    o.data_source = data_source_of_type(o.bid ? q.bid_type : o.ask ? q.ask_type : q.market_data_type);
 
     if (const tws::OptionComputation* c = computation_of(q)) {
         if (c->delta) {
@@ -100,7 +112,7 @@ void estimate_missing_delta(Option& o) {
         (o.implied_volatility && *o.implied_volatility > 0.0) ? *o.implied_volatility : ESTIMATE_DEFAULT_IV;
     o.delta = _estimate_put_delta(S, o.strike, T, ESTIMATE_RISK_FREE_RATE, sigma);
     o.delta_source = DELTA_SOURCE_ESTIMATED;
-    o.data_source = DATA_SOURCE_LAST;
+    if (!o.data_source || *o.data_source == DATA_SOURCE_LIVE) o.data_source = DATA_SOURCE_LAST;
 }
 
 }  // namespace velmora

@@ -22,6 +22,12 @@ inline constexpr const char* DELTA_SOURCE_MARKET = "Markt";
 inline constexpr const char* DELTA_SOURCE_ESTIMATED = "Geschätzt";
 inline constexpr const char* DATA_SOURCE_LIVE = "Live";
 inline constexpr const char* DATA_SOURCE_LAST = "Letzte";
+inline constexpr const char* DATA_SOURCE_DELAYED = "Verzögert";
+inline constexpr const char* DATA_SOURCE_CLOSE = "Schlusskurs";
+
+// The data source text of a TWS market data type: frozen data (also delayed frozen) are the
+// values of the last close.
+const char* data_source_of_type(int market_data_type);
 
 // Bid and ask: a finite number greater than 0 below IB's "unset" value (the largest double).
 // Valuation also drops a price whose annualized return would not be finite.
@@ -32,6 +38,7 @@ std::optional<double> _valid_iv(std::optional<double> value);
 std::optional<double> _oi_value(std::optional<double> value);
 
 // Prices, greeks, implied volatility and annualized return from the option's snapshot quote.
+// The data source is the kind of the price the premium was taken from.
 void value_option(Option& option, const tws::Quote& quote);
 
 // True when the "101" stream holds a valid put or call open interest.
@@ -45,7 +52,8 @@ double _norm_cdf(double x);
 std::optional<double> _estimate_put_delta(double S, double K, double T_years, double r = ESTIMATE_RISK_FREE_RATE,
                                           double iv = ESTIMATE_DEFAULT_IV);
 
-// Estimates the delta of an option that has none and marks it as estimated.
+// Estimates the delta of an option that has none and marks it as estimated; an option whose
+// prices were live is marked "Letzte", delayed and closing prices keep their kind.
 void estimate_missing_delta(Option& option);
 
 }  // namespace velmora

@@ -2,6 +2,11 @@
 
 #include <QStringList>
 
+#include "core/scanner/ib_valuation.h"
+#include "core/support/i18n.h"
+#include "core/support/market_data_setting.h"
+#include "core/support/number_format.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -46,6 +51,28 @@ std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& 
     return parts.join(". ");
 }
 
+std::optional<QString> data_kind_counts_text(const std::optional<ScanSummary>& summary) {
+    if (!summary || !summary->data_sources) return std::nullopt;
+    int live = 0, delayed = 0, close = 0;
+    for (const auto& [source, count] : *summary->data_sources) {
+        if (source == DATA_SOURCE_DELAYED) delayed += count;
+        else if (source == DATA_SOURCE_CLOSE) close += count;
+        else live += count;  // "Letzte" too: live prices, estimated delta
+    }
+    if (delayed == 0 && close == 0) return std::nullopt;
+    QStringList parts;
+    if (live > 0) parts << i18n::tr("status.quotes_live", "%1 live").arg(live);
+    if (delayed > 0) parts << i18n::tr("status.quotes_delayed", "%1 delayed").arg(delayed);
+    if (close > 0) parts << i18n::tr("status.quotes_close", "%1 from the last close").arg(close);
+    return parts.join(", ");
+}
+
+std::optional<QString> market_data_hint_text(const std::optional<ScanSummary>& summary) {
+    if (!summary || !summary->market_data_hint) return std::nullopt;
+    return i18n::tr("status.no_live_quotes",
+                    "No live option quotes: market closed or no subscription — try Settings › TWS Connection › Market data");
+}
+
 QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
                           const QString& source) {
     QStringList lines;
@@ -65,6 +92,15 @@ QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSu
             lines << "Übersprungene Underlyings:";
             for (const auto& [ticker, reason] : *s.skipped) lines << QString("  - %1: %2").arg(q(ticker), q(reason));
         }
+        if (s.market_data)
+            if (const auto setting = parse_market_data_setting(*s.market_data))
+                lines << "Marktdaten: " + q(market_data_setting_report_text(*setting));
+        if (s.underlying_prices && !s.underlying_prices->empty()) {
+            lines << "Kurse der Underlyings:";
+            for (const UnderlyingPrice& u : *s.underlying_prices)
+                lines << QString("  - %1: %2 (%3)").arg(q(u.ticker), q(format_fixed(u.price, 2)), q(u.source));
+        }
+        if (s.market_data_hint) lines << "Hinweis: " + q(*s.market_data_hint);
     }
     lines << "";
 

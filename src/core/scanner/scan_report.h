@@ -20,8 +20,18 @@ inline constexpr const char* SCAN_REPORT_SOURCE_QUICK = "Schnelle Optimierung";
 // absent without a summary or when the summary holds nothing to say.
 std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& summary);
 
-// The result log of a scan: counts, loaded and skipped tickers, options per ticker, data and
-// delta sources, and the filter reasons with their example lines.
+// How many passing options came with live prices, delayed ones or those of the last close, e.g.
+// "8 delayed, 4 from the last close" (translated); absent unless some were delayed or from the
+// close.
+std::optional<QString> data_kind_counts_text(const std::optional<ScanSummary>& summary);
+
+// The translated hint of a scan that got no option prices (ScanSummary::market_data_hint);
+// absent without one.
+std::optional<QString> market_data_hint_text(const std::optional<ScanSummary>& summary);
+
+// The result log of a scan: counts, loaded and skipped tickers, the market data asked for with
+// the price and kind of every underlying, options per ticker, data and delta sources, and the
+// filter reasons with their example lines.
 QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
                           const QString& source = SCAN_REPORT_SOURCE_IB);
 

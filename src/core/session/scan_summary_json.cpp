@@ -51,6 +51,19 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
         }
         out.end_object();
     }
+    if (s.market_data) out.member("market_data", *s.market_data);
+    if (s.underlying_prices) {
+        out.key("underlying_prices").begin_array();
+        for (const auto& u : *s.underlying_prices)
+            out.begin_object().member("ticker", u.ticker).member("price", u.price).member("source", u.source).end_object();
+        out.end_array();
+    }
+    if (s.data_sources) {
+        out.key("data_sources").begin_object();
+        for (const auto& [source, count] : *s.data_sources) out.member(source, count);
+        out.end_object();
+    }
+    if (s.market_data_hint) out.member("market_data_hint", *s.market_data_hint);
     out.end_object();
 }
 
@@ -80,6 +93,23 @@ ScanSummary read_scan_summary(const JsonNode& node) {
         for (const QString& reason : map.keys()) out[reason.toStdString()] = texts(map.member(reason.toUtf8().constData()));
         return out;
     });
+    const auto text = [](const JsonNode& v) { return v.text(); };
+    s.market_data = node.member("market_data").optional(text);
+    s.underlying_prices = node.member("underlying_prices").optional([](const JsonNode& list) {
+        std::vector<UnderlyingPrice> out;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const JsonNode item = list.at(i);
+            out.push_back({item.member("ticker").text(), item.member("price").at_least(0.0), item.member("source").text()});
+        }
+        return out;
+    });
+    s.data_sources = node.member("data_sources").optional([](const JsonNode& map) {
+        std::map<std::string, int> out;
+        for (const QString& source : map.keys())
+            out[source.toStdString()] = map.member(source.toUtf8().constData()).whole_int(0, MAX_COUNT);
+        return out;
+    });
+    s.market_data_hint = node.member("market_data_hint").optional(text);
     return s;
 }
 

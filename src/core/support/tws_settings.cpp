@@ -31,6 +31,8 @@ TwsSettings _get_tws_settings() {
     out.port = whole_number_in(settings.value("port"), TWS_MIN_PORT, TWS_MAX_PORT).value_or(TWS_DEFAULT_PORT);
     const auto id = whole_number_in(settings.value("client_id"), TWS_AUTOMATIC_CLIENT_ID, TWS_MAX_CLIENT_ID);
     if (id && *id != TWS_AUTOMATIC_CLIENT_ID) out.client_id = id;
+    const QString market_data = settings.value(TWS_MARKET_DATA_KEY).toString().trimmed();
+    out.market_data = parse_market_data_setting(market_data.toStdString()).value_or(MarketDataSetting::Live);
     settings.endGroup();
     return out;
 }
@@ -43,6 +45,7 @@ void store_tws_settings(const TwsSettings& s) {
     const int id = s.client_id ? std::clamp(*s.client_id, TWS_AUTOMATIC_CLIENT_ID, TWS_MAX_CLIENT_ID)
                                : TWS_AUTOMATIC_CLIENT_ID;
     settings.setValue("client_id", id);
+    settings.setValue(TWS_MARKET_DATA_KEY, QString::fromStdString(market_data_setting_name(s.market_data)));
     settings.endGroup();
     settings.sync();
 }

@@ -83,6 +83,7 @@ void PortfolioOptimizationPage::scan_ib() {
     p.host = tws.host.toStdString();
     p.port = tws.port;
     p.client_id = tws.client_id;
+    p.market_data = tws.market_data;
 
     delete ib_worker;  // the last one has reported: the button was disabled until then
     auto* worker = new IBScanWorker(p, scan_client_options, this);
@@ -126,8 +127,13 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
     scan_ib_btn->setEnabled(true);
     // Focus left the button while it was disabled; it must not land in some other input.
     scan_ib_btn->setFocus();
+    std::optional<ScanSummary> summary;
+    if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) summary = scan->result_summary;
+    // Why nothing was quoted goes first: the line is cut at the window's edge.
+    const std::optional<QString> why = market_data_hint_text(summary);
+    const QString hint = why ? *why + ". " : QString();
     if (error) {
-        state_->status->showMessage(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + *error,
+        state_->status->showMessage(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + hint + *error,
                                     SCAN_STATUS_TIMEOUT_MS);
         return;
     }
@@ -142,14 +148,13 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
     }
     QString base = status ? *status : i18n::tr("IB Scan completed.", "IB Scan abgeschlossen.");
     base = base.replace('\n', ' ').replace('\r', ' ').trimmed();
-    state_->status->showMessage(base + " " + QString::number(with_delta) + " " + i18n::tr("options", "Optionen") +
-                                    ", " + QString::number(on_front) + " " +
+    QString options = QString::number(with_delta) + " " + i18n::tr("options", "Optionen");
+    if (const auto kinds = data_kind_counts_text(summary)) options += " (" + *kinds + ")";
+    state_->status->showMessage(hint + base + " " + options + ", " + QString::number(on_front) + " " +
                                     i18n::tr("on Pareto front.", "auf Pareto-Front."),
                                 SCAN_STATUS_TIMEOUT_MS);
 
     // The report counts every option received, also those left out for lacking a delta.
-    std::optional<ScanSummary> summary;
-    if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) summary = scan->result_summary;
     run_guarded([&] { _update_scan_report(*received, summary); }, "scan report");
 }
 

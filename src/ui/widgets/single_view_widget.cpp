@@ -28,6 +28,7 @@ constexpr std::array<Caption, SingleViewWidget::ROW_COUNT> CAPTIONS = {{
     {"metrics.vega", "Vega:"},
     {"metrics.bid_ask_spread", "Bid/Ask spread:"},
     {"metrics.open_interest", "Open interest:"},
+    {"metrics.data_source", "Data source:"},
     {"metrics.spot", "Spot price:"},
     {"metrics.moneyness", "Moneyness (Strike/Spot):"},
     {"metrics.pct_under", "% below stock price:"},
@@ -137,6 +138,9 @@ void SingleViewWidget::_refresh() {
         values_[BID_ASK_SPREAD]->setText(dash());
 
     values_[OPEN_INTEREST]->setText(o.open_interest ? QString::number(*o.open_interest) : dash());
+    // As the options table shows it: the scanner's own word, "Live" when none was recorded.
+    values_[DATA_SOURCE]->setText(o.data_source && !o.data_source->empty() ? QString::fromStdString(*o.data_source)
+                                                                           : QStringLiteral("Live"));
     values_[SPOT]->setText(_fmt(o.spot_price, two_places, dash()));
 
     const bool relative = o.spot_price && std::isfinite(*o.spot_price) && *o.spot_price > 0.0 && o.strike != 0.0 &&

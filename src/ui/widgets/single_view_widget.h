@@ -25,8 +25,8 @@ QString _fmt(std::optional<double> value, const std::function<QString(double)>& 
 class SingleViewWidget : public QFrame {
     Q_OBJECT
 public:
-    enum Row { STRIKE, DELTA, THETA, GAMMA, VEGA, BID_ASK_SPREAD, OPEN_INTEREST, SPOT, MONEYNESS, PCT_UNDER,
-               ROW_COUNT };
+    enum Row { STRIKE, DELTA, THETA, GAMMA, VEGA, BID_ASK_SPREAD, OPEN_INTEREST, DATA_SOURCE, SPOT, MONEYNESS,
+               PCT_UNDER, ROW_COUNT };
 
     explicit SingleViewWidget(QWidget* parent = nullptr);
 

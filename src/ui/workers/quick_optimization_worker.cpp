@@ -64,6 +64,7 @@ void QuickOptimizationWorker::_body() {
         params.host = host_.trimmed().isEmpty() ? std::string(DEFAULT_IB_HOST) : host_.trimmed().toStdString();
         params.port = port_.value_or(DEFAULT_IB_PORT);
         params.client_id = client_id_;
+        params.market_data = market_data_;
         ScanSummary summary;
         const ScanResult scan = scan_ib(
             params, [this](const std::string& text, int percent) { emit progress(QString::fromStdString(text), percent); },

@@ -14,6 +14,7 @@
 #include "core/portfolio/optimization_settings.h"
 #include "core/portfolio/topsis.h"
 #include "core/scanner/ib_scan_summary.h"
+#include "core/support/market_data_setting.h"
 
 namespace velmora {
 
@@ -35,6 +36,8 @@ public:
 
     // The settings a run with this capital uses.
     OptimizationSettings settings() const;
+    // Which market data the live scan asks for; live only unless set before start().
+    void set_market_data(MarketDataSetting setting) { market_data_ = setting; }
 
 signals:
     void progress(const QString& text, int percent);
@@ -54,6 +57,7 @@ private:
     const QString host_;
     const std::optional<int> port_;
     const std::optional<int> client_id_;
+    MarketDataSetting market_data_ = MarketDataSetting::Live;
 };
 
 }  // namespace velmora

@@ -9,6 +9,8 @@
 #include "sim_process.h"
 #include "ui/widgets/int_stepper_input.h"
 #include "ui/widgets/optimization_progress_dialog.h"
+#include "ui/widgets/portfolio_table_widget.h"
+#include "ui/widgets/single_view_widget.h"
 #include "ui/workers/ib_scan_worker.h"
 #include "ui/workers/optimization_worker.h"
 
@@ -66,6 +68,54 @@ TEST_F(PageTest, LiveScanFillsThePageAndOptimizes) {
     EXPECT_TRUE(status().startsWith("Optimization completed: ")) << status().toStdString();
     EXPECT_FALSE(state->_optimized_portfolios.empty());
     EXPECT_TRUE(page->_portfolio_overview_group->isVisible());
+}
+
+// An account with live stock data but no option subscription: with "Live, else delayed" every
+// option comes with delayed prices, and the table, the detail view, the status line and the
+// report say so; "Live only" gets no option price and the status line says why, in German too.
+TEST_F(PageTest, DelayedOptionDataAreNamedAndLiveOnlyExplainsAnEmptyResult) {
+    const QByteArray market = R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.3}}})";
+    {
+        SimProcess sim(SCALE, market, {"--mixed-account"});
+        ASSERT_NE(sim.port(), 0);
+        store_connection(sim.port(), 45);
+        QSettings().setValue("tws/market_data", "delayed");
+        page->scan_client_options.clock_scale = SCALE;
+        window->show();
+        page->tickers_edit->setText("KO");
+        scan();
+
+        ASSERT_TRUE(state->_all_portfolio);
+        const auto& options = state->_all_portfolio->positions;
+        ASSERT_FALSE(options.empty()) << status().toStdString();
+        for (const auto& p : options) EXPECT_EQ(p->option->data_source, "Verzögert");
+        const int n = static_cast<int>(options.size());
+        const QAbstractItemModel* model = page->portfolio_table->table_view->model();
+        for (int r = 0; r < table_rows(); ++r) EXPECT_EQ(model->index(r, 9).data().toString(), "Verzögert") << r;
+        EXPECT_EQ(page->single_view->value_label(SingleViewWidget::DATA_SOURCE)->text(), "Verzögert");
+        EXPECT_TRUE(status().contains(QString(" %1 options (%1 delayed), ").arg(n))) << status().toStdString();
+        const QString report = *state->_last_scan_report;
+        EXPECT_TRUE(report.contains("Marktdaten: Live, sonst verzögert (TWS-Marktdatentyp 3)\n"
+                                    "Kurse der Underlyings:\n  - KO: 61.80 (Live)\n"))
+            << report.toStdString();
+        EXPECT_TRUE(report.contains(QString("Datenquelle (Optionen im Portfolio):\n  - Verzögert: %1\n").arg(n)));
+    }
+    {
+        SimProcess sim(SCALE, market, {"--mixed-account"});
+        ASSERT_NE(sim.port(), 0);
+        store_connection(sim.port(), 46);
+        QSettings().setValue("tws/market_data", "live");
+        i18n::set_language("de");
+        scan();
+        EXPECT_TRUE(state->_all_portfolio->positions.empty());
+        EXPECT_TRUE(status().startsWith("Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement – siehe "
+                                        "Einstellungen › TWS-Verbindung › Marktdaten. "))
+            << status().toStdString();
+        EXPECT_TRUE(status().endsWith(" 0 Optionen, 0 auf Pareto-Front.")) << status().toStdString();
+        EXPECT_TRUE(state->_last_scan_report->contains("Hinweis: Keine Live-Optionskurse: Markt geschlossen oder kein "
+                                                       "Abonnement (TWS-Fehler 10089 bei "))
+            << state->_last_scan_report->toStdString();
+    }
 }
 
 TEST_F(PageTest, ADroppedConnectionMidScanIsReportedAndScanComesBack) {

@@ -185,8 +185,13 @@ TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
         EXPECT_DOUBLE_EQ(p.min_return, 0.125) << c.name;
         EXPECT_DOUBLE_EQ(p.min_strike, 25.0) << c.name;
         EXPECT_EQ(p.max_strikes_per_exp, 100) << c.name;
+        EXPECT_EQ(p.market_data, MarketDataSetting::Live) << c.name;
         EXPECT_TRUE(status().startsWith("IB Scan failed: Verbindung zu TWS/IB Gateway fehlgeschlagen")) << c.name;
     }
+    QSettings().setValue("tws/market_data", "delayed-frozen");
+    scan();
+    ASSERT_TRUE(qobject_cast<IBScanWorker*>(page->ib_worker));
+    EXPECT_EQ(qobject_cast<IBScanWorker*>(page->ib_worker)->parameters().market_data, MarketDataSetting::DelayedFrozen);
 }
 
 TEST_F(PageTest, AFailedScanAfterAGoodOneKeepsTheOptionsAndTheReport) {

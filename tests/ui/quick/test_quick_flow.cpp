@@ -296,6 +296,29 @@ TEST_F(QuickFlowTest, LiveRunShowsTheScanStatusWithTheResult) {
     EXPECT_FALSE(w.quick_optimization_page->portfolio_boxes.empty());
 }
 
+// The stored market data setting reaches the quick run's scan: on an account without option
+// data, "Live, else delayed" gives delayed options, and the status line counts them.
+TEST_F(QuickFlowTest, LiveRunTakesTheStoredMarketDataSetting) {
+    test::SimProcess sim(SIM_SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
+                                                      "T": {"spot": 22.4, "volatility": 0.3}}})",
+                         {"--mixed-account"});
+    ASSERT_GT(sim.port(), 0);
+    QSettings().setValue("tws/port", sim.port());
+    QSettings().setValue("tws/market_data", "delayed");
+    MainWindow w;
+    w.quick_optimization_page->tickers_edit->setText("ko, t");
+    w.quick_optimization_page->max_capital_edit->setText("$ 20000");
+    const auto boxes = optimize(w);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
+    ASSERT_NE(w.quick_opt_worker, nullptr);
+    ASSERT_TRUE(w.quick_opt_worker->scan_portfolio);
+    const auto& scanned = w.quick_opt_worker->scan_portfolio->positions;
+    ASSERT_FALSE(scanned.empty());
+    for (const auto& p : scanned) EXPECT_EQ(p->option->data_source, "Verzögert");
+    EXPECT_TRUE(w.status->currentMessage().contains(QString(" (%1 delayed) Optimization: ").arg(scanned.size())))
+        << w.status->currentMessage().toStdString();
+}
+
 TEST_F(QuickFlowTest, ResultHandlerIgnoresResultsWithoutAWorkerAndKeepsEarlierResultsWhenNothingIsFound) {
     MainWindow w;
     const auto deliver = [&w](const OptimizedPortfolioList& p, const OptionalText& error) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -145,5 +146,53 @@ TEST_F(DialogTest, TwsDialogStoresOnOkOnly) {
         EXPECT_EQ(s.value("host", "").toString(), c.want_host) << c.name;
         EXPECT_EQ(s.value("port", -1).toInt(), c.want_port) << c.name;
         EXPECT_EQ(s.value("client_id", -1).toInt(), c.want_id) << c.name;
+    }
+}
+
+TEST_F(DialogTest, TwsDialogChoosesTheMarketData) {
+    struct Lang {
+        const char* lang;
+        QString caption;
+        QStringList entries;
+    };
+    const Lang langs[] = {
+        {"en", "Market data:", {"Live only", "Live, else last close", "Live, else delayed", "Best available"}},
+        {"de", "Marktdaten:",
+         {"Nur live", "Live, sonst letzter Schlusskurs", "Live, sonst verzögert", "Beste verfügbare Daten"}},
+    };
+    for (const auto& l : langs) {
+        i18n::set_language(l.lang);
+        TWSConnectionDialog d;
+        EXPECT_EQ(form_caption(d, d.market_data_combo), l.caption) << l.lang;
+        QStringList entries;
+        for (int i = 0; i < d.market_data_combo->count(); ++i) entries << d.market_data_combo->itemText(i);
+        EXPECT_EQ(entries, l.entries) << l.lang;
+        EXPECT_FALSE(d.market_data_combo->toolTip().isEmpty()) << l.lang;
+    }
+    i18n::set_language("en");
+
+    // The stored choice is shown; a broken one shows the default.
+    struct Stored {
+        QVariant value;
+        QString shown;
+    };
+    for (const Stored& s : {Stored{QVariant(), "Live only"}, Stored{"delayed", "Live, else delayed"},
+                            Stored{"delayed-frozen", "Best available"}, Stored{"nonsense", "Live only"},
+                            Stored{4, "Live only"}}) {
+        QSettings().remove(TWS_SETTINGS_GROUP);
+        if (s.value.isValid()) QSettings().setValue("tws/market_data", s.value);
+        TWSConnectionDialog d;
+        EXPECT_EQ(d.market_data_combo->currentText(), s.shown) << s.value.toString().toStdString();
+    }
+
+    // OK stores the choice by name with the other values; Cancel keeps the stored one.
+    for (const bool ok : {true, false}) {
+        QSettings().remove(TWS_SETTINGS_GROUP);
+        QSettings().setValue("tws/market_data", "frozen");
+        TWSConnectionDialog d;
+        d.market_data_combo->setCurrentIndex(d.market_data_combo->findText("Live, else delayed"));
+        d.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        EXPECT_EQ(QSettings().value("tws/market_data").toString(), ok ? "delayed" : "frozen");
+        EXPECT_EQ(_get_tws_settings().market_data, ok ? MarketDataSetting::Delayed : MarketDataSetting::Frozen);
     }
 }

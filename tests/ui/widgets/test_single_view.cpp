@@ -61,34 +61,42 @@ TEST_F(SingleViewTest, ShowsTheOptionAndItsUnderlying) {
     struct Case {
         const char* name;
         PositionPtr position;
-        // header, strike, delta, theta, gamma, vega, spread, open interest, spot, moneyness, % below
+        // header, strike, delta, theta, gamma, vega, spread, open interest, data source, spot,
+        // moneyness, % below
         QStringList shown;
     };
+    auto delayed = with_greeks(full_option());
+    delayed->option->data_source = "Verzögert";
+
     const Case cases[] = {
         {"all figures", with_greeks(full_option()),
          {"KO 2026-03-20 PUT $60.0", "$60.00", "-0.2500", "-0.0300", "0.0200", "0.1000", "0.04 (1.20 / 1.24)", "1500",
-          "63.16", "95.00%", "5.0%"}},
+          "Live", "63.16", "95.00%", "5.0%"}},
         {"no greeks", no_greeks,
-         {"KO 2026-03-20 PUT $60.0", "$60.00", "-0.2500", D, D, D, "0.04 (1.20 / 1.24)", D, "63.16", "95.00%", "5.0%"}},
-        {"only a bid", only_bid,
-         {"KO 2026-03-20 PUT $60.0", "$60.00", "-0.2500", "-0.0300", "0.0200", "0.1000", D, "1500", "63.16", "95.00%",
+         {"KO 2026-03-20 PUT $60.0", "$60.00", "-0.2500", D, D, D, "0.04 (1.20 / 1.24)", D, "Live", "63.16", "95.00%",
           "5.0%"}},
+        {"only a bid", only_bid,
+         {"KO 2026-03-20 PUT $60.0", "$60.00", "-0.2500", "-0.0300", "0.0200", "0.1000", D, "1500", "Live", "63.16",
+          "95.00%", "5.0%"}},
         {"no spot", no_spot,
          {"KO 2026-03-20 PUT $60.0", "$60.00", "-0.2500", "-0.0300", "0.0200", "0.1000", "0.04 (1.20 / 1.24)", "1500",
-          D, D, D}},
+          "Live", D, D, D}},
         {"spot 0", zero_spot,
          {"KO 2026-03-20 PUT $60.0", "$60.00", "-0.2500", "-0.0300", "0.0200", "0.1000", "0.04 (1.20 / 1.24)", "1500",
-          "0.00", D, D}},
+          "Live", "0.00", D, D}},
         {"strike above the spot", above_spot,
          {"T 2026-01-02 PUT $103.2", "$103.20", "-0.5000", "-0.0300", "0.0200", "0.1000", "0.20 (3.10 / 3.30)", "1500",
-          "100.00", "103.20%", "-3.2%"}},
+          "Live", "100.00", "103.20%", "-3.2%"}},
         {"grouping in money, none in the header", big,
          {"MSFT 2026-12-18 PUT $1234.5", "$1,234.50", "-0.3000", "-0.0300", "0.0200", "0.1000", "0.50 (10.00 / 10.50)",
-          "0", "1,300.00", "94.96%", "5.0%"}},
+          "0", "Live", "1,300.00", "94.96%", "5.0%"}},
         {"a delta that is not a number", nan_delta,
          {"KO 2026-03-20 PUT $60.0", "$60.00", D, "-0.0300", "0.0200", "0.1000", "0.04 (1.20 / 1.24)", "1500",
-          "63.16", "95.00%", "5.0%"}},
-        {"cleared", nullptr, {D, D, D, D, D, D, D, D, D, D, D}},
+          "Live", "63.16", "95.00%", "5.0%"}},
+        {"delayed prices", delayed,
+         {"KO 2026-03-20 PUT $60.0", "$60.00", "-0.2500", "-0.0300", "0.0200", "0.1000", "0.04 (1.20 / 1.24)", "1500",
+          "Verzögert", "63.16", "95.00%", "5.0%"}},
+        {"cleared", nullptr, {D, D, D, D, D, D, D, D, D, D, D, D}},
     };
     SingleViewWidget w;
     EXPECT_EQ(values(w), cases[std::size(cases) - 1].shown) << "at start";
@@ -101,9 +109,10 @@ TEST_F(SingleViewTest, ShowsTheOptionAndItsUnderlying) {
 TEST_F(SingleViewTest, CaptionsAndValuesFollowTheLanguage) {
     SingleViewWidget w;
     const QStringList english = {"Strike:", "Delta:", "Theta:", "Gamma:", "Vega:", "Bid/Ask spread:", "Open interest:",
-                                 "Spot price:", "Moneyness (Strike/Spot):", "% below stock price:"};
+                                 "Data source:", "Spot price:", "Moneyness (Strike/Spot):", "% below stock price:"};
     const QStringList german = {"Strike:", "Delta:", "Theta:", "Gamma:", "Vega:", "Geld/Brief-Spanne:",
-                                "Offene Kontrakte:", "Kurs:", "Moneyness (Strike/Kurs):", "% unter Aktienkurs:"};
+                                "Offene Kontrakte:", "Datenquelle:", "Kurs:", "Moneyness (Strike/Kurs):",
+                                "% unter Aktienkurs:"};
     struct Case { const char* lang; QStringList captions; QString option_title; QString underlying_title; };
     const Case cases[] = {{"en", english, "Option", "Underlying"}, {"de", german, "Option", "Basiswert"}};
     w.set_option(with_greeks(full_option()));

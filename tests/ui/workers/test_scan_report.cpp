@@ -2,6 +2,8 @@
 
 #include "core/model/models.h"
 #include "core/scanner/scan_report.h"
+#include "core/support/i18n.h"
+#include "core/support/resources.h"
 
 using namespace velmora;
 
@@ -121,4 +123,97 @@ TEST(ScanReport, WithoutSummaryOrOptions) {
         p.positions = c.positions;
         EXPECT_EQ(build_scan_report(p, c.summary, c.source), c.want) << c.name;
     }
+}
+
+// A scan that asked for more than live data names the setting, the price and kind of every
+// underlying, and the kinds of the options' prices.
+TEST(ScanReport, ReportOfAScanWithDelayedAndClosingPrices) {
+    ScanSummary s;
+    s.loaded = std::vector<std::string>{"KO", "T"};
+    s.skipped = std::vector<SkippedTicker>{{"MO", "keine Marktdaten"}};
+    s.n_qualified = 30;
+    s.n_with_market_data = 30;
+    s.n_after_filter = 3;
+    s.filter_reasons = FilterReasons{};
+    s.filter_details = FilterDetails{};
+    s.market_data = "delayed-frozen";
+    s.underlying_prices = std::vector<UnderlyingPrice>{{"KO", 61.8, "Verzögert"}, {"T", 21.6, "Schlusskurs"}};
+    s.data_sources = std::map<std::string, int>{{"Schlusskurs", 1}, {"Verzögert", 2}};
+    Portfolio p;
+    p.positions = {put("KO", 55, "Verzögert", "Markt"), put("KO", 57.5, "Verzögert", "Markt"),
+                   put("T", 20, "Schlusskurs", "Markt")};
+    const QString want =
+        "Ergebnis-Protokoll – IB Scan\n"
+        "\n"
+        "Gesamt: 30 qualifizierte Kontrakte, 30 mit Marktdaten, 3 nach Filter.\n"
+        "Geladene Underlyings: KO, T\n"
+        "Übersprungene Underlyings:\n"
+        "  - MO: keine Marktdaten\n"
+        "Marktdaten: Beste verfügbare Daten (TWS-Marktdatentyp 4)\n"
+        "Kurse der Underlyings:\n"
+        "  - KO: 61.80 (Verzögert)\n"
+        "  - T: 21.60 (Schlusskurs)\n"
+        "\n"
+        "Aktive Optionen nach Filter: 3\n"
+        "  KO: 2 Kontrakte\n"
+        "  T: 1 Kontrakte\n"
+        "\n"
+        "Datenquelle (Optionen im Portfolio):\n"
+        "  - Schlusskurs: 1\n"
+        "  - Verzögert: 2\n"
+        "\n"
+        "Delta-Quelle (Optionen im Portfolio):\n"
+        "  - Markt: 3\n";
+    EXPECT_EQ(build_scan_report(p, s).toStdString(), want.toStdString());
+
+    // A live-only scan without prices says why in the report, under the counts.
+    ScanSummary empty;
+    empty.n_qualified = 12;
+    empty.n_with_market_data = 12;
+    empty.n_after_filter = 0;
+    empty.market_data_hint = "Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement (TWS-Fehler 10089 bei "
+                             "12 Anfragen) – siehe Einstellungen › TWS-Verbindung › Marktdaten";
+    EXPECT_EQ(build_scan_report(Portfolio{}, empty),
+              "Ergebnis-Protokoll – IB Scan\n\n"
+              "Gesamt: 12 qualifizierte Kontrakte, 12 mit Marktdaten, 0 nach Filter.\n"
+              "Hinweis: Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement (TWS-Fehler 10089 bei 12 "
+              "Anfragen) – siehe Einstellungen › TWS-Verbindung › Marktdaten\n\n"
+              "Aktive Optionen nach Filter: 0\n");
+}
+
+TEST(ScanStatus, KindsOfPricesAndTheHintInBothLanguages) {
+    i18n::initialize(resource_path("i18n"));
+    const auto kinds = [](std::map<std::string, int> counts) {
+        ScanSummary s;
+        s.data_sources = std::move(counts);
+        return std::optional<ScanSummary>(s);
+    };
+    const struct {
+        const char* name;
+        std::optional<ScanSummary> summary;
+        std::optional<QString> en, de;
+    } cases[] = {
+        {"no summary", std::nullopt, std::nullopt, std::nullopt},
+        {"live only: no counts", ScanSummary{}, std::nullopt, std::nullopt},
+        {"all live", kinds({{"Live", 5}, {"Letzte", 1}}), std::nullopt, std::nullopt},
+        {"delayed and closing", kinds({{"Verzögert", 8}, {"Schlusskurs", 4}}), "8 delayed, 4 from the last close",
+         "8 verzögert, 4 vom letzten Schlusskurs"},
+        {"some live", kinds({{"Live", 2}, {"Letzte", 1}, {"Verzögert", 8}}), "3 live, 8 delayed", "3 live, 8 verzögert"},
+    };
+    for (const char* lang : {"en", "de"}) {
+        i18n::set_language(lang);
+        for (const auto& c : cases)
+            EXPECT_EQ(data_kind_counts_text(c.summary), std::string(lang) == "en" ? c.en : c.de) << lang << " " << c.name;
+    }
+    ScanSummary hinted;
+    hinted.market_data_hint = "Keine Live-Optionskurse: …";
+    i18n::set_language("en");
+    EXPECT_EQ(market_data_hint_text(hinted),
+              "No live option quotes: market closed or no subscription — try Settings › TWS Connection › Market data");
+    i18n::set_language("de");
+    EXPECT_EQ(market_data_hint_text(hinted),
+              "Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement – siehe Einstellungen › "
+              "TWS-Verbindung › Marktdaten");
+    EXPECT_FALSE(market_data_hint_text(ScanSummary{}));
+    i18n::set_language("en");
 }

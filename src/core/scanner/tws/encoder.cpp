@@ -15,6 +15,7 @@ constexpr int REQ_CONTRACT_DATA_VERSION = 8;
 constexpr int REQ_MKT_DATA_VERSION = 11;
 constexpr int CANCEL_MKT_DATA_VERSION = 2;
 constexpr int REQ_CURRENT_TIME_VERSION = 1;
+constexpr int REQ_MARKET_DATA_TYPE_VERSION = 1;
 
 // The contract fields shared by REQ_CONTRACT_DATA and REQ_MKT_DATA, conId to tradingClass.
 void add_contract(MessageBuilder& m, const Contract& c) {
@@ -73,6 +74,14 @@ std::string encode_cancel_mkt_data(int req_id) {
 std::string encode_req_current_time() {
     MessageBuilder m;
     m.add(out::REQ_CURRENT_TIME).add(REQ_CURRENT_TIME_VERSION);
+    return m.payload();
+}
+
+std::string encode_req_market_data_type(int market_data_type) {
+    if (!market_data::is_valid(market_data_type))
+        throw std::invalid_argument("unknown market data type " + std::to_string(market_data_type));
+    MessageBuilder m;
+    m.add(out::REQ_MARKET_DATA_TYPE).add(REQ_MARKET_DATA_TYPE_VERSION).add(market_data_type);
     return m.payload();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The requests of the read-only client. These six are all it can send: there is no way to
+// The requests of the read-only client. These seven are all it can send: there is no way to
 // build an order, a cancel-order or an account request here, and the client refuses to send a
 // payload whose id is not in SENDABLE_MESSAGE_IDS.
 
@@ -16,13 +16,14 @@ inline constexpr int REQ_MKT_DATA = 1;
 inline constexpr int CANCEL_MKT_DATA = 2;
 inline constexpr int REQ_CONTRACT_DATA = 9;
 inline constexpr int REQ_CURRENT_TIME = 49;
+inline constexpr int REQ_MARKET_DATA_TYPE = 59;
 inline constexpr int START_API = 71;
 inline constexpr int REQ_SEC_DEF_OPT_PARAMS = 78;
 }  // namespace out
 
-inline constexpr std::array<int, 6> SENDABLE_MESSAGE_IDS = {out::REQ_MKT_DATA,      out::CANCEL_MKT_DATA,
-                                                            out::REQ_CONTRACT_DATA, out::REQ_CURRENT_TIME,
-                                                            out::START_API,         out::REQ_SEC_DEF_OPT_PARAMS};
+inline constexpr std::array<int, 7> SENDABLE_MESSAGE_IDS = {
+    out::REQ_MKT_DATA,         out::CANCEL_MKT_DATA, out::REQ_CONTRACT_DATA,     out::REQ_CURRENT_TIME,
+    out::REQ_MARKET_DATA_TYPE, out::START_API,       out::REQ_SEC_DEF_OPT_PARAMS};
 
 // Payloads (without length prefix). Text fields must be printable ASCII (std::invalid_argument).
 std::string encode_start_api(int client_id);
@@ -34,6 +35,9 @@ std::string encode_req_mkt_data(int req_id, const Contract& contract, std::strin
 std::string encode_cancel_mkt_data(int req_id);
 // Asks TWS for its clock: a read-only way to learn whether it still answers at all.
 std::string encode_req_current_time();
+// Which market data the requests sent after it on this connection get (1 live, 2 frozen,
+// 3 delayed, 4 delayed frozen); anything else is refused (std::invalid_argument).
+std::string encode_req_market_data_type(int market_data_type);
 std::string encode_req_sec_def_opt_params(int req_id, std::string_view underlying_symbol,
                                           std::string_view fut_fop_exchange, std::string_view underlying_sec_type,
                                           long long underlying_con_id);

@@ -5,9 +5,6 @@ namespace velmora::tws {
 namespace {
 constexpr int NOTICE_FIRST = 2100;
 constexpr int NOTICE_LAST = 2199;
-constexpr int PART_NOT_SUBSCRIBED = 10090;
-constexpr int PART_NEEDS_API_SUBSCRIPTION = 10091;
-constexpr int DELAYED_DATA_DISPLAYED = 10167;
 }  // namespace
 
 ErrorKind classify_error(int c, bool has_request) {
@@ -21,9 +18,9 @@ ErrorKind classify_error(int c, bool has_request) {
             return ErrorKind::ConnectivityLost;
         case code::CONNECTIVITY_RESTORED:
             return ErrorKind::ConnectivityRestored;
-        case PART_NOT_SUBSCRIBED:
-        case PART_NEEDS_API_SUBSCRIPTION:
-        case DELAYED_DATA_DISPLAYED:
+        case code::PART_NOT_SUBSCRIBED:
+        case code::PART_NEEDS_API_SUBSCRIPTION:
+        case code::DELAYED_DATA_DISPLAYED:
             return ErrorKind::Advisory;
         case code::NO_SECURITY_DEFINITION:
             return ErrorKind::NotFound;

@@ -13,11 +13,18 @@ inline constexpr int CONNECTIVITY_LOST = 1100;
 inline constexpr int CONNECTIVITY_RESTORED_DATA_LOST = 1101;
 inline constexpr int CONNECTIVITY_RESTORED = 1102;
 inline constexpr int SOCKET_PORT_RESET = 1300;
+// Market data the account has no subscription for.
+inline constexpr int NOT_SUBSCRIBED = 354;
+inline constexpr int NEEDS_API_SUBSCRIPTION = 10089;
+inline constexpr int PART_NOT_SUBSCRIBED = 10090;
+inline constexpr int PART_NEEDS_API_SUBSCRIPTION = 10091;
+inline constexpr int DELAYED_DATA_DISPLAYED = 10167;
+inline constexpr int DELAYED_DATA_NOT_ENABLED = 10168;
 }  // namespace code
 
 enum class ErrorKind {
     Notice,                // farm status and warnings (2100-2199): not a failure
-    Advisory,              // the request goes on (10090, 10091, 10167; delayed ticks are ignored)
+    Advisory,              // the request goes on (10090, 10091, 10167, after which delayed ticks follow)
     NotFound,              // 200: the contract or chain does not exist
     NoData,                // ends that request without data (354, 10089, 10168, 10186, 10197, ...)
     LinesExhausted,        // 101: no market-data line was free for that request

@@ -54,7 +54,57 @@ inline constexpr int MODEL_OPTION_COMPUTATION = 13;
 inline constexpr int OPTION_IMPLIED_VOL = 24;
 inline constexpr int OPTION_CALL_OPEN_INTEREST = 27;
 inline constexpr int OPTION_PUT_OPEN_INTEREST = 28;
+// Delayed twins of the ticks above, sent after REQ_MARKET_DATA_TYPE 3 or 4 where the account
+// has no live data.
+inline constexpr int DELAYED_BID = 66;
+inline constexpr int DELAYED_ASK = 67;
+inline constexpr int DELAYED_LAST = 68;
+inline constexpr int DELAYED_BID_SIZE = 69;
+inline constexpr int DELAYED_ASK_SIZE = 70;
+inline constexpr int DELAYED_LAST_SIZE = 71;
+inline constexpr int DELAYED_CLOSE = 75;
+inline constexpr int DELAYED_BID_OPTION_COMPUTATION = 80;
+inline constexpr int DELAYED_ASK_OPTION_COMPUTATION = 81;
+inline constexpr int DELAYED_LAST_OPTION_COMPUTATION = 82;
+inline constexpr int DELAYED_MODEL_OPTION_COMPUTATION = 83;
+
+// The live tick a delayed one stands for; any other tick type unchanged.
+constexpr int live_twin(int tick_type) {
+    switch (tick_type) {
+        case DELAYED_BID: return BID;
+        case DELAYED_ASK: return ASK;
+        case DELAYED_LAST: return LAST;
+        case DELAYED_BID_SIZE: return BID_SIZE;
+        case DELAYED_ASK_SIZE: return ASK_SIZE;
+        case DELAYED_LAST_SIZE: return LAST_SIZE;
+        case DELAYED_CLOSE: return CLOSE;
+        case DELAYED_BID_OPTION_COMPUTATION: return BID_OPTION_COMPUTATION;
+        case DELAYED_ASK_OPTION_COMPUTATION: return ASK_OPTION_COMPUTATION;
+        case DELAYED_LAST_OPTION_COMPUTATION: return LAST_OPTION_COMPUTATION;
+        case DELAYED_MODEL_OPTION_COMPUTATION: return MODEL_OPTION_COMPUTATION;
+        default: return tick_type;
+    }
+}
 }  // namespace tick
+
+// Market data types: what REQ_MARKET_DATA_TYPE asks for, and what MARKET_DATA_TYPE says a
+// request's ticks are. Frozen data are the last values recorded before the market closed.
+namespace market_data {
+inline constexpr int LIVE = 1;
+inline constexpr int FROZEN = 2;
+inline constexpr int DELAYED = 3;
+inline constexpr int DELAYED_FROZEN = 4;
+
+constexpr bool is_valid(int type) { return type >= LIVE && type <= DELAYED_FROZEN; }
+// The kind of a tick that arrived while `announced` was in force: delayed when the tick is a
+// delayed one or the type says so, frozen when the type says so.
+constexpr int kind_of_tick(int announced, bool delayed_tick) {
+    const bool frozen = announced == FROZEN || announced == DELAYED_FROZEN;
+    const bool delayed = delayed_tick || announced == DELAYED || announced == DELAYED_FROZEN;
+    if (frozen) return delayed ? DELAYED_FROZEN : FROZEN;
+    return delayed ? DELAYED : LIVE;
+}
+}  // namespace market_data
 
 // Generic tick list that delivers option open interest (ticks 27 and 28).
 inline constexpr const char* GENERIC_TICKS_OPEN_INTEREST = "101";

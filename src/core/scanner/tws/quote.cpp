@@ -1,5 +1,6 @@
 #include "core/scanner/tws/quote.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -22,21 +23,27 @@ bool positive_size(const std::optional<double>& s) { return s && std::isfinite(*
 }  // namespace
 
 void Quote::apply(const TickPrice& t) {
-    switch (t.tick_type) {
+    const int id = tick::live_twin(t.tick_type);
+    const int type = market_data::kind_of_tick(market_data_type, id != t.tick_type);
+    switch (id) {
         case tick::BID:
             bid = set_value(t.price);
             bid_size = set_value(t.size);
+            bid_type = type;
             break;
         case tick::ASK:
             ask = set_value(t.price);
             ask_size = set_value(t.size);
+            ask_type = type;
             break;
         case tick::LAST:
             last = set_value(t.price);
             last_size = set_value(t.size);
+            last_type = type;
             break;
         case tick::CLOSE:
             close = set_value(t.price);
+            close_type = type;
             break;
         default:
             break;
@@ -44,7 +51,7 @@ void Quote::apply(const TickPrice& t) {
 }
 
 void Quote::apply(const TickSize& t) {
-    switch (t.tick_type) {
+    switch (tick::live_twin(t.tick_type)) {
         case tick::BID_SIZE:
             bid_size = set_value(t.size);
             break;
@@ -70,7 +77,7 @@ void Quote::apply(const TickGeneric& t) {
 }
 
 void Quote::apply(const TickOptionComputation& t) {
-    switch (t.tick_type) {
+    switch (tick::live_twin(t.tick_type)) {
         case tick::BID_OPTION_COMPUTATION:
             bid_computation = t.values;
             break;
@@ -88,12 +95,22 @@ void Quote::apply(const TickOptionComputation& t) {
     }
 }
 
-std::optional<double> Quote::market_price() const {
+void Quote::apply(const MarketDataType& m) {
+    if (market_data::is_valid(m.market_data_type)) market_data_type = m.market_data_type;
+}
+
+std::optional<TypedPrice> Quote::typed_market_price() const {
     const bool two_sided = usable_price(bid) && usable_price(ask) && positive_size(bid_size) && positive_size(ask_size);
-    const std::optional<double> last_price = usable_price(last) ? last : std::nullopt;
-    if (!two_sided) return last_price;
-    if (last_price && *bid <= *last_price && *last_price <= *ask) return last_price;
-    return (*bid + *ask) / 2.0;
+    const bool has_last = usable_price(last);
+    if (has_last && (!two_sided || (*bid <= *last && *last <= *ask))) return TypedPrice{*last, last_type};
+    if (!two_sided) return std::nullopt;
+    // Both sides normally share a type; otherwise the later kind in TWS's numbering.
+    return TypedPrice{(*bid + *ask) / 2.0, std::max(bid_type, ask_type)};
+}
+
+std::optional<double> Quote::market_price() const {
+    const auto p = typed_market_price();
+    return p ? std::optional<double>(p->value) : std::nullopt;
 }
 
 }  // namespace velmora::tws

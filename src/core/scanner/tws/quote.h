@@ -2,14 +2,20 @@
 // The quote object of one market-data request. The client fills it in while it processes
 // messages; the scan reads it. Raw values are kept as TWS sent them (a price of -1 means "no
 // price"); readers apply their own validity rules. Only IB's "unset" value (the largest
-// double) and values that are not finite are kept as absent. Delayed ticks are not kept: the
-// scan uses live data only.
+// double) and values that are not finite are kept as absent. Delayed ticks fill the same fields
+// as their live twins; each price remembers the market data type it came as.
 
 #include <optional>
 
 #include "core/scanner/tws/messages.h"
 
 namespace velmora::tws {
+
+// A price with the market data type it came as (market_data::LIVE, FROZEN, ...).
+struct TypedPrice {
+    double value = 0.0;
+    int type = market_data::LIVE;
+};
 
 struct Quote {
     std::optional<double> bid;
@@ -26,19 +32,30 @@ struct Quote {
     std::optional<double> implied_volatility;  // tick 24
     std::optional<double> call_open_interest;
     std::optional<double> put_open_interest;
+    // The type TWS last announced for this request (MARKET_DATA_TYPE); live until it says otherwise.
+    int market_data_type = market_data::LIVE;
+    // The type each price came as.
+    int bid_type = market_data::LIVE;
+    int ask_type = market_data::LIVE;
+    int last_type = market_data::LIVE;
+    int close_type = market_data::LIVE;
     // Set when the request is over: its snapshot ended, it timed out, or TWS refused it.
     bool ended = false;
     std::optional<int> error_code;  // the TWS error that ended the request
+    std::optional<int> notice_code;  // the last TWS warning about it that did not end it (10090, 10167, ...)
 
     void apply(const TickPrice& tick);
     void apply(const TickSize& tick);
     void apply(const TickGeneric& tick);
     void apply(const TickOptionComputation& tick);
+    void apply(const MarketDataType& message);
 
     // Price of the instrument as established clients compute it: the last price when it lies
     // within a two-sided market (bid and ask with sizes), else the midpoint; without such a
     // market the last price. Nothing when none of these is available.
     std::optional<double> market_price() const;
+    // The same, with the type of the prices it came from.
+    std::optional<TypedPrice> typed_market_price() const;
 };
 
 }  // namespace velmora::tws

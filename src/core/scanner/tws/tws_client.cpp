@@ -229,6 +229,8 @@ void TwsClient::handle(const Incoming& message) {
             if constexpr (std::is_same_v<T, TickPrice> || std::is_same_v<T, TickSize> ||
                           std::is_same_v<T, TickGeneric> || std::is_same_v<T, TickOptionComputation>) {
                 if (auto it = market_data_.find(m.req_id); it != market_data_.end()) it->second.quote->apply(m);
+            } else if constexpr (std::is_same_v<T, MarketDataType>) {
+                if (auto it = market_data_.find(m.req_id); it != market_data_.end()) it->second.quote->apply(m);
             } else if constexpr (std::is_same_v<T, TickSnapshotEnd>) {
                 if (auto it = market_data_.find(m.req_id); it != market_data_.end() && it->second.snapshot)
                     end_market_data(m.req_id);
@@ -249,8 +251,8 @@ void TwsClient::handle(const Incoming& message) {
             } else if constexpr (std::is_same_v<T, SecDefOptParamsEnd>) {
                 if (auto it = chains_.find(m.req_id); it != chains_.end()) it->second.done = true;
             }
-            // Everything else (market data type, tick parameters, strings, time, unknown ids)
-            // carries nothing the scan uses.
+            // Everything else (tick parameters, strings, time, unknown ids) carries nothing the
+            // scan uses.
         },
         message);
 }
@@ -263,8 +265,11 @@ void TwsClient::handle_error(const ErrorMessage& e) {
     const bool has_request = details != details_.end() || chains != chains_.end() || market != market_data_.end();
 
     switch (classify_error(e.code, has_request)) {
-        case ErrorKind::Notice:
         case ErrorKind::Advisory:
+            // Kept with the quote: a scan that ends without prices can say why.
+            if (market != market_data_.end()) market->second.quote->notice_code = e.code;
+            return;
+        case ErrorKind::Notice:
         case ErrorKind::Harmless:
             return;
         case ErrorKind::ConnectivityLost:
@@ -385,6 +390,17 @@ void TwsClient::qualify(std::vector<Contract>& contracts) {
         // No answer: unknown. Several answers: ambiguous. Either way conId stays 0.
     }
     if (failure) throw IbError(*failure);
+}
+
+void TwsClient::req_market_data_type(int market_data_type) {
+    require_ready();
+    std::string payload;
+    try {
+        payload = encode_req_market_data_type(market_data_type);
+    } catch (const std::invalid_argument& e) {
+        throw IbError(e.what());
+    }
+    send(payload);
 }
 
 QuoteStream TwsClient::req_mkt_data(const Contract& contract, const std::string& generic_tick_list) {

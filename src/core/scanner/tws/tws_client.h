@@ -55,6 +55,7 @@ public:
 
     void connect(const std::string& host, int port, int client_id) override;
     void qualify(std::vector<Contract>& contracts) override;
+    void req_market_data_type(int market_data_type) override;
     QuoteStream req_mkt_data(const Contract& contract, const std::string& generic_tick_list) override;
     std::vector<QuotePtr> snapshot_quotes(const std::vector<Contract>& contracts) override;
     void cancel_mkt_data(const QuoteStream& stream) override;
