@@ -40,12 +40,14 @@ int main(int argc, char** argv) {
     app.setStyle(new InstantTooltipStyle(app.style()->name()));
     QToolTip::setPalette(tooltip_palette());
     new TooltipShaper(&app);
-    new QuitOnTerminationSignals(&app);
+    auto* termination = new QuitOnTerminationSignals(&app);
 
     std::unique_ptr<MainWindow> window;
     try {
         window = std::make_unique<MainWindow>(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
         place_window(*window);
+        QObject::connect(termination, &QuitOnTerminationSignals::terminating, window.get(),
+                         &MainWindow::close_without_asking);
         window->show();
     } catch (...) {
         QString message = "unknown error";

@@ -216,6 +216,7 @@ QuitOnTerminationSignals::~QuitOnTerminationSignals() {
 void QuitOnTerminationSignals::_on_signal() {
     char byte = 0;
     [[maybe_unused]] const auto read = ::read(g_signal_fds[1], &byte, 1);
+    emit terminating();
     QApplication::closeAllWindows();
     QCoreApplication::quit();
 }

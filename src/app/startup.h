@@ -65,6 +65,10 @@ public:
     explicit QuitOnTerminationSignals(QObject* parent);
     ~QuitOnTerminationSignals() override;
 
+signals:
+    // Just before the windows are closed: nobody is there to answer a question.
+    void terminating();
+
 private:
     void _on_signal();
     QSocketNotifier* notifier_ = nullptr;

@@ -43,27 +43,34 @@ const std::vector<Command>& commands() {
         {"optimize", "optimize portfolios of the given options and recommend one (JSON)",
          "velmora-cli optimize (--options FILE|- | --test) [--margin D] [--min-capital D] [--fee D]\n"
          "         [--delta-min X] [--delta-max X] [--min-contracts N] [--min-underlyings N]\n"
-         "         [--max-invest D] [--pop-size N] [--n-gen N] [--seed N] [--weights R,P,D]",
+         "         [--max-invest D] [--pop-size N] [--n-gen N] [--seed N] [--weights R,P,D] [--session FILE]\n"
+         "  --options takes options JSON (testdata, scan) or a session file (its working set).\n"
+         "  --session FILE also saves the result as a session that the window opens (File menu).",
          run_optimize},
         {"quick", "quick optimization for one capital figure, with the best three portfolios (JSON)",
          "velmora-cli quick (--test | --tickers KO,T [--host H] [--port P] [--client-id N]\n"
-         "         [--market-data live|frozen|delayed|delayed-frozen]) --capital C [--weights R,P,D]\n"
+         "         [--market-data live|frozen|delayed|delayed-frozen] | --options FILE|-) --capital C\n"
+         "         [--weights R,P,D] [--session FILE]\n"
          "  --capital above 0 up to 10,000,000 dollars: 25000, 25,000, 25000.50 or $25,000\n"
          "  --weights default to one third each, where the window's weight triangle starts.\n"
          "  A live run (--tickers) scans TWS with the default filters, progress on standard error.\n"
-         "  --market-data as for scan.",
+         "  --market-data as for scan.\n"
+         "  --options takes options JSON or a session file (e.g. a saved scan) instead of scanning.\n"
+         "  --session FILE also saves the result as a session that the window opens (File menu).",
          run_quick},
         {"scan", "load put options live from TWS / IB Gateway (read-only) and filter them",
          "velmora-cli scan --tickers KO,T [--host 127.0.0.1] [--port 7496] [--client-id N (0 = automatic)]\n"
          "         [--min-days 14] [--max-days 50] [--lower-moneyness 0.7] [--upper-moneyness 1.0]\n"
          "         [--max-strikes-per-exp 100] [--max-bid-ask-spread 0.1] [--min-return 0.1]\n"
          "         [--min-open-interest 100] [--min-premium 0.2] [--min-strike 10] [--max-strike 300]\n"
-         "         [--max-contracts 500] [--market-data live|frozen|delayed|delayed-frozen]\n"
+         "         [--max-contracts 500] [--market-data live|frozen|delayed|delayed-frozen] [--session FILE]\n"
          "  Progress and the [IB-Scan] log go to standard error, JSON (options and summary) to standard\n"
          "  output. --min-return is a fraction (0.1 = 10 %). Exit code 1 when the scan fails.\n"
          "  --market-data: live (default) takes live prices only; frozen adds the last close where the\n"
          "  market is closed, delayed adds delayed prices where there is no subscription, delayed-frozen\n"
-         "  both. Every option's data_source says which kind its prices are.",
+         "  both. Every option's data_source says which kind its prices are.\n"
+         "  --session FILE also saves the scan as a session that the window opens (File menu); a failed\n"
+         "  scan saves none.",
          run_scan},
     };
     return list;

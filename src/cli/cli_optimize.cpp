@@ -2,10 +2,10 @@
 
 #include "cli/cli_args.h"
 #include "cli/cli_commands.h"
-#include "cli/cli_option_checks.h"
 #include "cli/cli_portfolio_output.h"
+#include "cli/cli_session.h"
 #include "core/model/data_provider.h"
-#include "core/io/option_json.h"
+#include "core/model/optimizer.h"
 #include "core/io/portfolio_json.h"
 #include "core/portfolio/portfolio_optimizer.h"
 
@@ -21,25 +21,6 @@ constexpr long long MAX_CONTRACT_MINIMUM = 10000;
 constexpr long long MAX_POP_SIZE = 10000;
 constexpr long long MAX_GENERATIONS = 100000;
 constexpr long long MAX_SEED = 9007199254740992LL;  // 2^53, the largest whole number a double holds exactly
-
-Portfolio input_options(const Args& args) {
-    const bool test = args.flag("test");
-    const auto path = args.text("options");
-    if (test == path.has_value()) throw UsageError("give either --options FILE (or - for standard input) or --test");
-    std::vector<OptionPtr> options;
-    if (test) {
-        options = get_pareto_test_options();
-    } else {
-        QString error;
-        auto read = options_from_json_text(read_input(*path), &error);
-        if (!read) throw UsageError("--options " + *path + ": " + error.toStdString());
-        check_input_options(*read, "options");
-        options = std::move(*read);
-    }
-    Portfolio p;
-    for (auto& o : options) p.positions.push_back(make_position(std::move(o), 1));
-    return p;
-}
 
 OptimizationSettings settings_options(const Args& args) {
     const OptimizationSettings d;
@@ -59,15 +40,47 @@ OptimizationSettings settings_options(const Args& args) {
     return s;
 }
 
+InputOptions input_options(const Args& args) {
+    const bool test = args.flag("test");
+    const auto path = args.text("options");
+    if (test == path.has_value()) throw UsageError("give either --options FILE (or - for standard input) or --test");
+    if (path) return read_input_options(*path, "options");
+    InputOptions in;
+    for (auto& o : get_pareto_test_options()) in.options.positions.push_back(make_position(std::move(o), 1));
+    return in;
+}
+
+// The window's state after optimizing these options: a session read from --options goes on with
+// its scan, manual portfolio and quick page; other options become a new working set.
+Session result_session(InputOptions& in, bool test, const OptimizationSettings& settings,
+                       const TopsisWeights& weights, const std::vector<OptimizedPortfolioPtr>& portfolios,
+                       const std::optional<Recommendation>& recommendation) {
+    Session s;
+    if (in.session) {
+        s = *in.session;
+    } else {
+        compute_pareto_front(in.options);
+        s.working_set = working_set_of(in.options);
+        if (test) s.scan_time = session_now();
+    }
+    s.portfolios = portfolios;
+    s.recommended = recommendation ? recommendation->portfolio : nullptr;
+    s.selected = PortfolioSelection{CustomPortfolioChoice{}};
+    s.optimization = SessionOptimization{settings, weights};
+    return s;
+}
+
 }  // namespace
 
 int run_optimize(const CommandArgs& argv) {
     Args args(argv, {"test"});
     args.reject_unknown({"options", "test", "margin", "min_capital", "fee", "delta_min", "delta_max", "min_contracts",
-                         "min_underlyings", "max_invest", "pop_size", "n_gen", "seed", "weights"});
+                         "min_underlyings", "max_invest", "pop_size", "n_gen", "seed", "weights", "session"});
     const OptimizationSettings settings = settings_options(args);
-    TopsisWeights weights = weights_option(args);
-    const Portfolio options = input_options(args);
+    const TopsisWeights weights = weights_option(args);
+    const std::optional<QString> session_path = session_path_option(args);
+    InputOptions input = input_options(args);
+    const Portfolio& options = input.options;
 
     const OptimizationResult result = optimize_portfolio(options, settings);
     // An empty list without a text is still a run that found nothing to show.
@@ -77,6 +90,8 @@ int run_optimize(const CommandArgs& argv) {
     std::vector<OptimizedPortfolioPtr> front_one;
     for (const auto& p : result.portfolios)
         if (p->pareto_rank == 1) front_one.push_back(p);
+    TopsisWeights normalized = weights;
+    const std::optional<Recommendation> recommendation = recommend_portfolio(front_one, normalized);
 
     JsonWriter out;
     out.begin_object();
@@ -84,11 +99,17 @@ int run_optimize(const CommandArgs& argv) {
     write_settings(out, settings);
     write_weights_member(out, weights);
     out.member("error", error);
-    write_portfolio_members(out, result.portfolios, recommend_portfolio(front_one, weights));
+    write_portfolio_members(out, result.portfolios, recommendation);
     out.end_object();
     std::cout << out.str() << "\n";
-    if (error) std::cerr << "velmora-cli optimize: " << *error << "\n";
-    return error ? 1 : 0;
+    if (error) {
+        std::cerr << "velmora-cli optimize: " << *error << "\n";
+        return 1;
+    }
+    if (session_path)
+        save_session_file(result_session(input, args.flag("test"), settings, weights, result.portfolios, recommendation),
+                          *session_path);
+    return 0;
 }
 
 }  // namespace velmora::cli

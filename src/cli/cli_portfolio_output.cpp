@@ -27,12 +27,8 @@ TopsisWeights weights_option(const Args& args, const TopsisWeights& defaults) {
 }
 
 void write_weights_member(JsonWriter& out, const TopsisWeights& w) {
-    out.key("weights")
-        .begin_object()
-        .member(CRITERION_RETURN, w.return_weight)
-        .member(CRITERION_PROFIT_PROBABILITY, w.profit_probability_weight)
-        .member(CRITERION_DIVERSIFICATION, w.diversification_weight)
-        .end_object();
+    out.key("weights");
+    write_weights(out, w);
 }
 
 void write_portfolio_members(JsonWriter& out, const std::vector<OptimizedPortfolioPtr>& portfolios,

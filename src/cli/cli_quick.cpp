@@ -4,10 +4,13 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_portfolio_output.h"
 #include "cli/cli_scan.h"
+#include "cli/cli_session.h"
 #include "core/model/data_provider.h"
 #include "core/io/portfolio_json.h"
 #include "core/portfolio/portfolio_optimizer.h"
 #include "core/portfolio/quick_optimization.h"
+#include "core/scanner/scan_report.h"
+#include "core/session/scan_summary_json.h"
 #include "core/scanner/tws/tws_client.h"
 
 namespace velmora::cli {
@@ -45,27 +48,51 @@ void write_place(JsonWriter& out, std::size_t place, const QuickPlace& p) {
         .end_object();
 }
 
+// The window's state after a quick run: the options the portfolios use as the working set, the
+// results on both pages; a session read from --options goes on with its scan and page inputs.
+Session result_session(const std::optional<Session>& input, const std::string& tickers, double capital,
+                       const TopsisWeights& weights, const QuickOptimizationResult& result) {
+    Session s = input.value_or(Session{});
+    s.working_set = quick_working_set(result.portfolios);
+    s.manual_portfolio.clear();
+    s.active_position = nullptr;
+    s.portfolios = result.portfolios;
+    s.recommended = result.recommendation ? result.recommendation->portfolio : nullptr;
+    s.selected = PortfolioSelection{CustomPortfolioChoice{}};
+    s.quick = SessionQuick{tickers, capital, weights, result.portfolios, weights};
+    return s;
+}
+
 }  // namespace
 
 int run_quick(const CommandArgs& argv) {
     Args args(argv, {"test"});
-    std::set<std::string> known = {"test", "capital", "weights"};
+    std::set<std::string> known = {"test", "capital", "weights", "options", "session"};
     known.insert(scan_connection_options().begin(), scan_connection_options().end());
     args.reject_unknown(known);
     const bool test = args.flag("test");
-    if (test == args.has("tickers")) throw UsageError("give either --test or --tickers");
-    if (test && (args.has("host") || args.has("port") || args.has("client_id") || args.has("market_data")))
+    const auto options_path = args.text("options");
+    if (int(test) + int(args.has("tickers")) + int(options_path.has_value()) != 1)
+        throw UsageError("give either --test or --tickers, or --options FILE");
+    if (!args.has("tickers") &&
+        (args.has("host") || args.has("port") || args.has("client_id") || args.has("market_data")))
         throw UsageError("--host, --port, --client-id and --market-data belong to a live run (--tickers)");
     if (!args.has("capital")) throw UsageError("--capital is required");
     const double capital = capital_option(args);
     // Without --weights: one third each, where the quick page's triangle starts.
     const TopsisWeights weights = weights_option(args, QUICK_DEFAULT_WEIGHTS);
+    const std::optional<QString> session_path = session_path_option(args);
 
     Portfolio options;
+    std::optional<Session> input_session;
     std::optional<ScanSummary> summary;
     std::optional<std::string> scan_error;
     if (test) {
         for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
+    } else if (options_path) {
+        InputOptions in = read_input_options(*options_path, "options");
+        options = std::move(in.options);
+        input_session = std::move(in.session);
     } else {
         // The quick optimization scans with every threshold at its default; only the tickers
         // and the connection come from the user.
@@ -98,8 +125,20 @@ int run_quick(const CommandArgs& argv) {
     out.end_array();
     out.end_object();
     std::cout << out.str() << "\n";
-    if (error) std::cerr << "velmora-cli quick: " << *error << "\n";
-    return error ? 1 : 0;
+    if (error) {
+        std::cerr << "velmora-cli quick: " << *error << "\n";
+        return 1;
+    }
+    if (session_path) {
+        Session s = result_session(input_session, args.text("tickers", ""), capital, weights, result);
+        if (test || summary) s.scan_time = session_now();
+        if (summary) {
+            s.scan_summary = summary;
+            s.scan_report = build_scan_report(options, summary, SCAN_REPORT_SOURCE_QUICK).toStdString();
+        }
+        save_session_file(s, *session_path);
+    }
+    return 0;
 }
 
 }  // namespace velmora::cli

@@ -6,8 +6,11 @@
 #include <iostream>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_session.h"
 #include "core/io/option_json.h"
 #include "core/model/optimizer.h"
+#include "core/scanner/scan_report.h"
+#include "core/session/scan_summary_json.h"
 #include "core/scanner/tws/tws_client.h"
 
 namespace velmora::cli {
@@ -21,6 +24,20 @@ constexpr double MAX_MONEYNESS = 10.0;
 constexpr double MAX_PRICE = 1.0e7;
 constexpr long long MAX_OPEN_INTEREST = 100000000;
 constexpr long long MAX_CONTRACTS_OPTION = 100000;
+
+// The window's state after this scan: the options with a delta as the working set, the summary
+// and the result log, and the scanner inputs as the scan used them.
+Session scan_session(const Args& args, const ScanParameters& p, const Portfolio& scanned, const ScanSummary& summary) {
+    Session s;
+    s.scan_time = session_now();
+    s.working_set = working_set_of(scanned);
+    s.scan_summary = summary;
+    s.scan_report = build_scan_report(scanned, summary, SCAN_REPORT_SOURCE_IB).toStdString();
+    s.scanner = SessionScanner{args.text("tickers", ""), p.min_days, p.max_days, p.lower_moneyness,
+                               p.upper_moneyness, p.min_return, p.min_open_interest, p.min_premium,
+                               p.min_strike, p.max_strike, p.max_bid_ask_spread};
+    return s;
+}
 
 }  // namespace
 
@@ -107,59 +124,14 @@ ProgressCallback stderr_progress() {
     };
 }
 
-void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
-    out.begin_object();
-    if (s.loaded) {
-        out.key("loaded").begin_array();
-        for (const auto& t : *s.loaded) out.value(t);
-        out.end_array();
-    }
-    if (s.skipped) {
-        out.key("skipped").begin_array();
-        for (const auto& [ticker, reason] : *s.skipped)
-            out.begin_object().member("ticker", ticker).member("reason", reason).end_object();
-        out.end_array();
-    }
-    if (s.n_qualified) out.member("n_qualified", *s.n_qualified);
-    if (s.n_with_market_data) out.member("n_with_market_data", *s.n_with_market_data);
-    if (s.n_after_filter) out.member("n_after_filter", *s.n_after_filter);
-    if (s.n_without_quotes) out.member("n_without_quotes", *s.n_without_quotes);
-    if (s.filter_reasons) {
-        out.key("filter_reasons").begin_object();
-        for (const auto& [reason, count] : *s.filter_reasons) out.member(reason, count);
-        out.end_object();
-    }
-    if (s.filter_details) {
-        out.key("filter_details").begin_object();
-        for (const auto& [reason, lines] : *s.filter_details) {
-            out.key(reason).begin_array();
-            for (const auto& line : lines) out.value(line);
-            out.end_array();
-        }
-        out.end_object();
-    }
-    if (s.market_data) out.member("market_data", *s.market_data);
-    if (s.underlying_prices) {
-        out.key("underlying_prices").begin_array();
-        for (const auto& u : *s.underlying_prices)
-            out.begin_object().member("ticker", u.ticker).member("price", u.price).member("source", u.source).end_object();
-        out.end_array();
-    }
-    if (s.data_sources) {
-        out.key("data_sources").begin_object();
-        for (const auto& [source, count] : *s.data_sources) out.member(source, count);
-        out.end_object();
-    }
-    if (s.market_data_hint) out.member("market_data_hint", *s.market_data_hint);
-    out.end_object();
-}
-
 int run_scan(const CommandArgs& argv) {
     Args args(argv, {});
     std::set<std::string> known = scan_connection_options();
     known.insert(scan_threshold_options().begin(), scan_threshold_options().end());
+    known.insert("session");
     args.reject_unknown(known);
     const ScanParameters params = read_scan_parameters(args);
+    const std::optional<QString> session_path = session_path_option(args);
 
     ScanSummary summary;
     tws::TwsClient client;
@@ -186,6 +158,7 @@ int run_scan(const CommandArgs& argv) {
         std::cerr << "velmora-cli scan: " << *result.error << "\n";
         return 1;
     }
+    if (session_path) save_session_file(scan_session(args, params, *result.portfolio, summary), *session_path);
     return 0;
 }
 

@@ -7,7 +7,6 @@
 
 #include "cli/cli_args.h"
 #include "core/scanner/ib_scanner.h"
-#include "core/io/json_writer.h"
 
 namespace velmora::cli {
 
@@ -25,8 +24,5 @@ std::vector<std::string> parse_tickers(const std::string& text);
 
 // Prints "[ 35%] text" lines on standard error.
 ProgressCallback stderr_progress();
-
-// The members of the summary that are present, in the summary's order.
-void write_scan_summary(JsonWriter& out, const ScanSummary& summary);
 
 }  // namespace velmora::cli

@@ -80,6 +80,10 @@ MainWindow::MainWindow(QWidget* parent, PageConstruction pages) : QMainWindow(pa
     connect(state_, &WindowState::working_set_changed, this, [this] {
         export_options_action_->setEnabled(state_->_all_portfolio && !state_->_all_portfolio->positions.empty());
     });
+    // New results make the window's state differ from its session file.
+    for (auto signal : {&WindowState::working_set_changed, &WindowState::shared_results_changed,
+                        &WindowState::manual_portfolio_changed})
+        connect(state_, signal, this, [this] { _set_unsaved(true); });
     _sidebar->setCurrentRow(0);
 
     QTimer::singleShot(0, this, &MainWindow::_apply_main_tile_bold_titles);
@@ -87,12 +91,14 @@ MainWindow::MainWindow(QWidget* parent, PageConstruction pages) : QMainWindow(pa
 
 void MainWindow::_create_menus() {
     file_menu_ = menuBar()->addMenu(i18n::tr("menu.file", "File"));
+    _create_session_actions();
     export_options_action_ =
         file_menu_->addAction(export_options_text(), this, [this] {
             _ensure_pages();
             portfolio_page->export_options_csv();
         });
     export_options_action_->setEnabled(false);
+    file_menu_->addSeparator();
     exit_action_ = file_menu_->addAction(i18n::tr("menu.exit", "Exit"), this, &QWidget::close);
 
     settings_menu_ = menuBar()->addMenu(i18n::tr("menu.settings", "Settings"));
@@ -306,6 +312,7 @@ void MainWindow::_on_language_action_triggered(QAction* action) {
 void MainWindow::_retranslate_ui() {
     try {
         file_menu_->setTitle(i18n::tr("menu.file", "File"));
+        _retranslate_session_actions();
         export_options_action_->setText(export_options_text());
         exit_action_->setText(i18n::tr("menu.exit", "Exit"));
         settings_menu_->setTitle(i18n::tr("menu.settings", "Settings"));

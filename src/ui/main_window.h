@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/model/models.h"
+#include "core/session/session.h"
 #include "ui/pages/window_state.h"
 #include "ui/workers/quick_optimization_worker.h"
 
@@ -58,17 +59,34 @@ public:
     // Builds the portfolio and expected-value pages if they are not built yet.
     void _ensure_pages();
 
+    // --- Session files (main_window_session.cpp).
+    // The window's state as a session: what File › Save session writes.
+    Session current_session();
+    // Saves to `path`, which then is the session's file; the error text, empty on success.
+    QString save_session_to(const QString& path);
+    // Opens a session file. A file that cannot be opened is refused with a message naming the
+    // problem and its place, and nothing on screen changes.
+    bool open_session_file(const QString& path);
+    const QString& session_path() const { return session_path_; }
+    // Results (a scan, an optimization, the manual portfolio) that no session file holds yet.
+    bool has_unsaved_results() const { return unsaved_; }
+    QMenu* recent_sessions_menu() const { return recent_menu_; }
+
     QMenu* file_menu() const { return file_menu_; }
     QMenu* settings_menu() const { return settings_menu_; }
     QMenu* help_menu() const { return help_menu_; }
 
 public slots:
     void show_about();
+    // Closing then skips the question about unsaved results (the program ends on a signal).
+    void close_without_asking() { ask_before_close_ = false; }
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Asks about unsaved results (save, discard, cancel) unless a run is going.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -83,6 +101,23 @@ private slots:
                                          const velmora::OptionalText& scan_status);
 
 private:
+    // Session files (main_window_session.cpp).
+    void _create_session_actions();
+    void _retranslate_session_actions();
+    void _rebuild_recent_menu();
+    void _update_recent_menu_state();
+    void _open_session();
+    void _open_recent_session(const QString& path);
+    // False when the user cancelled or the file could not be written.
+    bool _save_session();
+    bool _save_session_as();
+    void _restore_session(const Session& session);
+    // True when the window may go on (results saved or discarded, or none unsaved).
+    bool _confirm_unsaved_results();
+    bool _run_in_progress() const;
+    void _set_unsaved(bool unsaved);
+    void _update_title();
+
     void _create_menus();
     void _create_central_area();
     void _create_quick_optimization_page();
@@ -127,6 +162,13 @@ private:
     std::vector<std::pair<QString, QString>> _sidebar_keys;
     std::vector<std::pair<QLabel*, int>> placeholder_titles_;
     bool fonts_applied_ = false;
+    QString session_path_;
+    bool unsaved_ = false;
+    bool ask_before_close_ = true;
+    QAction* open_session_action_ = nullptr;
+    QAction* save_session_action_ = nullptr;
+    QAction* save_session_as_action_ = nullptr;
+    QMenu* recent_menu_ = nullptr;
 };
 
 }  // namespace velmora

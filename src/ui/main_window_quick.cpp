@@ -13,9 +13,10 @@
 #include <tuple>
 #include <utility>
 
-#include "core/model/optimizer.h"
+#include "core/portfolio/quick_optimization.h"
 #include "core/portfolio/topsis.h"
 #include "core/scanner/ib_scanner.h"
+#include "core/scanner/scan_report.h"
 #include "core/support/error_log.h"
 #include "ui/workers/worker_guard.h"
 #include "core/support/i18n.h"
@@ -24,7 +25,6 @@
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/widgets/optimization_progress_dialog.h"
-#include "ui/workers/scan_report.h"
 
 namespace velmora {
 
@@ -48,20 +48,6 @@ std::vector<OptimizedPortfolioPtr> front_one(const std::vector<OptimizedPortfoli
     for (const auto& p : portfolios)
         if (p->pareto_rank == 1) out.push_back(p);
     return out;
-}
-
-// One 1-contract position per distinct option used by the portfolios, in order of first use;
-// the positions share the portfolios' option records.
-PortfolioPtr options_used(const std::vector<OptimizedPortfolioPtr>& portfolios) {
-    auto set = std::make_shared<Portfolio>();
-    std::set<std::tuple<std::string, Date, double, std::string>> seen;
-    for (const auto& p : portfolios)
-        for (const auto& position : p->positions) {
-            const Option& o = *position->option;
-            if (seen.insert({o.ticker, o.expiry, o.strike, o.option_type}).second)
-                set->positions.push_back(make_position(position->option, 1, false));
-        }
-    return set;
 }
 
 }  // namespace
@@ -218,7 +204,7 @@ void MainWindow::_show_quick_results(const OptimizedPortfolioList& portfolios, c
     if (quick_opt_worker && quick_opt_worker->scan_portfolio) {
         try {
             portfolio_page->_update_scan_report(*quick_opt_worker->scan_portfolio, quick_opt_worker->result_summary,
-                                                QStringLiteral("Schnelle Optimierung"));
+                                                SCAN_REPORT_SOURCE_QUICK);
         } catch (...) {
         }
     }
@@ -233,8 +219,7 @@ void MainWindow::_show_quick_results(const OptimizedPortfolioList& portfolios, c
     if (!front.empty())
         if (auto rec = recommend_portfolio(front, weights)) state_->_recommended_portfolio = rec->portfolio;
 
-    const PortfolioPtr used = options_used(portfolios);
-    compute_pareto_front(*used);
+    const PortfolioPtr used = quick_working_set(portfolios);
     // The portfolio page shows exactly the options of the results, as after a scan.
     portfolio_page->_apply_portfolio(used);
 

@@ -18,7 +18,15 @@ void write_settings(JsonWriter& out, const OptimizationSettings& s) {
         .end_object();
 }
 
-void write_optimized_portfolio(JsonWriter& out, const OptimizedPortfolio& p) {
+void write_weights(JsonWriter& out, const TopsisWeights& w) {
+    out.begin_object()
+        .member(CRITERION_RETURN, w.return_weight)
+        .member(CRITERION_PROFIT_PROBABILITY, w.profit_probability_weight)
+        .member(CRITERION_DIVERSIFICATION, w.diversification_weight)
+        .end_object();
+}
+
+void write_optimized_portfolio(JsonWriter& out, const OptimizedPortfolio& p, const OptionNumber& option_number) {
     out.begin_object()
         .member("name", p.name)
         .member("pareto_rank", p.pareto_rank)
@@ -35,8 +43,9 @@ void write_optimized_portfolio(JsonWriter& out, const OptimizedPortfolio& p) {
         .member("max_margin", p.max_margin);
     out.key("positions").begin_array();
     for (const auto& pos : p.positions) {
-        out.begin_object()
-            .member("ticker", pos->option->ticker)
+        out.begin_object();
+        if (option_number) out.member("option", option_number(pos->option));
+        out.member("ticker", pos->option->ticker)
             .member("strike", pos->option->strike)
             .member("expiry", format_date(pos->option->expiry))
             .member("contracts", pos->contracts)

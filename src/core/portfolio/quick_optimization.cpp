@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <tuple>
 
+#include "core/model/optimizer.h"
 #include "core/portfolio/portfolio_optimizer.h"
 
 namespace velmora {
@@ -102,6 +105,19 @@ QuickOptimizationResult run_quick_optimization(const Portfolio& options, double 
     out.best = score_front_one(out.portfolios, weights);
     if (out.best.size() > QUICK_PLACES) out.best.resize(QUICK_PLACES);
     return out;
+}
+
+PortfolioPtr quick_working_set(const std::vector<OptimizedPortfolioPtr>& portfolios) {
+    auto set = std::make_shared<Portfolio>();
+    std::set<std::tuple<std::string, Date, double, std::string>> seen;
+    for (const auto& p : portfolios)
+        for (const auto& position : p->positions) {
+            const Option& o = *position->option;
+            if (seen.insert({o.ticker, o.expiry, o.strike, o.option_type}).second)
+                set->positions.push_back(make_position(position->option, 1, false));
+        }
+    compute_pareto_front(*set);
+    return set;
 }
 
 }  // namespace velmora

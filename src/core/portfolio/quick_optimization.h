@@ -78,4 +78,9 @@ struct QuickOptimizationResult {
 QuickOptimizationResult run_quick_optimization(const Portfolio& options, double capital, const TopsisWeights& weights,
                                                const std::atomic<bool>* cancel = nullptr);
 
+// The options a quick run's portfolios use, as the working set the portfolio page then shows:
+// one 1-contract position per distinct option (same ticker, expiry, strike and type) in order of
+// first use, sharing the portfolios' option records, with the set's Pareto front marked.
+PortfolioPtr quick_working_set(const std::vector<OptimizedPortfolioPtr>& portfolios);
+
 }  // namespace velmora

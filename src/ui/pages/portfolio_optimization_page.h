@@ -22,6 +22,7 @@
 #include "core/model/models.h"
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/tws/tws_client.h"
+#include "core/session/session.h"
 #include "ui/widgets/record_metatypes.h"
 
 class QBoxLayout;
@@ -122,6 +123,13 @@ public:
     OptimizedPortfolioPtr _build_custom_portfolio() const;
     // The state's shared results become this page's results: list, chart, portfolio tile.
     void _show_shared_results();
+
+    // --- Session files (portfolio_page_session.cpp).
+    // The page's part of a session: scanner and optimization inputs, working set, manual
+    // portfolio, active option, results with recommendation and choice, scan summary and log.
+    void collect_session(Session& session) const;
+    // Shows a session's part as the page had it; its records become the state's.
+    void restore_session(const Session& session);
 
     // The scan's client time base; tests run the real waits time-scaled.
     tws::TwsClientOptions scan_client_options;

@@ -132,6 +132,7 @@ void PortfolioOptimizationPage::_add_position_to_portfolio(const PositionPtr& po
         _update_manual_metrics();
         state_->status->showMessage(i18n::tr("Option added: ", "Option hinzugefügt: ") + option_text(*position));
     }
+    emit state_->manual_portfolio_changed();
     _refresh_chart_colors();
     _refresh_portfolio_chart();
 }
@@ -155,6 +156,7 @@ void PortfolioOptimizationPage::_on_portfolio_remove_requested(const PositionPtr
     portfolio_list->remove_position(removed);
     _update_manual_metrics();
     state_->status->showMessage(i18n::tr("Option removed: ", "Option entfernt: ") + option_text(*removed));
+    emit state_->manual_portfolio_changed();
     _refresh_chart_colors();
     _refresh_portfolio_chart();
 }

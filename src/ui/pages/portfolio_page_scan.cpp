@@ -30,7 +30,7 @@
 #include "ui/widgets/single_view_widget.h"
 #include "ui/widgets/tws_connection_dialog.h"
 #include "ui/workers/ib_scan_worker.h"
-#include "ui/workers/scan_report.h"
+#include "core/scanner/scan_report.h"
 #include "ui/workers/test_mode_worker.h"
 #include "ui/workers/worker_guard.h"
 
@@ -181,6 +181,7 @@ void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) 
         for (const auto& p : portfolio->positions)
             if (p && p->option && p->option->delta) working_set->positions.push_back(p);
     state_->_all_portfolio = working_set;
+    state_->_scan_time = QDateTime::currentDateTimeUtc();
 
     state_->_selected_positions.clear();
     state_->_active_position = nullptr;
@@ -211,6 +212,7 @@ void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) 
 void PortfolioOptimizationPage::_update_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
                                                     const QString& source) {
     state_->_last_scan_report = build_scan_report(portfolio, summary, source);
+    state_->_last_scan_summary = summary;
     scan_report_label->setEnabled(true);
     scan_report_label->setVisible(true);
 }

@@ -317,7 +317,7 @@ void QuickOptimizationPage::retranslate_ui() {
     if (!_is_optimizing) optimize_btn->setText(i18n::tr("quick.optimize_btn_done", "Optimize"));
     topsis_triangle->retranslate_ui();
     // The boxes and charts carry translated captions: show the same results again.
-    if (!portfolio_boxes.empty()) display_results(shown_portfolios_, shown_weights_);
+    if (!portfolio_boxes.empty()) display_results(*shown_portfolios_, shown_weights_);
 }
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 
 #include "core/model/models.h"
 #include "core/portfolio/topsis.h"
+#include "core/session/session.h"
 
 class QFrame;
 class QHBoxLayout;
@@ -39,6 +40,10 @@ public:
     QVariantMap get_topsis_weights() const;
     void display_results(const std::vector<OptimizedPortfolioPtr>& portfolios, const QVariantMap& weights);
     void retranslate_ui();
+    // Session files (quick_page_session.cpp): the page's inputs and shown results, and showing
+    // them again. Without a part, or without shown results, the result tiles are hidden.
+    SessionQuick session_part() const;
+    void restore_session(const std::optional<SessionQuick>& part);
 
     QLineEdit* tickers_edit = nullptr;
     CapitalLineEdit* max_capital_edit = nullptr;
@@ -78,8 +83,9 @@ private:
     QVBoxLayout* charts_layout_ = nullptr;
     QLabel* tickers_caption_ = nullptr;
     QLabel* capital_caption_ = nullptr;
-    // The last results shown, so that a language switch can show them again in the new language.
-    std::vector<OptimizedPortfolioPtr> shown_portfolios_;
+    // The last results shown, so that a language switch can show them again in the new language;
+    // absent while none are shown.
+    std::optional<std::vector<OptimizedPortfolioPtr>> shown_portfolios_;
     QVariantMap shown_weights_;
 };
 

@@ -4,6 +4,7 @@
 // owns one and hands it to each page; pages change it only on the GUI thread and announce
 // changes through its signals, so no page reaches into another or into the window.
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/model/models.h"
+#include "core/scanner/ib_scan_summary.h"
 
 class QAction;
 class QStatusBar;
@@ -30,6 +32,10 @@ public:
     std::optional<PortfolioSelection> _selected_optimized = PortfolioSelection{CustomPortfolioChoice{}};
     OptimizedPortfolioPtr _recommended_portfolio;
     std::optional<QString> _last_scan_report;
+    // The summary the last report was built from, and when the working set was loaded (UTC);
+    // both are kept in session files.
+    std::optional<ScanSummary> _last_scan_summary;
+    std::optional<QDateTime> _scan_time;
 
     // Owned by the window; the pages read the check and report to the user through them.
     QAction* const testmode_action;
@@ -52,6 +58,8 @@ signals:
     void working_set_changed();
     // Results shared by a finished optimization run or quick optimization.
     void shared_results_changed();
+    // An option was added to the manual portfolio, raised or taken out of it.
+    void manual_portfolio_changed();
 
 private:
     int runs_ = 0;

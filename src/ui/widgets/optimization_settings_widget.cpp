@@ -181,6 +181,25 @@ TopsisWeights OptimizationSettingsWidget::get_topsis_weights() const {
     return w;
 }
 
+void OptimizationSettingsWidget::set_settings(const OptimizationSettings& s, const TopsisWeights& w) {
+    // The maximum first: it bounds the minimum capital.
+    margin_spin->setValue(s.margin);
+    apply_max_capital_rule(margin_spin->value());
+    min_capital_spin->setValue(s.min_capital);
+    fee_spin->setValue(s.fee_per_contract);
+    delta_min_spin->setValue(s.delta_min);
+    delta_max_spin->setValue(s.delta_max);
+    min_contracts_spin->setValue(s.min_contracts);
+    min_underlyings_spin->setValue(s.min_underlyings);
+    max_invest_spin->setValue(s.max_invest_per_underlying);
+    pop_size_spin->setValue(s.pop_size);
+    n_gen_spin->setValue(s.n_gen);
+    topsis_return_spin->setValue(w.return_weight);
+    topsis_risk_spin->setValue(w.profit_probability_weight);
+    topsis_div_spin->setValue(w.diversification_weight);
+    apply_share_suffix_rule();
+}
+
 void OptimizationSettingsWidget::retranslate_ui() {
     for (const CaptionColumn& c : columns_) {
         if (QLabel* title = ui::caption_title_label(c.container))

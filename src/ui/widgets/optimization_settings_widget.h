@@ -34,6 +34,9 @@ public:
     OptimizationSettings get_settings() const;
     // The three weights as entered, not normalised.
     TopsisWeights get_topsis_weights() const;
+    // Shows these values (each clamped to its input's range; the seed has no input) with both
+    // rules applied, as a session file restores them.
+    void set_settings(const OptimizationSettings& settings, const TopsisWeights& weights);
     // Captions, tooltips and the button text in the current language; values stay.
     void retranslate_ui();
 

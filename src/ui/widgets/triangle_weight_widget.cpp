@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 #include "core/support/i18n.h"
 
 namespace velmora {
@@ -15,6 +17,7 @@ constexpr int MIN_SIDE = 400;
 constexpr int MAX_SIDE = 600;
 constexpr int CAPTION_MIN_WIDTH = 140;
 constexpr int CAPTION_MIN_HEIGHT = 65;
+constexpr double SUM_TOLERANCE = 1e-12;
 const QColor TRIANGLE_FILL(248, 249, 250);
 const QColor MARKER_COLOUR(18, 69, 89);
 
@@ -54,7 +57,12 @@ std::array<double, 3> TriangleWeightWidget::get_weights() const {
 
 void TriangleWeightWidget::set_weights(double r, double p, double d) {
     const double sum = r + p + d;
-    weights_ = sum > 0.0 ? ui::TriangleWeights{r / sum, p / sum, d / sum} : ui::TriangleWeights{};
+    // Weights that already add up to 1 stay as they are: dividing by a sum one rounding step off
+    // would change their last digits, and a reopened session would no longer save as it was.
+    if (std::abs(sum - 1.0) <= SUM_TOLERANCE && r >= 0.0 && p >= 0.0 && d >= 0.0)
+        weights_ = ui::TriangleWeights{r, p, d};
+    else
+        weights_ = sum > 0.0 ? ui::TriangleWeights{r / sum, p / sum, d / sum} : ui::TriangleWeights{};
     update();
     emit weights_changed(weights_.return_weight, weights_.profit_probability_weight, weights_.diversification_weight);
 }

@@ -21,7 +21,8 @@ public:
 
     // Return, profit probability, diversification.
     std::array<double, 3> get_weights() const;
-    // Divided by their sum when that is positive, else the start values; repaints and emits.
+    // Divided by their sum when that is positive, else the start values (weights that add up to 1
+    // already are kept exactly); repaints and emits.
     void set_weights(double return_weight, double profit_probability_weight, double diversification_weight);
     void retranslate_ui();
 

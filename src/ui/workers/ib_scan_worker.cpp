@@ -5,7 +5,7 @@
 #include "core/model/date.h"
 #include "core/model/optimizer.h"
 #include "core/support/i18n.h"
-#include "ui/workers/scan_report.h"
+#include "core/scanner/scan_report.h"
 #include "ui/workers/worker_guard.h"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 #include "core/portfolio/quick_optimization.h"
 #include "core/scanner/ib_scanner.h"
 #include "core/support/i18n.h"
-#include "ui/workers/scan_report.h"
+#include "core/scanner/scan_report.h"
 #include "ui/workers/worker_guard.h"
 
 namespace velmora {

@@ -33,7 +33,7 @@
 #include "ui/pages/capital_line_edit.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/workers/quick_optimization_worker.h"
-#include "ui/workers/scan_report.h"
+#include "core/scanner/scan_report.h"
 #include "ui/widgets/optimization_progress_dialog.h"
 #include "ui/widgets/triangle_weight_widget.h"
 #include "ui/window_menus.h"

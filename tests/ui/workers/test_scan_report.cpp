@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/model/models.h"
+#include "core/scanner/scan_report.h"
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
-#include "ui/workers/scan_report.h"
 
 using namespace velmora;
 

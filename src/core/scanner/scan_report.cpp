@@ -1,4 +1,4 @@
-#include "ui/workers/scan_report.h"
+#include "core/scanner/scan_report.h"
 
 #include <QStringList>
 

@@ -1,7 +1,8 @@
 #pragma once
 // The two texts a scan leaves for the user: the one-line status and the result log (fixed
 // German texts, shown as they are in both languages). Plain functions of the scan's options
-// and summary, used by the scan worker, the portfolio page and the quick optimization.
+// and summary, used by the scan worker, the portfolio page, the quick optimization and the
+// session files that velmora-cli writes.
 
 #include <QString>
 
@@ -13,6 +14,7 @@
 namespace velmora {
 
 inline constexpr const char* SCAN_REPORT_SOURCE_IB = "IB Scan";
+inline constexpr const char* SCAN_REPORT_SOURCE_QUICK = "Schnelle Optimierung";
 
 // "120 Optionen gefunden, 45 nach Filter. 12 Kontrakte ohne Kursdaten innerhalb von 30 s. AAPL, KO
 // geladen. XYZ übersprungen (Grund)";

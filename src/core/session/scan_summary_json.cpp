@@ -1,0 +1,116 @@
+#include "core/session/scan_summary_json.h"
+
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+constexpr int MAX_COUNT = std::numeric_limits<int>::max();
+
+std::vector<std::string> texts(const JsonNode& list) {
+    std::vector<std::string> out;
+    for (qsizetype i = 0; i < list.size(); ++i) out.push_back(list.at(i).text());
+    return out;
+}
+
+std::optional<int> count(const JsonNode& node) {
+    return node.optional([](const JsonNode& n) { return n.whole_int(0, MAX_COUNT); });
+}
+
+}  // namespace
+
+void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
+    out.begin_object();
+    if (s.loaded) {
+        out.key("loaded").begin_array();
+        for (const auto& t : *s.loaded) out.value(t);
+        out.end_array();
+    }
+    if (s.skipped) {
+        out.key("skipped").begin_array();
+        for (const auto& [ticker, reason] : *s.skipped)
+            out.begin_object().member("ticker", ticker).member("reason", reason).end_object();
+        out.end_array();
+    }
+    if (s.n_qualified) out.member("n_qualified", *s.n_qualified);
+    if (s.n_with_market_data) out.member("n_with_market_data", *s.n_with_market_data);
+    if (s.n_after_filter) out.member("n_after_filter", *s.n_after_filter);
+    if (s.n_without_quotes) out.member("n_without_quotes", *s.n_without_quotes);
+    if (s.filter_reasons) {
+        out.key("filter_reasons").begin_object();
+        for (const auto& [reason, count] : *s.filter_reasons) out.member(reason, count);
+        out.end_object();
+    }
+    if (s.filter_details) {
+        out.key("filter_details").begin_object();
+        for (const auto& [reason, lines] : *s.filter_details) {
+            out.key(reason).begin_array();
+            for (const auto& line : lines) out.value(line);
+            out.end_array();
+        }
+        out.end_object();
+    }
+    if (s.market_data) out.member("market_data", *s.market_data);
+    if (s.underlying_prices) {
+        out.key("underlying_prices").begin_array();
+        for (const auto& u : *s.underlying_prices)
+            out.begin_object().member("ticker", u.ticker).member("price", u.price).member("source", u.source).end_object();
+        out.end_array();
+    }
+    if (s.data_sources) {
+        out.key("data_sources").begin_object();
+        for (const auto& [source, count] : *s.data_sources) out.member(source, count);
+        out.end_object();
+    }
+    if (s.market_data_hint) out.member("market_data_hint", *s.market_data_hint);
+    out.end_object();
+}
+
+ScanSummary read_scan_summary(const JsonNode& node) {
+    ScanSummary s;
+    s.loaded = node.member("loaded").optional(texts);
+    s.skipped = node.member("skipped").optional([](const JsonNode& list) {
+        std::vector<SkippedTicker> out;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const JsonNode item = list.at(i);
+            out.emplace_back(item.member("ticker").text(), item.member("reason").text());
+        }
+        return out;
+    });
+    s.n_qualified = count(node.member("n_qualified"));
+    s.n_with_market_data = count(node.member("n_with_market_data"));
+    s.n_after_filter = count(node.member("n_after_filter"));
+    s.n_without_quotes = count(node.member("n_without_quotes"));
+    s.filter_reasons = node.member("filter_reasons").optional([](const JsonNode& map) {
+        FilterReasons out;
+        for (const QString& reason : map.keys())
+            out[reason.toStdString()] = map.member(reason.toUtf8().constData()).whole_int(0, MAX_COUNT);
+        return out;
+    });
+    s.filter_details = node.member("filter_details").optional([](const JsonNode& map) {
+        FilterDetails out;
+        for (const QString& reason : map.keys()) out[reason.toStdString()] = texts(map.member(reason.toUtf8().constData()));
+        return out;
+    });
+    const auto text = [](const JsonNode& v) { return v.text(); };
+    s.market_data = node.member("market_data").optional(text);
+    s.underlying_prices = node.member("underlying_prices").optional([](const JsonNode& list) {
+        std::vector<UnderlyingPrice> out;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const JsonNode item = list.at(i);
+            out.push_back({item.member("ticker").text(), item.member("price").at_least(0.0), item.member("source").text()});
+        }
+        return out;
+    });
+    s.data_sources = node.member("data_sources").optional([](const JsonNode& map) {
+        std::map<std::string, int> out;
+        for (const QString& source : map.keys())
+            out[source.toStdString()] = map.member(source.toUtf8().constData()).whole_int(0, MAX_COUNT);
+        return out;
+    });
+    s.market_data_hint = node.member("market_data_hint").optional(text);
+    return s;
+}
+
+}  // namespace velmora

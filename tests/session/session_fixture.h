@@ -1,0 +1,85 @@
+#pragma once
+// A session with every part filled the way the window fills it, and a few records that only a
+// long day at the window produces: raised contract counts in the manual portfolio, an option
+// that only an earlier optimization's portfolio still uses, quick results that are not the
+// page's current results, texts with umlauts, quotes and line breaks.
+
+#include <QDateTime>
+
+#include <algorithm>
+
+#include "core/model/data_provider.h"
+#include "core/model/optimizer.h"
+#include "core/portfolio/portfolio_optimizer.h"
+#include "core/session/session.h"
+
+namespace velmora::test {
+
+// `option_count` of the synthetic options (10 to 100) form the working set.
+inline Session rich_session(std::size_t option_count = 100) {
+    Session s;
+    s.scan_time = QDateTime(QDate(2025, 1, 17), QTime(14, 30, 5), Qt::UTC);
+    auto working = std::make_shared<Portfolio>();
+    std::vector<OptionPtr> options = get_pareto_test_options();
+    options.resize(std::min(options.size(), option_count));
+    for (auto& o : options) working->positions.push_back(make_position(o, 1));
+    compute_pareto_front(*working);
+    // Values the scanner leaves absent or may bring in later versions.
+    Option& bare = *working->positions[7]->option;
+    bare.gamma = bare.theta = bare.vega = std::nullopt;
+    bare.open_interest = std::nullopt;
+    working->positions[8]->option->data_source = "Verzögert";
+    working->positions[8]->option->delta_source = "Markt";
+    s.working_set = working;
+
+    working->positions[3]->contracts = 3;
+    s.manual_portfolio = {working->positions[3], working->positions[5], working->positions[9]};
+    s.active_position = working->positions[5];
+
+    OptimizationSettings settings;
+    settings.pop_size = 24;
+    settings.n_gen = 4;
+    settings.margin = 40000.0;
+    s.portfolios = optimize_portfolio(*working, settings).portfolios;
+    std::vector<OptimizedPortfolioPtr> front;
+    for (const auto& p : s.portfolios)
+        if (p->pareto_rank == 1) front.push_back(p);
+    TopsisWeights weights{0.6, 0.3, 0.1};
+    if (auto rec = recommend_portfolio(front, weights)) s.recommended = rec->portfolio;
+    s.selected = PortfolioSelection{s.portfolios.at(1)};
+    s.optimization = SessionOptimization{settings, TopsisWeights{0.6, 0.3, 0.1}};
+
+    // An earlier quick run's result, still on the quick page: its option left the working set.
+    auto earlier = std::make_shared<OptimizedPortfolio>(*s.portfolios.front());
+    earlier->name = "Front 1 - 9";
+    auto gone = std::make_shared<Option>(*working->positions[0]->option);
+    gone->ticker = "GONE";
+    earlier->positions.push_back(make_position(gone, 2));
+    SessionQuick quick;
+    quick.tickers = "ko, t ,MO";
+    quick.capital = 25000.0;
+    quick.weights = {0.2, 0.3, 0.5};
+    quick.shown = std::vector<OptimizedPortfolioPtr>{earlier, s.portfolios.front()};
+    quick.shown_weights = {0.25, 0.25, 0.5};
+    s.quick = quick;
+
+    ScanSummary summary;
+    summary.loaded = std::vector<std::string>{"KO", "T"};
+    summary.skipped = std::vector<SkippedTicker>{{"XYZ", "nicht gefunden oder nicht handelbar"}};
+    summary.n_qualified = 120;
+    summary.n_with_market_data = 118;
+    summary.n_after_filter = 45;
+    summary.n_without_quotes = 2;
+    summary.filter_reasons = FilterReasons{{"Spread zu groß", 12}, {"kein Bid", 3}};
+    summary.filter_details = FilterDetails{{"Spread zu groß", {"KO Strike 60.0 Exp 2025-02-21: Spread=0.150"}}};
+    summary.market_data = "delayed-frozen";
+    summary.underlying_prices = std::vector<UnderlyingPrice>{{"KO", 61.8, "Verzögert"}, {"T", 22.4, "Schlusskurs"}};
+    summary.data_sources = std::map<std::string, int>{{"Schlusskurs", 4}, {"Verzögert", 8}};
+    summary.market_data_hint = "Keine Live-Kurse";
+    s.scan_summary = summary;
+    s.scan_report = "Ergebnis-Protokoll – IB Scan\n\n  - \"quoted\"\ttab\n";
+    s.scanner = SessionScanner{"KO, T", 7, 60, 0.75, 1.05, 0.125, 50, 0.3, 12.5, 250.0, 0.15};
+    return s;
+}
+
+}  // namespace velmora::test
