@@ -189,11 +189,13 @@ void MainWindow::_create_quick_optimization_page() {
     quick_optimization_page = new QuickOptimizationPage(testmode_action->isChecked(), stacked_widget);
     connect(quick_optimization_page, &QuickOptimizationPage::optimize_requested, this,
             &MainWindow::_on_quick_optimize_requested);
+    connect(quick_optimization_page, &QuickOptimizationPage::risk_requested, this, &MainWindow::_open_risk_dialog);
     connect(testmode_action, &QAction::toggled, quick_optimization_page, &QuickOptimizationPage::set_test_mode);
     stacked_widget->addWidget(quick_optimization_page);
 }
 void MainWindow::_create_portfolio_optimization_page() {
     portfolio_page = new PortfolioOptimizationPage(state_, stacked_widget);
+    connect(portfolio_page, &PortfolioOptimizationPage::risk_requested, this, &MainWindow::_open_risk_dialog);
     stacked_widget->addWidget(portfolio_page);
 }
 void MainWindow::_create_expectation_value_page() {
@@ -267,6 +269,7 @@ void MainWindow::_retranslate_ui() {
 
         if (portfolio_page) portfolio_page->retranslate_ui();
         if (expectation_value_page) expectation_value_page->retranslate_ui();
+        _retranslate_risk_dialog();
     } catch (...) {
         std::cout << describe_exception(std::current_exception()).toStdString() << std::flush;
     }

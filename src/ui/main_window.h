@@ -29,6 +29,7 @@ namespace velmora {
 class PortfolioOptimizationPage;
 class ExpectationValuePage;
 class OptimizationProgressDialog;
+class PortfolioRiskDialog;
 class QuickOptimizationPage;
 
 class MainWindow : public QMainWindow {
@@ -60,6 +61,8 @@ public:
     QMenu* file_menu() const { return file_menu_; }
     QMenu* settings_menu() const { return settings_menu_; }
     QMenu* help_menu() const { return help_menu_; }
+    // The risk dialog, once a page asked for it (main_window_risk.cpp).
+    PortfolioRiskDialog* risk_dialog() const { return risk_dialog_; }
 
 public slots:
     void show_about();
@@ -79,6 +82,10 @@ private slots:
                                          const velmora::OptionalSettings& settings, const velmora::OptionalText& error,
                                          const velmora::OptionalText& scan_status);
 
+    // A page asks for the risk of a portfolio: the one dialog shows it with the expected-value
+    // page's settings (main_window_risk.cpp).
+    void _open_risk_dialog(const std::vector<velmora::PositionPtr>& positions, const QString& name);
+
 private:
     void _create_menus();
     void _create_central_area();
@@ -94,9 +101,11 @@ private:
     void _release_quick_worker();
     void _close_quick_progress_dialog();
     void _show_quick_results(const OptimizedPortfolioList& portfolios, const OptionalText& scan_status);
+    void _retranslate_risk_dialog();
 
     WindowState* state_ = nullptr;
     OptimizationProgressDialog* quick_progress_dialog_ = nullptr;
+    PortfolioRiskDialog* risk_dialog_ = nullptr;
     QMenu* file_menu_ = nullptr;
     QMenu* settings_menu_ = nullptr;
     QMenu* language_menu_ = nullptr;

@@ -275,6 +275,7 @@ void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolio
     for (std::size_t i = 0; i < places.size(); ++i) {
         const int place = int(i) + 1;
         QFrame* box = build_quick_portfolio_box(places[i], place, ui::quick_place_colour(place), results_tile_);
+        _connect_risk_button(box, places[i].portfolio);
         results_layout_->addWidget(box);
         portfolio_boxes.push_back(box);
     }
@@ -291,6 +292,12 @@ void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolio
     row_layout->addWidget(build_quick_dimension_chart(places, DIMENSION_CHART_TITLE, row), 1);
     row_layout->addWidget(build_quick_score_chart(places, normalized, row), 1);
     charts_layout_->addWidget(row);
+}
+
+void QuickOptimizationPage::_connect_risk_button(QFrame* box, const OptimizedPortfolioPtr& portfolio) {
+    if (auto* button = box->findChild<QPushButton*>(QUICK_RISK_BUTTON))
+        connect(button, &QPushButton::clicked, this,
+                [this, portfolio] { emit risk_requested(portfolio->positions, QString::fromStdString(portfolio->name)); });
 }
 
 void QuickOptimizationPage::retranslate_ui() {
