@@ -31,9 +31,6 @@ constexpr int DIALOG_MARGIN = 16;
 constexpr int DIALOG_SPACING = 12;
 constexpr int GRID_SPACING = 12;
 constexpr int STEPPER_MIN_WIDTH = 120;
-// Inside a 1400 × 800 window, with room for the window's frame.
-constexpr int DEFAULT_WIDTH = 1320;
-constexpr int DEFAULT_HEIGHT = 740;
 constexpr int SCREEN_MARGIN = 40;
 constexpr double RHO_STEP = 0.05;
 constexpr int RHO_DECIMALS = 2;
@@ -55,6 +52,10 @@ double param_or_default(const ev::EvParams& params, std::string_view key) {
 
 QString PortfolioRiskDialog::Text::tr() const { return i18n::tr(key, text); }
 
+QString PortfolioRiskDialog::title_text(const Text& title) {
+    return title.tr().replace('&', QStringLiteral("&&"));  // "P&L" is no shortcut
+}
+
 PortfolioRiskDialog::PortfolioRiskDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("portfolioRiskDialog");
     setProperty("workPage", "true");
@@ -64,16 +65,23 @@ PortfolioRiskDialog::PortfolioRiskDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(DIALOG_MARGIN, DIALOG_MARGIN, DIALOG_MARGIN, DIALOG_MARGIN);
     layout->setSpacing(DIALOG_SPACING);
+    auto* header = new QHBoxLayout;
     header_label_ = new QLabel(this);
     header_label_->setObjectName("riskHeader");
     QFont bold = header_label_->font();
     bold.setBold(true);
     header_label_->setFont(bold);
-    layout->addWidget(header_label_);
+    header->addWidget(header_label_);
+    header->addStretch(1);
+    note_label_ = new QLabel(this);
+    note_label_->setObjectName("riskMarketNote");
+    note_label_->setStyleSheet("color: #495057;");
+    header->addWidget(note_label_);
+    layout->addLayout(header);
     layout->addWidget(_build_settings());
     layout->addWidget(_build_results(), 1);
 
-    QSize size(DEFAULT_WIDTH, DEFAULT_HEIGHT);
+    QSize size = DEFAULT_SIZE;
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(SCREEN_MARGIN, SCREEN_MARGIN));
     resize(size);
@@ -82,7 +90,7 @@ PortfolioRiskDialog::PortfolioRiskDialog(QWidget* parent) : QDialog(parent) {
 }
 
 QGroupBox* PortfolioRiskDialog::_tile(const Text& title) {
-    auto* box = new QGroupBox(title.tr(), this);
+    auto* box = new QGroupBox(title_text(title), this);
     box->setProperty("mainTile", "true");
     titles_.emplace_back(box, title);
     return box;
@@ -161,6 +169,8 @@ QWidget* PortfolioRiskDialog::_build_settings() {
     tp_multiple_input = _whole("tp_multiple", 5);
     tp_window_input = _whole("tp_window_pct", 1);
 
+    // Three rows: the simulation and the exit mode; the stop rule; the buyback rule with the
+    // buttons. Each rule's switch stands in front of its inputs.
     const struct {
         QWidget* input;
         Text title, tooltip;
@@ -179,26 +189,19 @@ QWidget* PortfolioRiskDialog::_build_settings() {
         {max_days_input, {"ev.max_holding", "Max Holding Time (days)"},
          {"ev.max_holding_tooltip", "Maximum holding period in days."}, 0, 4},
         {stop_type_combo, {"ev.stop_type", "Stop type"},
-         {"ev.stop_type_tooltip", "Threshold as multiple of premium or absolute price."}, 1, 0},
+         {"ev.stop_type_tooltip", "Threshold as multiple of premium or absolute price."}, 1, 1},
         {stop_multiple_input, {"ev.stop_multiple", "Stop multiple (× premium)"},
-         {"ev.stop_multiple_tooltip", "Stop-loss triggers when option price ≥ this multiple of premium."}, 1, 1},
+         {"ev.stop_multiple_tooltip", "Stop-loss triggers when option price ≥ this multiple of premium."}, 1, 2},
         {stop_absolute_input, {"ev.stop_absolute", "Stop absolute ($)"},
-         {"ev.stop_absolute_tooltip", "Stop-loss triggers when option price reaches this value."}, 1, 2},
+         {"ev.stop_absolute_tooltip", "Stop-loss triggers when option price reaches this value."}, 1, 3},
         {tp_multiple_input, {"ev.buyback_threshold", "Buyback threshold (%)"},
-         {"ev.buyback_threshold_tooltip", "Buy back when option price falls to X% of premium."}, 1, 3},
+         {"ev.buyback_threshold_tooltip", "Buy back when option price falls to X% of premium."}, 2, 1},
         {tp_window_input, {"ev.buyback_window", "Buyback window (% of time to expiry)"},
-         {"ev.buyback_window_tooltip", "Buyback threshold applies only in the first X% of time to expiry."}, 1, 4},
+         {"ev.buyback_window_tooltip", "Buyback threshold applies only in the first X% of time to expiry."}, 2, 2},
     };
     for (const auto& c : cells) grid->addWidget(_captioned(c.input, c.title, c.tooltip), c.row, c.column);
-    grid->addWidget(stop_check, 2, 0);
-    grid->addWidget(buyback_check, 2, 3);
-    grid->setColumnStretch(5, 1);
-    layout->addLayout(grid);
-
-    note_label_ = new QLabel(box);
-    note_label_->setObjectName("riskMarketNote");
-    note_label_->setWordWrap(true);
-    layout->addWidget(note_label_);
+    grid->addWidget(stop_check, 1, 0, Qt::AlignBottom);
+    grid->addWidget(buyback_check, 2, 0, Qt::AlignBottom);
 
     auto* buttons = new QHBoxLayout;
     run_button = new QPushButton(i18n::tr("risk.calculate", "Calculate risk"), box);
@@ -217,7 +220,9 @@ QWidget* PortfolioRiskDialog::_build_settings() {
     buttons->addWidget(stop_button);
     buttons->addWidget(progress);
     buttons->addWidget(status_label, 1);
-    layout->addLayout(buttons);
+    grid->addLayout(buttons, 2, 3, 1, 3, Qt::AlignBottom);
+    grid->setColumnStretch(5, 1);
+    layout->addLayout(grid);
 
     connect(run_button, &QPushButton::clicked, this, &PortfolioRiskDialog::start_run);
     connect(stop_button, &QPushButton::clicked, this, &PortfolioRiskDialog::stop_run);
@@ -293,7 +298,7 @@ void PortfolioRiskDialog::_update_header() {
         contracts += p.contracts;
     }
     const QString name = name_.isEmpty() ? i18n::tr("risk.unnamed", "Portfolio") : name_;
-    header_label_->setText(i18n::tr("risk.header", "%1: %2 positions, %3 contracts on %4 underlyings")
+    header_label_->setText(i18n::tr("risk.header", "%1 · positions: %2 · contracts: %3 · underlyings: %4")
                                .arg(name)
                                .arg(positions_.size())
                                .arg(contracts)
@@ -313,7 +318,7 @@ void PortfolioRiskDialog::set_portfolio(std::vector<ev::RiskPosition> positions,
 }
 
 void PortfolioRiskDialog::retranslate_ui() {
-    for (const auto& [box, title] : titles_) box->setTitle(title.tr());
+    for (const auto& [box, title] : titles_) box->setTitle(title_text(title));
     for (const auto& [label, text] : labels_) label->setText(text.tr());
     for (const Caption& c : captions_) {
         if (QLabel* title = ui::caption_title_label(c.column)) title->setText(c.title.tr());

@@ -7,6 +7,7 @@
 // never waits for it longer than one block of paths.
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -18,6 +19,7 @@
 #include "option_ev/portfolio_risk.h"
 
 class QCheckBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -36,6 +38,9 @@ class SortedPnlChart;
 class PortfolioRiskDialog : public QDialog {
     Q_OBJECT
 public:
+    // Inside a 1400 × 800 window with room for the frame; smaller on a smaller screen.
+    static constexpr QSize DEFAULT_SIZE{1320, 760};
+
     explicit PortfolioRiskDialog(QWidget* parent = nullptr);
     ~PortfolioRiskDialog() override;
 
@@ -93,6 +98,9 @@ private:
         QString tr() const;
     };
 
+    // A group box title: "&" shown as it is.
+    static QString title_text(const Text& title);
+
     struct Caption {
         QWidget* column;
         QWidget* input;
@@ -115,7 +123,7 @@ private:
 
     // Run and results (portfolio_risk_results.cpp).
     QWidget* _build_results();
-    QGroupBox* _figure_form(const Text& title, const std::vector<std::pair<const char*, Text>>& rows);
+    void _add_figures(QFormLayout* form, const Text& heading, const std::vector<std::pair<const char*, Text>>& rows);
     void _drop_worker();
     void _set_running(bool running);
     void _on_finished(const ev::RiskOutcome& outcome);

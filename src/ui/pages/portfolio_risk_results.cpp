@@ -29,6 +29,8 @@ constexpr int RESULTS_SPACING = 12;
 constexpr int COLUMN_GAP = 24;
 constexpr int TABLE_MIN_HEIGHT = 120;
 constexpr int CHART_MIN_WIDTH = 360;
+// Lower than on the expected-value page: the dialog holds settings, figures and table as well.
+constexpr int CHART_MIN_HEIGHT = 200;
 const char* const FAILURE_STYLE = "color: #b91c1c;";
 
 QString dash() { return i18n::tr("metrics.dash", "—"); }
@@ -41,21 +43,23 @@ QString percent(const std::optional<double>& fraction, int places) {
 
 }  // namespace
 
-QGroupBox* PortfolioRiskDialog::_figure_form(const Text& title, const std::vector<std::pair<const char*, Text>>& rows) {
-    auto* box = new QGroupBox(title.tr());
-    titles_.emplace_back(box, title);
-    auto* form = new QFormLayout(box);
-    form->setSpacing(FORM_SPACING);
+void PortfolioRiskDialog::_add_figures(QFormLayout* form, const Text& heading,
+                                       const std::vector<std::pair<const char*, Text>>& rows) {
+    auto* title = new QLabel(heading.tr());
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    labels_.emplace_back(title, heading);
+    form->addRow(title);
     for (const auto& [key, caption] : rows) {
-        auto* label = new QLabel(caption.tr(), box);
+        auto* label = new QLabel(caption.tr());
         labels_.emplace_back(label, caption);
-        auto* value = new QLabel(dash(), box);
+        auto* value = new QLabel(dash());
         value->setObjectName(QStringLiteral("risk.value.") + key);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         values_.emplace_back(key, value);
         form->addRow(label, value);
     }
-    return box;
 }
 
 QWidget* PortfolioRiskDialog::_build_results() {
@@ -70,29 +74,30 @@ QWidget* PortfolioRiskDialog::_build_results() {
     figures->setObjectName("riskFiguresGroup");
     auto* columns = new QHBoxLayout(figures);
     columns->setSpacing(COLUMN_GAP);
-    auto* left = new QVBoxLayout;
-    left->addWidget(_figure_form({"ev.result_group", "Result"},
-                                 {{"ev_mean", {"risk.ev_mean", "Expected P&L ± standard error:"}},
-                                  {"ev_median", {"ev.median_pnl", "Median P&L:"}},
-                                  {"std_dev", {"ev.std_dev", "Standard deviation:"}},
-                                  {"prob_profit", {"ev.prob_profit", "Probability of profit P(P&L>0):"}},
-                                  {"capital", {"risk.capital", "Capital tied up:"}},
-                                  {"ev_per_capital", {"risk.ev_per_capital", "Expected P&L / capital:"}}}));
-    left->addWidget(_figure_form({"risk.stops_group", "Stops"},
-                                 {{"expected_stops", {"risk.expected_stops", "Positions ended by stop (expected):"}},
-                                  {"prob_half_stopped", {"risk.prob_half_stopped", "P(half or more end by stop):"}}}));
-    left->addStretch(1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(_figure_form({"ev.risk_group", "Risk metrics"},
-                                  {{"var_95", {"ev.var_95", "VaR 95%:"}},
-                                   {"cvar_95", {"ev.cvar_95", "CVaR / ES 95%:"}},
-                                   {"var_99", {"ev.var_99", "VaR 99%:"}},
-                                   {"cvar_99", {"ev.cvar_99", "CVaR / ES 99%:"}},
-                                   {"worst_case", {"risk.worst_case", "Worst path:"}},
-                                   {"best_case", {"risk.best_case", "Best path:"}}}));
-    right->addStretch(1);
-    columns->addLayout(left);
-    columns->addLayout(right);
+    auto* left = new QFormLayout;
+    auto* right = new QFormLayout;
+    for (QFormLayout* form : {left, right}) {
+        form->setVerticalSpacing(FORM_SPACING);
+        form->setAlignment(Qt::AlignTop);
+        columns->addLayout(form);
+    }
+    _add_figures(left, {"ev.result_group", "Result"},
+                 {{"ev_mean", {"risk.ev_mean", "Expected P&L ± standard error:"}},
+                  {"ev_median", {"ev.median_pnl", "Median P&L:"}},
+                  {"std_dev", {"ev.std_dev", "Standard deviation:"}},
+                  {"prob_profit", {"ev.prob_profit", "Probability of profit P(P&L>0):"}},
+                  {"capital", {"risk.capital", "Capital tied up:"}},
+                  {"ev_per_capital", {"risk.ev_per_capital", "Expected P&L / capital:"}}});
+    _add_figures(right, {"ev.risk_group", "Risk metrics"},
+                 {{"var_95", {"ev.var_95", "VaR 95%:"}},
+                  {"cvar_95", {"ev.cvar_95", "CVaR / ES 95%:"}},
+                  {"var_99", {"ev.var_99", "VaR 99%:"}},
+                  {"cvar_99", {"ev.cvar_99", "CVaR / ES 99%:"}},
+                  {"worst_case", {"risk.worst_case", "Worst path:"}},
+                  {"best_case", {"risk.best_case", "Best path:"}}});
+    _add_figures(left, {"risk.stops_group", "Stops"},
+                 {{"expected_stops", {"risk.expected_stops", "Positions ended by stop (expected):"}},
+                  {"prob_half_stopped", {"risk.prob_half_stopped", "P(half or more end by stop):"}}});
     upper->addWidget(figures, 0);
 
     chart_box_ = _tile({"risk.chart_title", "Portfolio P&L per path (sorted)"});
@@ -100,6 +105,7 @@ QWidget* PortfolioRiskDialog::_build_results() {
     auto* chart_layout = new QVBoxLayout(chart_box_);
     chart = new SortedPnlChart(chart_box_);
     chart->setMinimumWidth(CHART_MIN_WIDTH);
+    chart->setMinimumHeight(CHART_MIN_HEIGHT);
     chart->set_axis_labels(i18n::tr("ev.chart_ylabel", "P&L ($)"),
                            i18n::tr("ev.chart_xlabel", "Simulation run (sorted ascending)"));
     chart_layout->addWidget(chart);

@@ -67,8 +67,8 @@ QVariant RiskPositionModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::ToolTipRole && section == TAIL_PNL)
         return i18n::tr("risk.col_tail_tooltip",
-                        "Mean P&L of the position over the portfolio's worst 5 % of paths; the column adds up to "
-                        "the portfolio's CVaR 95 %.");
+                        "Mean P&L of the position over the portfolio's worst 5% of paths; the column adds up to "
+                        "the portfolio's CVaR 95%.");
     if (role != Qt::DisplayRole) return {};
     switch (section) {
         case POSITION: return i18n::tr("risk.col_position", "Position");
@@ -76,7 +76,7 @@ QVariant RiskPositionModel::headerData(int section, Qt::Orientation orientation,
         case PREMIUM: return i18n::tr("risk.col_premium", "Premium");
         case EXPECTED_PNL: return i18n::tr("risk.col_ev", "Expected P&L");
         case PROB_STOP: return i18n::tr("risk.col_prob_stop", "P(stop)");
-        case TAIL_PNL: return i18n::tr("risk.col_tail", "Ø P&L, worst 5 %");
+        case TAIL_PNL: return i18n::tr("risk.col_tail", "Ø P&L, worst 5%");
         default: return {};
     }
 }
