@@ -45,6 +45,12 @@ std::vector<RiskPosition> risk_positions(const std::vector<PositionPtr>& positio
     return out;
 }
 
+double portfolio_capital(const std::vector<RiskPosition>& positions) {
+    double capital = 0.0;
+    for (const auto& p : positions) capital += p.option.strike * CONTRACT_MULTIPLIER * p.contracts;
+    return capital;
+}
+
 std::optional<PreparedRisk> prepare_portfolio_risk(const std::vector<RiskPosition>& positions,
                                                    const RiskSettings& settings, Date today, std::string* error) {
     auto fail = [&](std::string text) -> std::optional<PreparedRisk> {
@@ -71,8 +77,8 @@ std::optional<PreparedRisk> prepare_portfolio_risk(const std::vector<RiskPositio
         if (!setup) return fail(position_name(p.option) + ": " + why);
         setups.push_back(*setup);
         by_ticker[p.option.ticker].push_back(j);
-        out.capital += p.option.strike * CONTRACT_MULTIPLIER * p.contracts;
     }
+    out.capital = portfolio_capital(positions);
 
     walk.positions.resize(positions.size());
     for (const auto& [ticker, members] : by_ticker) {

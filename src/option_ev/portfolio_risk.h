@@ -33,6 +33,9 @@ struct RiskPosition {
 
 std::vector<RiskPosition> risk_positions(const std::vector<PositionPtr>& positions);
 
+// Σ strike × 100 × contracts: the cash that secures the puts.
+double portfolio_capital(const std::vector<RiskPosition>& positions);
+
 struct RiskSettings {
     EvParams params = default_ev_params();  // exit rules, fees, slippage, ν, drift, number of paths
     double rho = RISK_DEFAULT_RHO;          // 0 to RISK_MAX_RHO

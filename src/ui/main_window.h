@@ -66,6 +66,9 @@ public:
 
 public slots:
     void show_about();
+    // A page asks for the risk of a portfolio: the one dialog shows it with the expected-value
+    // page's settings (main_window_risk.cpp).
+    void _open_risk_dialog(const std::vector<velmora::PositionPtr>& positions, const QString& name);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -81,10 +84,6 @@ private slots:
     void _on_quick_optimization_finished(const velmora::OptimizedPortfolioList& portfolios,
                                          const velmora::OptionalSettings& settings, const velmora::OptionalText& error,
                                          const velmora::OptionalText& scan_status);
-
-    // A page asks for the risk of a portfolio: the one dialog shows it with the expected-value
-    // page's settings (main_window_risk.cpp).
-    void _open_risk_dialog(const std::vector<velmora::PositionPtr>& positions, const QString& name);
 
 private:
     void _create_menus();

@@ -119,7 +119,7 @@ public:
     void _show_shared_results();
 
     // --- Portfolio risk (portfolio_page_risk.cpp).
-    // The "Risk…" button beside the portfolios' title asks for the risk of the portfolio shown.
+    // The "Risk…" button at the foot of the portfolio tile asks for the risk of the portfolio shown.
     void _build_risk_action();
     void _on_risk_clicked();
 

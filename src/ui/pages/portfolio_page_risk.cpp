@@ -1,7 +1,6 @@
 // The portfolio page's way to the risk of the portfolio it shows.
 
 #include <QBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -10,6 +9,7 @@
 #include "core/support/i18n.h"
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/window_state.h"
+#include "ui/widgets/main_tile_group_box.h"
 
 namespace velmora {
 
@@ -20,16 +20,14 @@ void PortfolioOptimizationPage::_build_risk_action() {
                                   "What this portfolio is expected to earn and can lose when its underlyings fall "
                                   "together: Monte Carlo with the exit rules of the Expected Value page."));
     risk_btn->setCursor(Qt::PointingHandCursor);
-    // Beside the portfolios' title, so the list keeps its height.
-    auto* column = qobject_cast<QBoxLayout*>(_portfolios_label->parentWidget()->layout());
-    const int at = column ? column->indexOf(_portfolios_label) : -1;
-    if (at < 0) return;
-    column->removeWidget(_portfolios_label);
+    // Below the list, metrics and positions of the portfolio it is for.
+    auto* tile = qobject_cast<QBoxLayout*>(_portfolio_overview_group->layout());
+    if (!tile) return;
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(_portfolios_label, 1);
-    row->addWidget(risk_btn, 0, Qt::AlignRight | Qt::AlignVCenter);
-    column->insertLayout(at, row);
+    row->addStretch(1);
+    row->addWidget(risk_btn);
+    tile->addLayout(row);
     connect(risk_btn, &QPushButton::clicked, this, &PortfolioOptimizationPage::_on_risk_clicked);
 }
 

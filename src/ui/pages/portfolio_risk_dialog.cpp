@@ -1,7 +1,6 @@
 #include "ui/pages/portfolio_risk_dialog.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,6 +31,7 @@ constexpr int DIALOG_SPACING = 12;
 constexpr int GRID_SPACING = 12;
 constexpr int STEPPER_MIN_WIDTH = 120;
 constexpr int SCREEN_MARGIN = 40;
+constexpr int BUSY_BAR_WIDTH = 120;
 constexpr double RHO_STEP = 0.05;
 constexpr int RHO_DECIMALS = 2;
 constexpr int EXIT_MODE_MAX_TIME = 1;
@@ -72,11 +72,17 @@ PortfolioRiskDialog::PortfolioRiskDialog(QWidget* parent) : QDialog(parent) {
     bold.setBold(true);
     header_label_->setFont(bold);
     header->addWidget(header_label_);
-    header->addStretch(1);
-    note_label_ = new QLabel(this);
-    note_label_->setObjectName("riskMarketNote");
-    note_label_->setStyleSheet("color: #495057;");
-    header->addWidget(note_label_);
+    progress = new QProgressBar(this);
+    progress->setObjectName("riskProgress");
+    progress->setRange(0, 0);  // busy: the run reports no steps
+    progress->setFixedWidth(BUSY_BAR_WIDTH);
+    progress->setVisible(false);
+    header->addWidget(progress);
+    status_label = new QLabel(this);
+    status_label->setObjectName("riskStatus");
+    status_label->setWordWrap(true);
+    status_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    header->addWidget(status_label, 1);
     layout->addLayout(header);
     layout->addWidget(_build_settings());
     layout->addWidget(_build_results(), 1);
@@ -100,7 +106,23 @@ QWidget* PortfolioRiskDialog::_captioned(QWidget* input, const Text& title, cons
     input->setAccessibleName(title.tr());
     QWidget* column = ui::_label_above(input, title.tr(), tooltip.tr());
     captions_.push_back({column, input, title, tooltip});
+    _fit_caption(captions_.back());
     return column;
+}
+
+void PortfolioRiskDialog::showEvent(QShowEvent* event) {
+    // The window may have given the tiles their fonts since the captions were measured.
+    for (const Caption& c : captions_) _fit_caption(c);
+    QDialog::showEvent(event);
+}
+
+void PortfolioRiskDialog::_fit_caption(const Caption& c) {
+    // The rows have room for every caption on one line: a wrapped one would make its row taller,
+    // and the dialog's height is what is short.
+    const QLabel* title = ui::caption_title_label(c.column);
+    if (!title) return;
+    const int one_line = title->sizeHint().width() + ui::CAPTION_SPACING + ui::TOOLTIP_ICON_SIZE;
+    c.column->setMinimumWidth(std::max(one_line, c.input->minimumSizeHint().width()));
 }
 
 IntStepperInput* PortfolioRiskDialog::_whole(std::string_view key, double step) {
@@ -142,15 +164,12 @@ QWidget* PortfolioRiskDialog::_build_settings() {
     box->setObjectName("riskSettingsGroup");
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QVBoxLayout(box);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(GRID_SPACING);
-    grid->setVerticalSpacing(GRID_SPACING / 2);
+    layout->setSpacing(GRID_SPACING / 2);
 
     rho_input = _decimal(0.0, ev::RISK_MAX_RHO, RHO_STEP, RHO_DECIMALS);
     rho_input->setObjectName("riskRho");
     rho_input->setValue(ev::RISK_DEFAULT_RHO);
     paths_input = _whole("n_paths", 1000);
-    nu_input = _whole("nu", 1);
     exit_mode_combo = _combo({{"ev.exit_hold", "Hold to expiry (if no exit)"},
                               {"ev.exit_max_days", "Max holding time (days)"}});
     max_days_input = _whole("t_max_days", 1);
@@ -169,60 +188,61 @@ QWidget* PortfolioRiskDialog::_build_settings() {
     tp_multiple_input = _whole("tp_multiple", 5);
     tp_window_input = _whole("tp_window_pct", 1);
 
-    // Three rows: the simulation and the exit mode; the stop rule; the buyback rule with the
-    // buttons. Each rule's switch stands in front of its inputs.
+    // Two rows: the simulation, the exit mode, the rules' switches and the buttons; the rules'
+    // levels. Below them what the run takes from the expected-value page unchanged.
     const struct {
         QWidget* input;
         Text title, tooltip;
-        int row, column;
+        int row;
     } cells[] = {
         {rho_input, {"risk.rho", "Correlation ρ"},
          {"risk.rho_tooltip",
           "Correlation of the daily returns of any two underlyings, from 0 to 0.95: how much the market falls "
           "together. Positions on one ticker always share its price path."},
-         0, 0},
-        {paths_input, {"ev.n_paths", "Number of paths"}, {"ev.n_paths_tooltip", "Number of Monte Carlo simulation paths."}, 0, 1},
-        {nu_input, {"ev.nu_direct", "Student-t ν (nu) direct"},
-         {"ev.nu_tooltip", "Degrees of freedom of Student-t for returns."}, 0, 2},
+         0},
+        {paths_input, {"ev.n_paths", "Number of paths"}, {"ev.n_paths_tooltip", "Number of Monte Carlo simulation paths."}, 0},
         {exit_mode_combo, {"ev.exit_mode", "Exit mode"},
-         {"ev.exit_mode_tooltip", "How the position is closed if no stop or buyback rule applies."}, 0, 3},
+         {"ev.exit_mode_tooltip", "How the position is closed if no stop or buyback rule applies."}, 0},
         {max_days_input, {"ev.max_holding", "Max Holding Time (days)"},
-         {"ev.max_holding_tooltip", "Maximum holding period in days."}, 0, 4},
+         {"ev.max_holding_tooltip", "Maximum holding period in days."}, 0},
         {stop_type_combo, {"ev.stop_type", "Stop type"},
-         {"ev.stop_type_tooltip", "Threshold as multiple of premium or absolute price."}, 1, 1},
+         {"ev.stop_type_tooltip", "Threshold as multiple of premium or absolute price."}, 1},
         {stop_multiple_input, {"ev.stop_multiple", "Stop multiple (× premium)"},
-         {"ev.stop_multiple_tooltip", "Stop-loss triggers when option price ≥ this multiple of premium."}, 1, 2},
+         {"ev.stop_multiple_tooltip", "Stop-loss triggers when option price ≥ this multiple of premium."}, 1},
         {stop_absolute_input, {"ev.stop_absolute", "Stop absolute ($)"},
-         {"ev.stop_absolute_tooltip", "Stop-loss triggers when option price reaches this value."}, 1, 3},
+         {"ev.stop_absolute_tooltip", "Stop-loss triggers when option price reaches this value."}, 1},
         {tp_multiple_input, {"ev.buyback_threshold", "Buyback threshold (%)"},
-         {"ev.buyback_threshold_tooltip", "Buy back when option price falls to X% of premium."}, 2, 1},
+         {"ev.buyback_threshold_tooltip", "Buy back when option price falls to X% of premium."}, 1},
         {tp_window_input, {"ev.buyback_window", "Buyback window (% of time to expiry)"},
-         {"ev.buyback_window_tooltip", "Buyback threshold applies only in the first X% of time to expiry."}, 2, 2},
+         {"ev.buyback_window_tooltip", "Buyback threshold applies only in the first X% of time to expiry."}, 1},
     };
-    for (const auto& c : cells) grid->addWidget(_captioned(c.input, c.title, c.tooltip), c.row, c.column);
-    grid->addWidget(stop_check, 1, 0, Qt::AlignBottom);
-    grid->addWidget(buyback_check, 2, 0, Qt::AlignBottom);
+    QHBoxLayout* rows[2];
+    for (QHBoxLayout*& row : rows) {
+        row = new QHBoxLayout;
+        row->setSpacing(GRID_SPACING);
+        layout->addLayout(row);
+    }
+    for (const auto& c : cells) rows[c.row]->addWidget(_captioned(c.input, c.title, c.tooltip), 0, Qt::AlignBottom);
 
-    auto* buttons = new QHBoxLayout;
+    auto* switches = new QVBoxLayout;
+    switches->addWidget(stop_check);
+    switches->addWidget(buyback_check);
+    rows[0]->addLayout(switches);
+    rows[0]->addStretch(1);
     run_button = new QPushButton(i18n::tr("risk.calculate", "Calculate risk"), box);
     run_button->setObjectName("riskRunButton");
     stop_button = new QPushButton(i18n::tr("risk.stop", "Stop"), box);
     stop_button->setObjectName("riskStopButton");
     stop_button->setEnabled(false);
-    progress = new QProgressBar(box);
-    progress->setObjectName("riskProgress");
-    progress->setRange(0, 0);  // busy: the run reports no steps
-    progress->setVisible(false);
-    status_label = new QLabel(box);
-    status_label->setObjectName("riskStatus");
-    status_label->setWordWrap(true);
-    buttons->addWidget(run_button);
-    buttons->addWidget(stop_button);
-    buttons->addWidget(progress);
-    buttons->addWidget(status_label, 1);
-    grid->addLayout(buttons, 2, 3, 1, 3, Qt::AlignBottom);
-    grid->setColumnStretch(5, 1);
-    layout->addLayout(grid);
+    rows[0]->addWidget(run_button, 0, Qt::AlignBottom);
+    rows[0]->addWidget(stop_button, 0, Qt::AlignBottom);
+    rows[1]->addStretch(1);
+
+    note_label_ = new QLabel(box);
+    note_label_->setObjectName("riskMarketNote");
+    note_label_->setStyleSheet("color: #495057;");
+    note_label_->setWordWrap(true);
+    layout->addWidget(note_label_);
 
     connect(run_button, &QPushButton::clicked, this, &PortfolioRiskDialog::start_run);
     connect(stop_button, &QPushButton::clicked, this, &PortfolioRiskDialog::stop_run);
@@ -237,7 +257,6 @@ void PortfolioRiskDialog::_apply_params(const ev::EvParams& params) {
     base_params_ = params;
     auto value = [&](std::string_view key) { return param_or_default(params, key); };
     paths_input->setValue(value("n_paths"));
-    nu_input->setValue(value("nu"));
     exit_mode_combo->setCurrentIndex(value("exit_mode_max_time") != 0.0 ? EXIT_MODE_MAX_TIME : 0);
     max_days_input->setValue(value("t_max_days"));
     stop_check->setChecked(value("stop_enabled") != 0.0);
@@ -254,10 +273,10 @@ void PortfolioRiskDialog::_apply_params(const ev::EvParams& params) {
 void PortfolioRiskDialog::_update_note() {
     auto value = [&](std::string_view key) { return param_or_default(base_params_, key); };
     note_label_->setText(i18n::tr("risk.market_note",
-                                  "Fee %1 per contract, slippage %2 (normal) and %3 (stop), drift %4 a year: as set on "
-                                  "the Expected Value page.")
+                                  "As set on the Expected Value page: fee %1 per contract, slippage %2 (normal) and %3 "
+                                  "(stop), Student-t ν %4, drift %5 a year.")
                              .arg(ui::money_text(value("fees")), ui::percent_text(value("slippage_normal"), 1),
-                                  ui::percent_text(value("slippage_stress"), 1),
+                                  ui::percent_text(value("slippage_stress"), 1), ui::fixed_text(value("nu"), 0),
                                   ui::percent_text(value("drift_pct"), 2)));
 }
 
@@ -276,7 +295,6 @@ ev::RiskSettings PortfolioRiskDialog::risk_settings() const {
     s.params = base_params_;
     ev::EvParams& p = s.params;
     p.n_paths = paths_input->value();
-    p.nu = nu_input->value();
     p.exit_mode_max_time = exit_mode_combo->currentIndex() == EXIT_MODE_MAX_TIME;
     p.t_max_days = max_days_input->value();
     p.stop_enabled = stop_check->isChecked();
@@ -298,11 +316,13 @@ void PortfolioRiskDialog::_update_header() {
         contracts += p.contracts;
     }
     const QString name = name_.isEmpty() ? i18n::tr("risk.unnamed", "Portfolio") : name_;
-    header_label_->setText(i18n::tr("risk.header", "%1 · positions: %2 · contracts: %3 · underlyings: %4")
-                               .arg(name)
-                               .arg(positions_.size())
-                               .arg(contracts)
-                               .arg(tickers.size()));
+    header_label_->setText(
+        i18n::tr("risk.header", "%1 · positions: %2 · contracts: %3 · underlyings: %4 · capital tied up: %5")
+            .arg(name)
+            .arg(positions_.size())
+            .arg(contracts)
+            .arg(tickers.size())
+            .arg(ui::money_text(ev::portfolio_capital(positions_), 0)));
     setWindowTitle(i18n::tr("risk.title", "Portfolio risk") + " – " + name);
 }
 
@@ -324,6 +344,7 @@ void PortfolioRiskDialog::retranslate_ui() {
         if (QLabel* title = ui::caption_title_label(c.column)) title->setText(c.title.tr());
         if (QLabel* icon = ui::caption_tooltip_icon(c.column)) icon->setToolTip(c.tooltip.tr());
         c.input->setAccessibleName(c.title.tr());
+        _fit_caption(c);
     }
     for (const auto& [box, texts] : checks_) {
         box->setText(texts.first.tr());

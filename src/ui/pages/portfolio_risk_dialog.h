@@ -44,8 +44,9 @@ public:
     explicit PortfolioRiskDialog(QWidget* parent = nullptr);
     ~PortfolioRiskDialog() override;
 
-    // Shows `positions` (copies) under `name`, takes the exit rules, fees, slippage, ν, drift and
-    // number of paths from `params` (the correlation stays as set) and starts the simulation.
+    // Shows `positions` (copies) under `name`, takes the number of paths and the exit rules from
+    // `params` into its inputs and the fees, slippage, ν and drift as they are (the correlation
+    // stays as set), and starts the simulation.
     void set_portfolio(std::vector<ev::RiskPosition> positions, const QString& name, const ev::EvParams& params);
     void retranslate_ui();
 
@@ -60,7 +61,6 @@ public:
     // Inputs.
     DoubleStepperInput* rho_input = nullptr;
     IntStepperInput* paths_input = nullptr;
-    IntStepperInput* nu_input = nullptr;
     ComboBoxWithArrow* exit_mode_combo = nullptr;
     IntStepperInput* max_days_input = nullptr;
     QCheckBox* stop_check = nullptr;
@@ -89,6 +89,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // A lookup key and its English default, re-read on a language switch.
@@ -112,6 +113,7 @@ private:
     QGroupBox* _tile(const Text& title);
     QWidget* _build_settings();
     QWidget* _captioned(QWidget* input, const Text& title, const Text& tooltip);
+    void _fit_caption(const Caption& caption);
     IntStepperInput* _whole(std::string_view key, double step);
     DoubleStepperInput* _decimal(double min, double max, double step, int decimals);
     ComboBoxWithArrow* _combo(std::vector<Text> items);
@@ -123,6 +125,8 @@ private:
 
     // Run and results (portfolio_risk_results.cpp).
     QWidget* _build_results();
+    // A caption and its value label, the value under the object name "risk.value.<key>".
+    std::pair<QLabel*, QLabel*> _figure(const char* key, const Text& caption);
     void _add_figures(QFormLayout* form, const Text& heading, const std::vector<std::pair<const char*, Text>>& rows);
     void _drop_worker();
     void _set_running(bool running);

@@ -30,7 +30,7 @@ constexpr int COLUMN_GAP = 24;
 constexpr int TABLE_MIN_HEIGHT = 120;
 constexpr int CHART_MIN_WIDTH = 360;
 // Lower than on the expected-value page: the dialog holds settings, figures and table as well.
-constexpr int CHART_MIN_HEIGHT = 200;
+constexpr int CHART_MIN_HEIGHT = 180;
 const char* const FAILURE_STYLE = "color: #b91c1c;";
 
 QString dash() { return i18n::tr("metrics.dash", "—"); }
@@ -43,6 +43,16 @@ QString percent(const std::optional<double>& fraction, int places) {
 
 }  // namespace
 
+std::pair<QLabel*, QLabel*> PortfolioRiskDialog::_figure(const char* key, const Text& caption) {
+    auto* label = new QLabel(caption.tr());
+    labels_.emplace_back(label, caption);
+    auto* value = new QLabel(dash());
+    value->setObjectName(QStringLiteral("risk.value.") + key);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    values_.emplace_back(key, value);
+    return {label, value};
+}
+
 void PortfolioRiskDialog::_add_figures(QFormLayout* form, const Text& heading,
                                        const std::vector<std::pair<const char*, Text>>& rows) {
     auto* title = new QLabel(heading.tr());
@@ -52,12 +62,7 @@ void PortfolioRiskDialog::_add_figures(QFormLayout* form, const Text& heading,
     labels_.emplace_back(title, heading);
     form->addRow(title);
     for (const auto& [key, caption] : rows) {
-        auto* label = new QLabel(caption.tr());
-        labels_.emplace_back(label, caption);
-        auto* value = new QLabel(dash());
-        value->setObjectName(QStringLiteral("risk.value.") + key);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        values_.emplace_back(key, value);
+        const auto [label, value] = _figure(key, caption);
         form->addRow(label, value);
     }
 }
@@ -86,7 +91,6 @@ QWidget* PortfolioRiskDialog::_build_results() {
                   {"ev_median", {"ev.median_pnl", "Median P&L:"}},
                   {"std_dev", {"ev.std_dev", "Standard deviation:"}},
                   {"prob_profit", {"ev.prob_profit", "Probability of profit P(P&L>0):"}},
-                  {"capital", {"risk.capital", "Capital tied up:"}},
                   {"ev_per_capital", {"risk.ev_per_capital", "Expected P&L / capital:"}}});
     _add_figures(right, {"ev.risk_group", "Risk metrics"},
                  {{"var_95", {"ev.var_95", "VaR 95%:"}},
@@ -95,9 +99,6 @@ QWidget* PortfolioRiskDialog::_build_results() {
                   {"cvar_99", {"ev.cvar_99", "CVaR / ES 99%:"}},
                   {"worst_case", {"risk.worst_case", "Worst path:"}},
                   {"best_case", {"risk.best_case", "Best path:"}}});
-    _add_figures(left, {"risk.stops_group", "Stops"},
-                 {{"expected_stops", {"risk.expected_stops", "Positions ended by stop (expected):"}},
-                  {"prob_half_stopped", {"risk.prob_half_stopped", "P(half or more end by stop):"}}});
     upper->addWidget(figures, 0);
 
     chart_box_ = _tile({"risk.chart_title", "Portfolio P&L per path (sorted)"});
@@ -110,7 +111,7 @@ QWidget* PortfolioRiskDialog::_build_results() {
                            i18n::tr("ev.chart_xlabel", "Simulation run (sorted ascending)"));
     chart_layout->addWidget(chart);
     upper->addWidget(chart_box_, 1);
-    layout->addLayout(upper, 3);
+    layout->addLayout(upper, 0);  // figures and chart at their height; the table takes the rest
 
     QGroupBox* positions = _tile({"risk.positions", "Positions"});
     positions->setObjectName("riskPositionsGroup");
@@ -126,7 +127,21 @@ QWidget* PortfolioRiskDialog::_build_results() {
     table->horizontalHeader()->setSectionResizeMode(RiskPositionModel::POSITION, QHeaderView::Stretch);
     table->setMinimumHeight(TABLE_MIN_HEIGHT);
     table_layout->addWidget(table);
-    layout->addWidget(positions, 2);
+    // How many positions end by stop together: below the positions' own stop shares.
+    auto* stops = new QHBoxLayout;
+    stops->setSpacing(FORM_SPACING * 2);
+    const std::pair<const char*, Text> stop_figures[] = {
+        {"expected_stops", {"risk.expected_stops", "Positions ended by stop (expected):"}},
+        {"prob_half_stopped", {"risk.prob_half_stopped", "P(half or more end by stop):"}}};
+    for (const auto& [key, caption] : stop_figures) {
+        const auto [label, value] = _figure(key, caption);
+        stops->addWidget(label);
+        stops->addWidget(value);
+        stops->addSpacing(COLUMN_GAP);
+    }
+    stops->addStretch(1);
+    table_layout->addLayout(stops);
+    layout->addWidget(positions, 1);
     return area;
 }
 
@@ -155,7 +170,6 @@ void PortfolioRiskDialog::_show_figures() {
         {"ev_median", money(f.ev_median)},
         {"std_dev", money(f.std_dev)},
         {"prob_profit", percent(f.prob_profit, 1)},
-        {"capital", ui::money_text(f.capital, 0)},
         {"ev_per_capital", percent(f.ev_per_capital, 2)},
         {"expected_stops", i18n::tr("risk.stops_of", "%1 of %2")
                                .arg(ui::fixed_text(f.expected_stops, 2))

@@ -68,6 +68,14 @@ const std::vector<ev::RiskPosition> FOUR = {{put("KO", 57.0, 35, 0.55, 61.0, 0.2
                                             {put("MO", 48.0, 28, 0.62, 51.5, 0.25), 1},
                                             {put("INTC", 19.0, 45, 0.48, 21.0, 0.45), 3}};
 
+// Sets an input of the expected-value page by its parameter key.
+void set_ev_input(MainWindow& window, const char* key, double value) {
+    for (auto* input : window.expectation_value_page->findChildren<DoubleStepperInput*>())
+        if (input->property("evParam").toString() == key) input->setValue(value);
+    for (auto* input : window.expectation_value_page->findChildren<IntStepperInput*>())
+        if (input->property("evParam").toString() == key) input->setValue(value);
+}
+
 class RiskDialogTest : public PageTest {};
 
 }  // namespace
@@ -117,10 +125,8 @@ TEST_F(RiskDialogTest, PageOneAsksForThePortfolioItShows) {
     scan_test_data();
     optimize();
     ASSERT_TRUE(state->_recommended_portfolio);
-    for (auto* input : window->expectation_value_page->findChildren<DoubleStepperInput*>())
-        if (input->property("evParam").toString() == "stop_multiple") input->setValue(3.0);
-    for (auto* input : window->expectation_value_page->findChildren<IntStepperInput*>())
-        if (input->property("evParam").toString() == "n_paths") input->setValue(SMALL_RUN);
+    set_ev_input(*window, "stop_multiple", 3.0);
+    set_ev_input(*window, "n_paths", SMALL_RUN);
 
     page->risk_btn->click();  // the manual portfolio is shown and empty
     EXPECT_EQ(status(), "The portfolio has no positions.");
@@ -184,13 +190,13 @@ TEST_F(RiskDialogTest, InputsBecomeTheRunsSettings) {
     ev::EvParams params = ev::default_ev_params();
     params.fees = 1.25;
     params.drift_pct = 4.0;
+    params.nu = 5;
     dialog.set_portfolio({}, "Empty", params);  // no positions: nothing runs
     EXPECT_EQ(dialog.worker(), nullptr);
     EXPECT_EQ(dialog.status_label->text(), "The portfolio has no positions.");
 
     dialog.rho_input->setValue(0.8);
     dialog.paths_input->setValue(20000);
-    dialog.nu_input->setValue(5);
     dialog.exit_mode_combo->setCurrentIndex(1);
     dialog.max_days_input->setValue(21);
     dialog.stop_type_combo->setCurrentIndex(1);
@@ -199,7 +205,6 @@ TEST_F(RiskDialogTest, InputsBecomeTheRunsSettings) {
     const ev::RiskSettings s = dialog.risk_settings();
     EXPECT_EQ(s.rho, 0.8);
     EXPECT_EQ(s.params.n_paths, 20000);
-    EXPECT_EQ(s.params.nu, 5);
     EXPECT_EQ(s.params.exit_mode_max_time, true);
     EXPECT_EQ(s.params.t_max_days, 21);
     EXPECT_EQ(s.params.stop_type_absolute, true);
@@ -207,6 +212,10 @@ TEST_F(RiskDialogTest, InputsBecomeTheRunsSettings) {
     EXPECT_EQ(s.params.buyback_enabled, false);
     EXPECT_EQ(s.params.fees, 1.25);  // not on the dialog: as the expected-value page had it
     EXPECT_EQ(s.params.drift_pct, 4.0);
+    EXPECT_EQ(s.params.nu, 5);
+    EXPECT_EQ(dialog.findChild<QLabel*>("riskMarketNote")->text(),
+              "As set on the Expected Value page: fee $1.25 per contract, slippage 1.0% (normal) and 3.0% (stop), "
+              "Student-t ν 5, drift 4.00% a year.");
 
     const struct {
         QWidget* input;
@@ -271,31 +280,37 @@ TEST_F(RiskDialogTest, TextsFollowTheLanguage) {
     EXPECT_TRUE(dialog.findChild<QLabel*>("riskHeader")->text().contains("Positionen: 4"));
 }
 
-// At the window's opening size the dialog shows every text whole, in both languages, with
-// results, and the table has room for a portfolio's usual number of positions.
+// At the window's opening size the dialog, opened by the window with its fonts, shows every
+// text whole, in both languages, with results, and the table has room for a portfolio's usual
+// number of positions.
 TEST_F(RiskDialogTest, FitsTheOpeningWindowSizeInBothLanguages) {
     constexpr QSize OPENING(1400, 800);
     constexpr int TITLE_BAR = 30;
+    QCoreApplication::processEvents();  // the window applies its tile fonts once it runs
+    set_ev_input(*window, "n_paths", SMALL_RUN);
+    std::vector<PositionPtr> positions;
+    for (const auto& p : FOUR) positions.push_back(make_position(std::make_shared<Option>(p.option), p.contracts));
     for (const char* language : {"en", "de"}) {
         SCOPED_TRACE(language);
         i18n::set_language(language);
-        PortfolioRiskDialog dialog;
-        dialog.retranslate_ui();
-        ASSERT_TRUE(show_and_wait(dialog, FOUR));
-        dialog.show();
-        const QSize needed = dialog.minimumSizeHint();
+        window->_open_risk_dialog(positions, "Front 1 - 1");
+        PortfolioRiskDialog* dialog = window->risk_dialog();
+        ASSERT_TRUE(wait_until([&] { return dialog->outcome().has_value(); }, RUN_WAIT_MS));
+        dialog->retranslate_ui();
+        const QSize needed = dialog->minimumSizeHint();
         EXPECT_LE(needed.width(), OPENING.width());
         EXPECT_LE(needed.height(), OPENING.height() - TITLE_BAR);
-        dialog.resize(PortfolioRiskDialog::DEFAULT_SIZE.boundedTo(OPENING - QSize(0, TITLE_BAR)));
-        QCoreApplication::processEvents();
+        dialog->resize(PortfolioRiskDialog::DEFAULT_SIZE.boundedTo(OPENING - QSize(0, TITLE_BAR)));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();  // fonts and texts settle in rounds
         // Captions may wrap at word breaks; no text may be cut.
-        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
             if (!label->isVisible() || label->text().isEmpty()) continue;
             EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
             EXPECT_GE(label->height(), label->minimumSizeHint().height()) << label->text().toStdString();
         }
-        const int rows_room = dialog.table->viewport()->height() / dialog.table->verticalHeader()->defaultSectionSize();
-        EXPECT_GE(rows_room, int(FOUR.size()));
-        dialog.close();
+        const int rows_room =
+            dialog->table->viewport()->height() / dialog->table->verticalHeader()->defaultSectionSize();
+        EXPECT_GE(rows_room, int(FOUR.size()) + 1);
+        dialog->close();
     }
 }
