@@ -19,6 +19,7 @@ struct Command {
 
 int run_testdata(const CommandArgs& args);
 int run_ev(const CommandArgs& args);
+int run_risk(const CommandArgs& args);
 int run_optimize(const CommandArgs& args);
 int run_quick(const CommandArgs& args);
 int run_scan(const CommandArgs& args);

@@ -1,26 +1,20 @@
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <stdexcept>
 
 #include "cli/cli_args.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_ev_options.h"
 #include "cli/cli_option_checks.h"
 #include "core/model/data_provider.h"
-#include "core/support/number_format.h"
 #include "core/io/option_json.h"
 #include "option_ev/ev_run.h"
 
 namespace velmora::cli {
 
 namespace {
-
-// Seeds beyond this would not survive the trip through a double.
-constexpr long long MAX_SEED = (1LL << 53) - 1;
 
 Option option_from_file(const std::string& path) {
     const QByteArray text = read_input(path);
@@ -58,35 +52,6 @@ Option chosen_option(const Args& args, Date today) {
     return o;
 }
 
-ev::EvParams params_from(const Args& args) {
-    ev::EvParams p = ev::default_ev_params();
-    for (const auto& info : ev::EV_PARAMS) {
-        const std::string key(info.key);
-        const double fallback = *ev::ev_param_value(p, info.key);
-        double v = fallback;
-        switch (info.kind) {
-            case ev::EvParamKind::BOOLEAN: v = args.boolean(key, fallback != 0.0) ? 1.0 : 0.0; break;
-            case ev::EvParamKind::WHOLE:
-                v = static_cast<double>(args.whole(key, static_cast<long long>(fallback),
-                                                   static_cast<long long>(info.min), static_cast<long long>(info.max)));
-                break;
-            case ev::EvParamKind::DECIMAL: v = args.number(key, fallback, info.min, info.max); break;
-        }
-        ev::set_ev_param(p, info.key, v);
-    }
-    return p;
-}
-
-void write_pnl(const std::string& path, std::vector<double> pnl) {
-    const auto numbers_end = std::partition(pnl.begin(), pnl.end(), [](double v) { return !std::isnan(v); });
-    std::sort(pnl.begin(), numbers_end);
-    std::string text;
-    for (double v : pnl) text += format_short(v) + "\n";
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
-        throw std::runtime_error("cannot write '" + path + "': " + f.errorString().toStdString());
-}
-
 void write_summary(JsonWriter& out, const ev::SummaryMap& summary) {
     out.begin_object();
     for (const auto& entry : summary) {
@@ -108,18 +73,18 @@ void write_summary(JsonWriter& out, const ev::SummaryMap& summary) {
 
 int run_ev(const CommandArgs& argv) {
     Args args(argv, {});
-    std::set<std::string> known = {"test_option", "option", "seed", "pnl"};
-    for (const auto& info : ev::EV_PARAMS) known.insert(std::string(info.key));
+    std::set<std::string> known = ev_param_flag_names();
+    known.insert({"test_option", "option", "seed", "pnl"});
     args.reject_unknown(known);
 
     const Date today = today_local();
     const Option option = chosen_option(args, today);
-    const ev::EvParams params = params_from(args);
-    const auto seed = static_cast<std::uint64_t>(args.whole("seed", ev::EV_DEFAULT_SEED, 0, MAX_SEED));
+    const ev::EvParams params = ev_params_option(args);
+    const std::uint64_t seed = seed_option(args);
 
     const ev::EvOutcome outcome = ev::run_expected_value(option, params, today, seed);
     if (!outcome.ok()) throw std::runtime_error(outcome.error);
-    if (auto path = args.text("pnl")) write_pnl(*path, outcome.pnl);
+    if (auto path = args.text("pnl")) write_sorted_pnl(*path, outcome.pnl);
     JsonWriter out;
     write_summary(out, outcome.summary);
     std::cout << out.str() << "\n";

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "cli/cli_args.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_ev_options.h"
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
 #include "core/model/version.h"
@@ -15,31 +17,30 @@
 namespace velmora::cli {
 
 const std::vector<Command>& commands() {
+    static const std::string ev_usage =
+        std::string("velmora-cli ev (--test-option N | --option FILE|-) [options]\n"
+                    "  --test-option N            the N-th synthetic test option (0 to 99)\n"
+                    "  --option FILE|-            one option as JSON (the form testdata prints); - reads standard input\n"
+                    "  --seed N                   seed of the simulation (default 42)\n"
+                    "  --pnl FILE                 also write every path's P&L, sorted ascending, one per line\n") +
+        EV_PARAM_FLAGS_HELP;
+    static const std::string risk_usage =
+        std::string("velmora-cli risk (--positions FILE|- | --test [--portfolio NAME]) [options]\n"
+                    "  --positions FILE|-         a JSON list of positions: options in the form testdata prints, each\n"
+                    "                             with \"contracts\" (1 when missing); - reads standard input\n"
+                    "  --test                     a portfolio of the optimization of the test data (default settings)\n"
+                    "  --portfolio NAME           its name, e.g. \"Front 1 - 1\" (default: the recommended one)\n"
+                    "  --rho 0..0.95              correlation between the underlyings (default 0.5)\n"
+                    "  --seed N                   seed of the simulation (default 42)\n"
+                    "  --pnl FILE                 also write every path's portfolio P&L, sorted ascending, one per line\n") +
+        EV_PARAM_FLAGS_HELP;
     static const std::vector<Command> list = {
         {"testdata", "print the 100 synthetic test options with their Pareto marks",
          "velmora-cli testdata [--format json|csv]", run_testdata},
         {"ev", "simulate one short put by Monte Carlo and print its expected-value figures as JSON",
-         "velmora-cli ev (--test-option N | --option FILE|-) [options]\n"
-         "  --test-option N            the N-th synthetic test option (0 to 99)\n"
-         "  --option FILE|-            one option as JSON (the form testdata prints); - reads standard input\n"
-         "  --seed N                   seed of the simulation (default 42)\n"
-         "  --pnl FILE                 also write every path's P&L, sorted ascending, one per line\n"
-         "  --exit-mode-max-time BOOL  close after --t-max-days instead of holding to expiry (default false)\n"
-         "  --t-max-days 1..365        maximum holding time in days (default 30)\n"
-         "  --stop-enabled BOOL        stop-loss rule on (default true)\n"
-         "  --stop-type-absolute BOOL  stop at --stop-absolute instead of --stop-multiple (default false)\n"
-         "  --stop-multiple 0.5..20    stop at this multiple of the premium (default 2.5)\n"
-         "  --stop-absolute 0..1000    stop at this option price per share (default 4.0)\n"
-         "  --buyback-enabled BOOL     buyback rule on (default true)\n"
-         "  --tp-multiple 1..100       buy back at this percent of the premium (default 50)\n"
-         "  --tp-window-pct 1..100     only within this percent of the time to expiry (default 25)\n"
-         "  --fees 0..50               fee per contract in $ (default 2.0)\n"
-         "  --slippage-normal 0..10    percent added to buyback and holding-time exits (default 1.0)\n"
-         "  --slippage-stress 0..10    percent added to stop exits (default 3.0)\n"
-         "  --n-paths 2000..50000      number of simulated paths (default 10000)\n"
-         "  --nu 3..30                 degrees of freedom of the Student-t returns (default 7)\n"
-         "  --drift-pct -100..100      drift of the underlying in percent per year (default 0.0)",
-         run_ev},
+         ev_usage.c_str(), run_ev},
+        {"risk", "simulate a portfolio of short puts on correlated paths: what it earns and can lose (JSON)",
+         risk_usage.c_str(), run_risk},
         {"optimize", "optimize portfolios of the given options and recommend one (JSON)",
          "velmora-cli optimize (--options FILE|- | --test) [--margin D] [--min-capital D] [--fee D]\n"
          "         [--delta-min X] [--delta-max X] [--min-contracts N] [--min-underlyings N]\n"

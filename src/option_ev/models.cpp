@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t MATRIX_BLOCK = 512;
 
 VELMORA_VECTOR_CLONES
-void add_log_returns(const double* t, double drift, double vol, double inv_scale, double* log_S, std::size_t n) {
+void shift_log_prices(const double* t, double drift, double vol, double inv_scale, double* log_S, std::size_t n) {
     const std::size_t m = padded(n);
 #pragma omp simd
     for (std::size_t i = 0; i < m; ++i) log_S[i] += drift + vol * (t[i] * inv_scale);
@@ -24,23 +24,17 @@ void add_log_returns(const double* t, double drift, double vol, double inv_scale
 
 class TStudentStepper final : public PathStepper {
 public:
-    explicit TStudentStepper(const TStudentGBMModel& model)
-        : draws_(model.nu),
-          drift_(model.mu * model.dt),
-          vol_(model.sigma * std::sqrt(model.dt)),
-          inv_scale_(1.0 / model.scale) {}
+    explicit TStudentStepper(const TStudentGBMModel& model) : model_(model), draws_(model.nu) {}
 
     void advance(int step, const std::uint64_t* streams, double* log_S, std::size_t n) override {
         if (t_.size() < padded(n)) t_.resize(padded(n));
         draws_.draw(static_cast<std::uint64_t>(step), streams, t_.data(), n);
-        add_log_returns(t_.data(), drift_, vol_, inv_scale_, log_S, n);
+        model_.add_log_returns(t_.data(), log_S, n);
     }
 
 private:
+    const TStudentGBMModel& model_;
     StudentTDraws draws_;
-    double drift_;
-    double vol_;
-    double inv_scale_;
     AlignedVector<double> t_;
 };
 
@@ -61,6 +55,10 @@ TStudentGBMModel::TStudentGBMModel(double mu_, double sigma_, double nu_, double
     : mu(mu_), sigma(sigma_), nu(checked_nu(nu_)), dt(dt_), scale(std::sqrt(nu_ / (nu_ - 2.0))) {}
 
 std::unique_ptr<PathStepper> TStudentGBMModel::stepper() const { return std::make_unique<TStudentStepper>(*this); }
+
+void TStudentGBMModel::add_log_returns(const double* t, double* log_S, std::size_t n) const {
+    shift_log_prices(t, mu * dt, sigma * std::sqrt(dt), 1.0 / scale, log_S, n);
+}
 
 PathMatrix TStudentGBMModel::simulate_paths(double S0, int n_steps, int n_paths,
                                             std::optional<std::uint64_t> seed) const {

@@ -47,6 +47,7 @@ public:
 
     // The same paths step by step: starting from ln S0 and advancing path i's stream of seed s
     // gives the logarithms of row i of simulate_paths with seed s.
+    // The stepper refers to the model, which must outlive it.
     virtual std::unique_ptr<PathStepper> stepper() const = 0;
 };
 
@@ -61,6 +62,11 @@ public:
     PathMatrix simulate_paths(double S0, int n_steps, int n_paths,
                               std::optional<std::uint64_t> seed) const override;
     std::unique_ptr<PathStepper> stepper() const override;
+
+    // log_S[i] += the log return of a step whose innovation is the raw Student-t variate t[i]
+    // (before the division by scale), for i < padded(n). The stepper moves its paths with it; a
+    // simulation that draws its own variates (several underlyings sharing a common draw) does too.
+    void add_log_returns(const double* t, double* log_S, std::size_t n) const;
 
     const double mu;
     const double sigma;

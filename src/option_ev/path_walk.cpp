@@ -1,12 +1,9 @@
 #include "option_ev/path_walk.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <memory>
 
+#include "option_ev/block_threads.h"
 #include "option_ev/path_stream.h"
 #include "option_ev/vector_math.h"
 
@@ -97,38 +94,10 @@ void walk_paths(const WalkPlan& plan, Results& out) {
     out.exit_steps.emplace(n, 0);
     out.S_exit.emplace(n, 0.0);
     const int n_blocks = (plan.n_paths + PATHS_PER_BLOCK - 1) / PATHS_PER_BLOCK;
-
-    // Blocks are handed out in order to whichever thread is free; every path writes only its own
-    // slots, and its numbers depend only on the seed and its index.
-    std::atomic<int> next_block{0};
-    std::atomic<bool> failed{false};
-    auto stopped = [&] { return plan.stop && plan.stop->load(std::memory_order_relaxed); };
-    std::exception_ptr failure;
-    std::mutex failure_mutex;
-    auto work = [&] {
-        try {
-            BlockWalker walker(plan);
-            for (int b = next_block++; b < n_blocks && !failed && !stopped(); b = next_block++) walker.walk_block(b, out);
-        } catch (...) {
-            std::lock_guard lock(failure_mutex);
-            if (!failure) failure = std::current_exception();
-            failed = true;
-        }
-    };
-
-    std::vector<std::jthread> helpers;
-    const int threads = std::clamp(plan.workers, 1, std::max(n_blocks, 1));
-    for (int t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads, same results
-        }
-    }
-    work();
-    helpers.clear();  // joins
-    if (failure) std::rethrow_exception(failure);
-    if (stopped()) throw RunStopped();
+    run_blocks(n_blocks, plan.workers, plan.stop, [&]() -> BlockWork {
+        auto walker = std::make_shared<BlockWalker>(plan);
+        return [walker, &out](int block) { walker->walk_block(block, out); };
+    });
 }
 
 }  // namespace velmora::ev

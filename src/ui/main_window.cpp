@@ -206,12 +206,14 @@ void MainWindow::_create_quick_optimization_page() {
     quick_optimization_page = new QuickOptimizationPage(testmode_action->isChecked(), stacked_widget);
     connect(quick_optimization_page, &QuickOptimizationPage::optimize_requested, this,
             &MainWindow::_on_quick_optimize_requested);
+    connect(quick_optimization_page, &QuickOptimizationPage::risk_requested, this, &MainWindow::_open_risk_dialog);
     connect(testmode_action, &QAction::toggled, quick_optimization_page, &QuickOptimizationPage::set_test_mode);
     stacked_widget->addWidget(quick_optimization_page);
     _show_input_notices_of(quick_optimization_page);
 }
 void MainWindow::_create_portfolio_optimization_page() {
     portfolio_page = new PortfolioOptimizationPage(state_, stacked_widget);
+    connect(portfolio_page, &PortfolioOptimizationPage::risk_requested, this, &MainWindow::_open_risk_dialog);
     stacked_widget->addWidget(portfolio_page);
 }
 void MainWindow::_create_expectation_value_page() {
@@ -232,6 +234,11 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A run going is stopped as the window closes; its results are not there to be saved.
+    if (ask_before_close_ && !_run_in_progress() && !_confirm_unsaved_results()) {
+        event->ignore();
+        return;
+    }
     if (state_->run_active()) {
         // Closing ends the program: every run stops now, and its dialog goes with the window.
         emit state_->stop_runs_requested();
@@ -242,7 +249,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 std::vector<QAction*> MainWindow::_actions_blocked_during_runs() const {
-    return {export_options_action_, tws_action_, language_menu_->menuAction(), about_action_, testmode_action};
+    // Opening or saving a session mid-run would show or store results the run is about to replace.
+    return {export_options_action_, tws_action_, language_menu_->menuAction(), about_action_, testmode_action,
+            open_session_action_, save_session_action_, save_session_as_action_, recent_menu_->menuAction()};
 }
 
 void MainWindow::_on_run_active_changed(bool active) {
@@ -254,6 +263,7 @@ void MainWindow::_on_run_active_changed(bool active) {
     }
     centralWidget()->setEnabled(true);
     for (QAction* a : _actions_blocked_during_runs()) a->setEnabled(true);
+    _update_recent_menu_state();
     export_options_action_->setEnabled(state_->_all_portfolio && !state_->_all_portfolio->positions.empty());
     // After the result has been shown and the dialog has gone: the user goes on where they were.
     // The dialog had the activation; without a window manager to hand it back, the window takes it.
@@ -336,6 +346,7 @@ void MainWindow::_retranslate_ui() {
 
         if (portfolio_page) portfolio_page->retranslate_ui();
         if (expectation_value_page) expectation_value_page->retranslate_ui();
+        _retranslate_risk_dialog();
     } catch (...) {
         std::cout << describe_exception(std::current_exception()).toStdString() << std::flush;
     }

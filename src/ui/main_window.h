@@ -31,6 +31,7 @@ namespace velmora {
 class PortfolioOptimizationPage;
 class ExpectationValuePage;
 class OptimizationProgressDialog;
+class PortfolioRiskDialog;
 class QuickOptimizationPage;
 
 class MainWindow : public QMainWindow {
@@ -75,18 +76,22 @@ public:
     QMenu* file_menu() const { return file_menu_; }
     QMenu* settings_menu() const { return settings_menu_; }
     QMenu* help_menu() const { return help_menu_; }
+    // The risk dialog, once a page asked for it (main_window_risk.cpp).
+    PortfolioRiskDialog* risk_dialog() const { return risk_dialog_; }
 
 public slots:
     void show_about();
     // Closing then skips the question about unsaved results (the program ends on a signal).
     void close_without_asking() { ask_before_close_ = false; }
+    // A page asks for the risk of a portfolio: the one dialog shows it with the expected-value
+    // page's settings (main_window_risk.cpp).
+    void _open_risk_dialog(const std::vector<velmora::PositionPtr>& positions, const QString& name);
 
 protected:
     bool event(QEvent* event) override;
+    // Asks about unsaved results (save, discard, cancel) unless a run is going; a run going stops.
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // Asks about unsaved results (save, discard, cancel) unless a run is going.
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -143,11 +148,13 @@ private:
     void _show_input_notice(const QString& message);
     std::vector<QAction*> _actions_blocked_during_runs() const;
     void _show_quick_results(const OptimizedPortfolioList& portfolios, const OptionalText& scan_status);
+    void _retranslate_risk_dialog();
 
     WindowState* state_ = nullptr;
     OptimizationProgressDialog* quick_progress_dialog_ = nullptr;
     bool quick_cancelled_ = false;
     QPointer<QWidget> focus_before_run_;
+    PortfolioRiskDialog* risk_dialog_ = nullptr;
     QMenu* file_menu_ = nullptr;
     QMenu* settings_menu_ = nullptr;
     QMenu* language_menu_ = nullptr;

@@ -124,15 +124,6 @@ bool MainWindow::_confirm_unsaved_results() {
     }
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
-    // A run going is stopped as the window closes; its results are not there to be saved.
-    if (ask_before_close_ && !_run_in_progress() && !_confirm_unsaved_results()) {
-        event->ignore();
-        return;
-    }
-    QMainWindow::closeEvent(event);
-}
-
 Session MainWindow::current_session() {
     _ensure_pages();
     Session s;

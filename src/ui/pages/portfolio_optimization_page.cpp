@@ -105,6 +105,7 @@ PortfolioOptimizationPage::PortfolioOptimizationPage(WindowState* state, QWidget
     setProperty("workPage", "true");
     _build_layout();
     _wire();
+    _build_risk_action();
 }
 
 PortfolioOptimizationPage::~PortfolioOptimizationPage() { stop_workers(); }

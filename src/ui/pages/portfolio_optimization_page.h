@@ -130,6 +130,10 @@ public:
     void collect_session(Session& session) const;
     // Shows a session's part as the page had it; its records become the state's.
     void restore_session(const Session& session);
+    // --- Portfolio risk (portfolio_page_risk.cpp).
+    // The "Risk…" button at the foot of the portfolio tile asks for the risk of the portfolio shown.
+    void _build_risk_action();
+    void _on_risk_clicked();
 
     // The scan's client time base; tests run the real waits time-scaled.
     tws::TwsClientOptions scan_client_options;
@@ -147,6 +151,7 @@ public:
     DoubleStepperInput* max_strike_spin = nullptr;
     DoubleStepperInput* bid_ask_spread_spin = nullptr;
     QPushButton* scan_ib_btn = nullptr;
+    QPushButton* risk_btn = nullptr;
     ClickableLabel* scan_report_label = nullptr;
     MainTileGroupBox* _config_group = nullptr;
     MainTileGroupBox* _optimization_settings_group = nullptr;
@@ -168,6 +173,10 @@ public:
     OptimizationWorker* optimization_worker = nullptr;
     QPointer<OptimizationProgressDialog> scan_progress_dialog;
     QPointer<OptimizationProgressDialog> optimization_progress_dialog;
+
+signals:
+    // The portfolio shown (manual, optimized or recommended), with its name, for the risk dialog.
+    void risk_requested(const std::vector<velmora::PositionPtr>& positions, const QString& name);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -281,6 +281,7 @@ void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolio
     for (std::size_t i = 0; i < places.size(); ++i) {
         const int place = int(i) + 1;
         QFrame* box = build_quick_portfolio_box(places[i], place, ui::quick_place_colour(place), results_tile_);
+        _connect_risk_button(box, places[i].portfolio);
         results_layout_->addWidget(box);
         portfolio_boxes.push_back(box);
     }
@@ -304,6 +305,12 @@ void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolio
     note->setWordWrap(true);
     note->setStyleSheet("QLabel#quickChartNote { font-size: 11px; color: #6c757d; background: transparent; }");
     charts_layout_->addWidget(note);
+}
+
+void QuickOptimizationPage::_connect_risk_button(QFrame* box, const OptimizedPortfolioPtr& portfolio) {
+    if (auto* button = box->findChild<QPushButton*>(QUICK_RISK_BUTTON))
+        connect(button, &QPushButton::clicked, this,
+                [this, portfolio] { emit risk_requested(portfolio->positions, QString::fromStdString(portfolio->name)); });
 }
 
 void QuickOptimizationPage::retranslate_ui() {

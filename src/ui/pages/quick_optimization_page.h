@@ -59,6 +59,8 @@ public:
 
 signals:
     void optimize_requested(const QString& tickers, double max_capital, const QVariantMap& weights, bool test_mode);
+    // A result box's "Risk…": the portfolio's positions and name, for the risk dialog.
+    void risk_requested(const std::vector<velmora::PositionPtr>& positions, const QString& name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +70,7 @@ private:
     void _build_settings_tile(QWidget* holder);
     void _on_optimize_clicked();
     void _clear_results();
+    void _connect_risk_button(QFrame* box, const OptimizedPortfolioPtr& portfolio);
     void _warn(const QString& text);
 
     bool _is_optimizing = false;

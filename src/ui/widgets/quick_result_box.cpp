@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -106,6 +107,21 @@ QFrame* option_list(const OptimizedPortfolio& p, QWidget* parent) {
     return frame;
 }
 
+QPushButton* risk_button(QWidget* parent) {
+    auto* button = new QPushButton(i18n::tr("risk.button", "Risk…"), parent);
+    button->setObjectName(QUICK_RISK_BUTTON);
+    button->setToolTip(i18n::tr("risk.button_tooltip",
+                                "What this portfolio is expected to earn and can lose when its underlyings fall "
+                                "together: Monte Carlo with the exit rules of the Expected Value page."));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        "QPushButton { background: rgba(255, 255, 255, 40); color: #ffffff; border: 1px solid rgba(255, 255, 255, 170); "
+        "border-radius: 6px; padding: 4px 10px; font-weight: 600; }"
+        "QPushButton:hover { background: rgba(255, 255, 255, 80); }"
+        "QPushButton:pressed { background: rgba(0, 0, 0, 40); }");
+    return button;
+}
+
 }  // namespace
 
 QString quick_option_line(const Position& position) {
@@ -159,6 +175,7 @@ QFrame* build_quick_portfolio_box(const QuickPlace& entry, int place, const QCol
     main_layout->addWidget(vertical_line(main));
     main_layout->addWidget(option_list(*entry.portfolio, main), 2);
     main_layout->addStretch();
+    main_layout->addWidget(risk_button(main), 0, Qt::AlignVCenter);
     layout->addWidget(main, 1);
 
     auto* shadow = new QGraphicsDropShadowEffect(box);
