@@ -14,6 +14,7 @@
 #include "core/portfolio/quick_optimization.h"
 #include "core/support/i18n.h"
 #include "ui/pages/capital_line_edit.h"
+#include "ui/widgets/fitted_line_edit.h"
 #include "ui/widgets/main_tile_group_box.h"
 #include "ui/widgets/quick_result_box.h"
 #include "ui/widgets/quick_result_charts.h"
@@ -30,6 +31,8 @@ constexpr int TOP_ROW_SPACING = 16;
 constexpr int INPUT_ROW_SPACING = 60;
 constexpr int INPUT_COLUMN_TOP = 100;
 constexpr int INPUT_MIN_WIDTH = 200;
+// The ticker field widens with its text up to here; beyond, the list scrolls in the field.
+constexpr int TICKERS_MAX_WIDTH = 360;
 constexpr int BUTTON_PULL_UP = -16;
 constexpr int CHART_ROW_SPACING = 16;
 const char* const DIMENSION_CHART_TITLE = "Portfolio-Vergleich";
@@ -179,13 +182,12 @@ void QuickOptimizationPage::_build_settings_tile(QWidget* holder) {
     column->setAlignment(Qt::AlignTop);
     column->addSpacing(INPUT_COLUMN_TOP);
 
-    tickers_edit = new QLineEdit(settings_tile_);
+    tickers_edit = new FittedLineEdit(INPUT_MIN_WIDTH, TICKERS_MAX_WIDTH, settings_tile_);
     tickers_edit->setObjectName("quickTickersEdit");
     tickers_edit->setPlaceholderText(i18n::tr("quick.placeholder", "INTC, T, AAPL, KO"));
     tickers_edit->setProperty("quickOptInput", "true");
     tickers_edit->setProperty("scannerLine", "true");
     tickers_edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    tickers_edit->setMinimumWidth(INPUT_MIN_WIDTH);
     tickers_caption_ = new QLabel(i18n::tr("quick.enter_tickers", "Enter your tickers here"), settings_tile_);
     column->addWidget(white_panel(tickers_caption_, tickers_edit, settings_tile_));
 

@@ -41,6 +41,21 @@ QFrame* vertical_line(QWidget* parent) {
     return line;
 }
 
+QPushButton* risk_button(QWidget* parent) {
+    auto* button = new QPushButton(i18n::tr("risk.button", "Risk…"), parent);
+    button->setObjectName(QUICK_RISK_BUTTON);
+    button->setToolTip(i18n::tr("risk.button_tooltip",
+                                "What this portfolio is expected to earn and can lose when its underlyings fall "
+                                "together: Monte Carlo with the exit rules of the Expected Value page."));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        "QPushButton { background: rgba(255, 255, 255, 40); color: #ffffff; border: 1px solid rgba(255, 255, 255, 170); "
+        "border-radius: 6px; padding: 4px 10px; font-weight: 600; }"
+        "QPushButton:hover { background: rgba(255, 255, 255, 80); }"
+        "QPushButton:pressed { background: rgba(0, 0, 0, 40); }");
+    return button;
+}
+
 QWidget* key_figures(const QuickPlace& entry, QWidget* parent) {
     auto* column = new QWidget(parent);
     column->setStyleSheet("background: transparent;");
@@ -63,6 +78,10 @@ QWidget* key_figures(const QuickPlace& entry, QWidget* parent) {
         row->addStretch();
         layout->addLayout(row);
     }
+    // Under the figures rather than beside the options, so the box grows no wider.
+    layout->addSpacing(4);
+    layout->addWidget(risk_button(column), 0, Qt::AlignLeft);
+    layout->addStretch();
     return column;
 }
 
@@ -105,21 +124,6 @@ QFrame* option_list(const OptimizedPortfolio& p, QWidget* parent) {
     }
     layout->addStretch();
     return frame;
-}
-
-QPushButton* risk_button(QWidget* parent) {
-    auto* button = new QPushButton(i18n::tr("risk.button", "Risk…"), parent);
-    button->setObjectName(QUICK_RISK_BUTTON);
-    button->setToolTip(i18n::tr("risk.button_tooltip",
-                                "What this portfolio is expected to earn and can lose when its underlyings fall "
-                                "together: Monte Carlo with the exit rules of the Expected Value page."));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        "QPushButton { background: rgba(255, 255, 255, 40); color: #ffffff; border: 1px solid rgba(255, 255, 255, 170); "
-        "border-radius: 6px; padding: 4px 10px; font-weight: 600; }"
-        "QPushButton:hover { background: rgba(255, 255, 255, 80); }"
-        "QPushButton:pressed { background: rgba(0, 0, 0, 40); }");
-    return button;
 }
 
 }  // namespace
@@ -175,7 +179,6 @@ QFrame* build_quick_portfolio_box(const QuickPlace& entry, int place, const QCol
     main_layout->addWidget(vertical_line(main));
     main_layout->addWidget(option_list(*entry.portfolio, main), 2);
     main_layout->addStretch();
-    main_layout->addWidget(risk_button(main), 0, Qt::AlignVCenter);
     layout->addWidget(main, 1);
 
     auto* shadow = new QGraphicsDropShadowEffect(box);
