@@ -68,6 +68,8 @@ PortfolioRiskDialog::PortfolioRiskDialog(QWidget* parent) : QDialog(parent) {
     auto* header = new QHBoxLayout;
     header_label_ = new QLabel(this);
     header_label_->setObjectName("riskHeader");
+    // Labels are frames, which the sheet paints white; the header lies on the dialog's grey.
+    header_label_->setProperty("transparentContainer", "true");
     QFont bold = header_label_->font();
     bold.setBold(true);
     header_label_->setFont(bold);
@@ -80,6 +82,7 @@ PortfolioRiskDialog::PortfolioRiskDialog(QWidget* parent) : QDialog(parent) {
     header->addWidget(progress);
     status_label = new QLabel(this);
     status_label->setObjectName("riskStatus");
+    status_label->setProperty("transparentContainer", "true");
     status_label->setWordWrap(true);
     status_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     header->addWidget(status_label, 1);

@@ -30,7 +30,7 @@ constexpr int COLUMN_GAP = 24;
 constexpr int TABLE_MIN_HEIGHT = 120;
 constexpr int CHART_MIN_WIDTH = 360;
 // Lower than on the expected-value page: the dialog holds settings, figures and table as well.
-constexpr int CHART_MIN_HEIGHT = 180;
+constexpr int CHART_MIN_HEIGHT = 140;
 const char* const FAILURE_STYLE = "color: #b91c1c;";
 
 QString dash() { return i18n::tr("metrics.dash", "—"); }
