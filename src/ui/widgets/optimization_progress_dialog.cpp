@@ -42,6 +42,8 @@ OptimizationProgressDialog::OptimizationProgressDialog(QWidget* parent, const st
 
     status_label_ = new QLabel(message ? *message : i18n::tr("progress.starting", "Starting..."), this);
     status_label_->setObjectName("progressStatusLabel");
+    // Labels are frames, which the sheet paints white; these lie on the dialog's grey.
+    status_label_->setProperty("transparentContainer", "true");
     status_label_->setAlignment(Qt::AlignCenter);
     // The scanner's texts name tickers and counts; they wrap rather than being cut off.
     status_label_->setWordWrap(true);
@@ -64,6 +66,7 @@ OptimizationProgressDialog::OptimizationProgressDialog(QWidget* parent, const st
 
     percent_label_ = new QLabel(percent_text(0), this);
     percent_label_->setObjectName("progressPercentLabel");
+    percent_label_->setProperty("transparentContainer", "true");
     percent_label_->setAlignment(Qt::AlignCenter);
     QFont font = percent_label_->font();
     font.setPointSize(PERCENT_POINT_SIZE);
