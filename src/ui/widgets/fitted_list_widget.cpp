@@ -16,6 +16,12 @@ FittedListWidget::FittedListWidget(QWidget* parent) : QListWidget(parent) {
     connect(items, &QAbstractItemModel::layoutChanged, this, &FittedListWidget::_lines_changed);
 }
 
+FittedListWidget::~FittedListWidget() {
+    // The list's own destructor clears the model, which would call back into this part of the
+    // object after it is gone.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 int FittedListWidget::lines_width() const {
     if (lines_width_ < 0) lines_width_ = std::max(0, sizeHintForColumn(0));
     return lines_width_;

@@ -11,6 +11,7 @@ class FittedListWidget : public QListWidget {
     Q_OBJECT
 public:
     explicit FittedListWidget(QWidget* parent = nullptr);
+    ~FittedListWidget() override;
 
     QSize minimumSizeHint() const override;
     // The widest entry as the list's delegate lays it out, padding included.
