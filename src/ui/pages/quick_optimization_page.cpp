@@ -182,7 +182,7 @@ void QuickOptimizationPage::_build_settings_tile(QWidget* holder) {
     column->setAlignment(Qt::AlignTop);
     column->addSpacing(INPUT_COLUMN_TOP);
 
-    tickers_edit = new FittedLineEdit(INPUT_MIN_WIDTH, TICKERS_MAX_WIDTH, settings_tile_);
+    tickers_edit = new FittedLineEdit(settings_tile_, INPUT_MIN_WIDTH, TICKERS_MAX_WIDTH);
     tickers_edit->setObjectName("quickTickersEdit");
     tickers_edit->setPlaceholderText(i18n::tr("quick.placeholder", "INTC, T, AAPL, KO"));
     tickers_edit->setProperty("quickOptInput", "true");

@@ -7,14 +7,14 @@
 namespace velmora {
 
 namespace {
-// QLineEdit's own size hint is room for this many x's plus its frame, padding and margins.
+// QLineEdit's own size hint is room for this many x's plus its frame, padding and margins; the
+// same room around the shown text (and the cursor) is what the field needs.
 constexpr int HINT_CHARS = 17;
-constexpr int CURSOR_WIDTH = 2;
+constexpr int CURSOR_WIDTH = 1;
 }  // namespace
 
-FittedLineEdit::FittedLineEdit(int min_width, int max_width, QWidget* parent)
+FittedLineEdit::FittedLineEdit(QWidget* parent, int min_width, int max_width)
     : QLineEdit(parent), min_width_(min_width), max_width_(std::max(min_width, max_width)) {
-    setMinimumWidth(0);  // the hint below decides
     connect(this, &QLineEdit::textChanged, this, [this] { updateGeometry(); });
 }
 
@@ -23,7 +23,7 @@ QSize FittedLineEdit::minimumSizeHint() const {
     const QFontMetrics fm(font());
     const int chrome = sizeHint().width() - HINT_CHARS * fm.horizontalAdvance(QLatin1Char('x'));
     const int text = std::max(fm.horizontalAdvance(this->text()), fm.horizontalAdvance(placeholderText()));
-    hint.setWidth(std::clamp(chrome + text + CURSOR_WIDTH, min_width_, max_width_));
+    hint.setWidth(std::max(hint.width(), std::clamp(chrome + text + CURSOR_WIDTH, min_width_, max_width_)));
     return hint;
 }
 

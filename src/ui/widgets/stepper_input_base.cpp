@@ -9,6 +9,7 @@
 
 #include "core/support/amount_text.h"
 #include "core/support/i18n.h"
+#include "ui/widgets/fitted_line_edit.h"
 #include "ui/widgets/input_problem_mark.h"
 #include "ui/widgets/stepper_text.h"
 
@@ -40,27 +41,6 @@ QPushButton* step_button(const QString& text, const QString& name, QWidget* pare
     return button;
 }
 
-// Never narrower than the text it shows: a field too narrow for its text scrolls it and hides
-// the start, so "$ 50000.00" would read "50000.00" with the prefix cut off.
-class StepperField : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-    QSize minimumSizeHint() const override {
-        QSize hint = QLineEdit::minimumSizeHint();
-        const QFontMetrics fm(font());
-        // QLineEdit's size hint is room for TEXT_HINT_CHARS x's plus its frame, padding and
-        // margins; the same room around the shown text (and the cursor) is what the field needs.
-        const int chrome = sizeHint().width() - TEXT_HINT_CHARS * fm.horizontalAdvance(QLatin1Char('x'));
-        hint.setWidth(std::max(hint.width(), chrome + fm.horizontalAdvance(text()) + CURSOR_WIDTH));
-        return hint;
-    }
-
-private:
-    static constexpr int TEXT_HINT_CHARS = 17;
-    static constexpr int CURSOR_WIDTH = 1;
-};
-
 }  // namespace
 
 StepperInputBase::StepperInputBase(bool integer, QWidget* parent) : QWidget(parent), integer_(integer) {
@@ -70,7 +50,7 @@ StepperInputBase::StepperInputBase(bool integer, QWidget* parent) : QWidget(pare
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(FIXED_HEIGHT);
 
-    edit_ = new StepperField(this);
+    edit_ = new FittedLineEdit(this);
     edit_->setObjectName(QStringLiteral("stepperLineEdit"));
     edit_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // No validator: a keystroke it refused would vanish without a word ("1,5" became 15). The
