@@ -217,6 +217,11 @@ TEST_F(PageTest, ClosingTheWindowEndsARunningScanOrOptimizationWithinMoments) {
         EXPECT_FALSE(window->centralWidget()->isEnabled()) << c.name << ": no input to the page during a run";
         QAction* exit = window->file_menu()->actions().last();
         EXPECT_TRUE(exit->isEnabled()) << c.name;
+        // Opening or saving a session would show or store results the run is about to replace.
+        for (QAction* a : window->file_menu()->actions())
+            if (a != exit && !a->isSeparator()) {
+                EXPECT_FALSE(a->isEnabled()) << c.name << ": " << a->text().toStdString();
+            }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
         QElapsedTimer t;
         t.start();
