@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the real window through its accessibility tree and saves one picture per page.
 
   screenshots.py BINARY OUT_DIR LANGUAGE

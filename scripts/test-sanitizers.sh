@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything in Debug with AddressSanitizer, UndefinedBehaviorSanitizer and the standard
 # library's assertions into ./build-asan, and runs the whole test suite under them headless.
 # Any report (memory error, undefined behaviour, leak, failed library assertion) fails a test.

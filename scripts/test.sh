@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and runs the whole test suite headless.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs velmora-cli as a user would (the test target defines VELMORA_CLI_PATH) and collects
 // its exit code and both output streams.

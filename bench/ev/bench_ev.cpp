@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wall time, CPU time and peak memory growth of the expected-value engine for the largest runs the
 // page allows, on all cores and on one, against the straightforward form (one dense path matrix,
 // one scalar price at a time, one thread). Prints one line per case; runs in well under a minute.

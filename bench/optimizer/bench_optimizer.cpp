@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wall time of optimize_portfolio against its speed targets, and (when pagmo is installed) our
 // NSGA-II against pagmo's on the same problem. Run it on a quiet machine:
 //   build/bin/bench_optimizer [repeats]

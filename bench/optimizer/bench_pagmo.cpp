@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench_pagmo.h"
 
 #include <pagmo/algorithms/nsga2.hpp>

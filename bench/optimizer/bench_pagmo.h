@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Our NSGA-II against pagmo's nsga2 on the same portfolio problem, initial population,
 // population size and number of generations. pagmo's nsga2 knows no constraints, so there the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed and memory of the portfolio risk simulation: the whole `velmora-cli risk` process for 10
 // positions on 5 underlyings with 60 days to expiry (50,000 and 10,000 paths: wall time and peak
 // resident memory of the child process), then the run in this process as positions and paths grow

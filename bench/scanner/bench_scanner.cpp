@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the scanner's hot paths on real inputs: decoding every captured TWS message of
 // the test fixtures (one benchmark each, and all of them in one pass), and the filter chain
 // over a 500-option scan.

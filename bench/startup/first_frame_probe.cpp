@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a window program and watches the X display from outside until the program's main window
 // is mapped and until its first frame is painted; prints both times from process start.
 //

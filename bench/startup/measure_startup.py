@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up time and memory of the real window program, measured from outside.
 
   measure_startup.py [BIN] [--runs N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wall time of the options table and the list of optimized portfolios against their speed
 // targets, headless. Run it on a quiet machine:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ui [repeats]

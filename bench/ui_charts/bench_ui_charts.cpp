@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wall time of the charts' redraws against their speed targets, headless (offscreen unless a
 // platform is set):   build/bin/bench_ui_charts [repeats]
 // A redraw is the chart's update call plus the repaint of the widget it queues.

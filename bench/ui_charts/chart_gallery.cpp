@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders both charts with the test options and a real optimizer run to PNG files, in English
 // and German, at two sizes and with the info box shown, for looking at them:
 //   build/bin/chart_gallery [OUT_DIR]

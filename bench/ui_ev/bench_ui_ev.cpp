@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timing of the expected-value page, driven offscreen as a user drives it: the largest run the page
 // allows (50,000 paths, one year to expiry, default rules) from the click on Calculate to the figures
 // painted, how often the window thread ran and the busy indicator was painted meanwhile, and how

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the portfolio page as a user meets it, offscreen: a test-mode Scan until the 100 options
 // are in table, chart, detail view and status line, and Optimize at the panel's defaults until
 // the fronts and the recommendation are shown. Each figure is measured twice: until the page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the time from the Optimize click (test mode, capital 50,000, default weights) to the
 // three boxes and both charts painted, and the weight triangle's paint time while dragging.
 // Run it under a real display (Xvfb) or with QT_QPA_PLATFORM=offscreen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Process-wide start-up pieces of the window program: message filtering, tooltip look,
 // style sheet loading and window placement. `main` calls them in a fixed order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Command-line parsing for velmora-cli. Options are "--name value" or "--name=value";
 // dashes and underscores in names are the same. Every bad input throws UsageError, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The subcommands of velmora-cli. Each one takes its arguments after the subcommand name,
 // writes its result to standard output and returns the exit code (0 ok, 1 failed run,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pieces shared by the ev and risk commands: the exit-rule and simulation flags, the seed, and
 // the file of sorted path P&Ls.

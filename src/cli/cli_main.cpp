@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli: the program's core without a window, for scripting and for checking results.
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Checks of the options a user hands velmora-cli in a file, made before any run, so that a
 // typo ends with a clear message (exit 2) instead of a run on figures that make no sense.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pieces shared by the optimize and quick commands: the --weights option and the JSON members
 // for the portfolios and the recommendation.

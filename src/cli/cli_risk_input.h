@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the risk command takes its portfolio from: a file of positions, or a portfolio of the
 // optimization of the synthetic options with the default settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pieces of `velmora-cli scan` that other commands reuse (e.g. a quick optimization over a
 // live scan): reading the scan options, the progress printer and the summary's JSON form.

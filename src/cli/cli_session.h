@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Session files on the command line: `--session FILE` saves a command's result so that the
 // window opens it later, and `--options FILE` also takes a session, whose working set then

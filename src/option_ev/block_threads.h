@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Private to the engine: blocks of paths handed out in order to a few threads. A block's figures
 // depend only on the seed and the paths in it, so how many threads take part changes the work

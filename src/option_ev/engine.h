@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Monte Carlo valuation of one short option contract managed by exit rules.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The expected-value page's parameter map: every input of a calculation besides the option.
 // Percentages stay percentages here; the run converts them. A key the caller left out is an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One expected-value calculation for one option, as the expected-value page runs it in the
 // background: the engine's configuration assembled from the option and the parameter map, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Figures of one Monte Carlo run: expected value, probabilities, VaR/CVaR, shape of the P&L
 // distribution and the analysis by exit reason, plus the ordered summary map the page shows.

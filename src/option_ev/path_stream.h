@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Counter-based random numbers: every price path has its own SplitMix64 stream (Steele, Lea and
 // Flood 2014), and the numbers a path uses at a step sit at fixed positions of that stream. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Private to the engine: the walk of all paths of one run, in blocks spread over threads.
 

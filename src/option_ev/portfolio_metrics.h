@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Figures of a portfolio simulation: the portfolio's P&L per path (the sum of its positions'),
 // with the figures of the single-option run where one exists (mean, median, standard deviation,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a whole portfolio of short puts is expected to earn and can lose when its underlyings move
 // together: every position simulated as the expected-value run simulates its option (same grid,

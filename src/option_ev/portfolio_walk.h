@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The walk of a portfolio of short option positions over correlated price paths. Each simulated
 // path moves one price per underlying; every position on an underlying is priced and closed on

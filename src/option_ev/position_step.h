@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One short option position along simulated prices: the grid it is checked on, its value at a
 // grid step for many paths at once, its exit rules, and what a close or the end of the grid is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Black-Scholes prices of European puts and calls without dividends.
 

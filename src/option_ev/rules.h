@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Exit rules of a short option position: stop-loss, early buyback, maximum holding time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Student-t variates in bulk, for many price paths at one step. Bailey's polar method (Bailey
 // 1994, Math. Comp. 62): a point (u, v) uniform in the unit disc with w = u² + v² gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's vector loops: glibc's vector forms of the math functions that the path and
 // pricing loops call, declared so that `#pragma omp simd` loops over them are vectorised, and

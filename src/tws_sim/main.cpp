@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-tws-sim: plays a TWS on loopback so that the live scan can be tried without a broker
 // account, and so that tests can run the real client end to end.
 

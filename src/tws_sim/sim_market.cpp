@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tws_sim/sim_market.h"
 
 #include <QFile>

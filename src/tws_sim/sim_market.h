@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The market the simulator plays: its tickers with spot prices and volatilities, how some of
 // them fail, the option chains (expirations relative to today, strikes around the spot) and

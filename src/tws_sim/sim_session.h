@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One API connection to the simulator: the handshake, the requests of a read-only client and
 // TWS's answers, including its limits (more than 50 messages in a second: error 100; more

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's only main window: menus, status bar, a sidebar switching three pages, and
 // the state those pages share. Background workers never touch it; they report through queued

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's quick optimization: starting the worker for page 0's request and taking its
 // result to page 0 and, through the shared window state, to the portfolio page.
 

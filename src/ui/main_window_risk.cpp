@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's one portfolio risk dialog, opened by page 1 and the quick page for the portfolio
 // they show, with the expected-value page's settings as its start.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's session files: File › Open session, Open recent, Save session and Save
 // session as; the file name and unsaved mark in the title; the question about unsaved results
 // before the window closes or another session replaces them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt's own texts (standard dialog buttons such as Close, OK and Cancel, the file dialog) in the
 // program's language: Qt's German catalogue is installed while the language is German.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The session files opened or saved last, newest first, kept in the user settings, and the
 // folder the file dialogs start in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Qt generic plugin that the install tests load into the real, installed `velmora` through
 // Qt's own QT_QPA_GENERIC_PLUGINS, to read what its window shows without changing the program.
 // Once the main window is visible it prints the texts of its menus, labels, buttons, group boxes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the product's scan through the real socket client against a velmora-tws-sim process and
 // keeps what the tests look at: result, summary, log, progress, the quotes the scan asked for,

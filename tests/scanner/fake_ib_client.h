@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scripted stand-in for the TWS client. Time is virtual: wait() advances it at once and lets
 // the scripted quotes change (stock prices per one-second reading, open interest arriving after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Captured TWS messages stored as text fixtures: "\0" (two characters) in the payload line
 // stands for one NUL byte. Kept out of C++ string literals, where "\01" would be an octal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starts velmora-tws-sim on a free loopback port for one test and stops it afterwards.
 

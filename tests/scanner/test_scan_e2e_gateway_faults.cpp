@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live scan against a misbehaving gateway, end to end through the socket client and
 // velmora-tws-sim, time-scaled: a gateway that falls silent, connectivity blips between TWS and
 // IB, fewer market-data lines than planned, IB's unset double as a price, and snapshots that

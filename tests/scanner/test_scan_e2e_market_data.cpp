@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan's market data setting against the simulator's hours and accounts, through the real
 // socket client: which options come back, the kind of their prices, the summary and the hint.
 // Every state is compared with a live scan of the same market on an open, subscribed account.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scripted TWS on a loopback port, for tests of the socket client: the script runs on its
 // own thread against the one connection it accepts and reads or writes messages as a test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A session with every part filled the way the window fills it, and a few records that only a
 // long day at the window produces: raised contract counts in the manual portfolio, an option

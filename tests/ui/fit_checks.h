@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a reader would find cut on a page, each check returning one line per fault (empty when
 // the page reads whole), so that a failing test lists every fault at once.

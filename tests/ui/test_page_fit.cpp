@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every page with results at the window's opening size (1400 × 800) and at 1280 × 720, in both
 // languages, in a window that builds its pages after its first frame as the program's does: nothing needs a horizontal scroll bar, no caption, value, field or list line is cut,
 // the options table shows Ticker to Ann. Return, and a page looks the same on its first visit as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A streaming JSON writer that keeps members in the order they are written (QJsonObject
 // sorts them), with two-space indentation. Numbers use the shortest text that reads back as

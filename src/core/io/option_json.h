@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The JSON form of an Option used by the command line (testdata, scan, ev, optimize):
 // one object with the Option's fields by name, absent values as null, dates as "YYYY-MM-DD".

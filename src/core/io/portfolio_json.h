@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The JSON form of optimization settings and optimized portfolios used by the command line
 // (optimize, quick): members in field order, positions as ticker, strike, expiry and contracts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records passed between scanner, test data, optimizer, recommendation and interface.
 // They hold data only. Records are shared by reference (the manual portfolio holds the very

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // NSGA-II for integer decision variables under inequality constraints, after
 // K. Deb, A. Pratap, S. Agarwal, T. Meyarivan: "A Fast and Elitist Multiobjective Genetic

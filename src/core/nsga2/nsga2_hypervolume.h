@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hypervolume of a set of points in two minimized objectives: the area that the points
 // dominate up to a reference point (E. Zitzler, L. Thiele 1998). One figure for how far and

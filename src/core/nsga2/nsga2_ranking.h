@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Constrained non-dominated sorting for NSGA-II (see nsga2.h): candidates that satisfy every
 // constraint come first, in Pareto fronts; violating ones follow, one front per level of total

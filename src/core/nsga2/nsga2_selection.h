@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Selection in NSGA-II (see nsga2.h): the crowding distance that spreads a front, and the
 // binary tournament that picks parents. Internal to the NSGA-II module; exposed for tests.

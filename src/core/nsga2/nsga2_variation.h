@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Variation in NSGA-II (see nsga2.h): simulated binary crossover (K. Deb, R. B. Agrawal 1995)
 // and polynomial mutation (K. Deb, M. Goyal 1996) on real values, each followed by the rounding

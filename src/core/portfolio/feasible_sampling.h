@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The initial population of a portfolio optimization. Instead of uniform contract counts it
 // builds portfolios that look like what a trader would pick: a few tickers with one option each,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings of one portfolio optimization run. The record does not check its values: the
 // settings panel limits them, and the quick optimization derives its own from one capital figure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Duplicate removal and the Pareto fronts of optimized portfolios: low absolute total delta
 // against high annualized return on capital.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one entry point of the portfolio optimizer: keeps the usable options, runs NSGA-II over the
 // portfolio problem from the feasible initial population, turns the solutions into portfolios,

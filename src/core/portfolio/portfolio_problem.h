@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The problem NSGA-II solves for a portfolio: one whole-number variable per usable option (its
 // number of contracts), two minimized objectives (minus the annualized net return on capital,

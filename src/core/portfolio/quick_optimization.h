@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quick optimization without its window: settings derived from one capital figure, the
 // optimization run over the options it is handed (the synthetic set in test mode, the scanned

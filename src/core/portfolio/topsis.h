@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recommendation of one optimized portfolio by TOPSIS over three criteria, all maximized:
 // return on capital, profit probability and diversification (the effective number of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the option scan needs from a TWS API client. The scan is written against this
 // interface only, so it runs unchanged over the real socket client (tws/tws_client.h) and over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/scanner/ib_filters.h"
 
 #include "core/support/number_format.h"

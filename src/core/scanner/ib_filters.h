@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scanner's filter chain: each option meets the tests in a fixed order, the first failing
 // test drops it under its reason, and the first drops of every reason keep a detail line.

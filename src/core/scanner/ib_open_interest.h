@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The open-interest step of the scan. Open interest comes only on streaming quotes with
 // generic tick "101", and TWS refuses more concurrent lines than its limit (error 101), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scan summary (`result_summary`) that a scan fills in place, and the "[IB-Scan]" console
 // lines written from it. Every member may be absent, depending on how the scan ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The live option scan: loads the put options of a list of stock tickers from a running TWS
 // or IB Gateway, values and filters them, and returns the passing ones with an error text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Filling an option record from what TWS delivered for it: prices, greeks, implied
 // volatility and annualized return from its snapshot quote, open interest from its "101"

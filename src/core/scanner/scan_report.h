@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two texts a scan leaves for the user: the one-line status and the result log (fixed
 // German texts, shown as they are in both languages). Plain functions of the scan's options

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One value of a parsed JSON document together with its path ("portfolios[2].name"), for strict
 // readers: every typed read checks the value and throws JsonReadError naming the path and, in

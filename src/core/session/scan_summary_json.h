@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The JSON form of a scan summary, shared by `velmora-cli scan` and the session file: the members
 // that are present, by their names, in the summary's order.

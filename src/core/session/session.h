@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A session: what the window shows after a scan and an optimization (the working set of options,
 // the manual portfolio, the optimized portfolios with their recommendation, the scan's summary and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a session file strictly: the whole file is checked before anything is handed back, so
 // a caller that shows only complete sessions never shows half of a broken one.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session file's text: options numbered in order of first use (working set first), the
 // portfolios numbered likewise, and every list and choice referring to those numbers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Amounts as people type them, read one way by every input of the window and by the command
 // line. English writes "10,000.50", German "10.000,50"; a "$", a sign and spaces may stand

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reporting of errors that escape an event handler, a slot or a worker's body: the report
 // goes to standard output after "Unbehandelte Exception:" and is appended to error_log.txt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which market data a scan asks TWS for. TWS sends live data where the account has it; the
 // other settings let it fall back to the last recorded values of a closed market (frozen), to

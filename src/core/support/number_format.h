@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Number rounding and formatting shared by every part of the program.
 // All of them work on the exact binary value, with exact halves going to the even neighbour.

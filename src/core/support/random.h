@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small seeded generator with the draws the program needs. Every caller owns its own
 // instance, so equal seeds give equal streams on any thread.

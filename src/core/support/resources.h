@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resource folder: base of every relative resource path (translations, styles). A program
 // run from its build folder (or any copy with "i18n" beside it) finds them beside the

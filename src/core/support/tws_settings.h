@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stored TWS connection (user settings group "tws"): host, port, client id and the market
 // data a scan asks for. Reading never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plot under both charts: the common look, the automatic view that keeps markers and labels
 // inside, the hover info box on a layer of its own, and clicks told apart from drags and double

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts the charts write at points and into the info box. Hover texts are read at each
 // move, so they follow a language switch.

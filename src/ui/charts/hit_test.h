@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which plotted point lies under the mouse. Pure geometry: the caller supplies the size of one
 // screen pixel in data units per axis, so the hit areas stay the same on screen at any zoom.

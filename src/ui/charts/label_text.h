@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A text label of a chart on a light ground the size of its text, so that it reads over the
 // points and lines it crosses. The padding that keeps it clear of its own point stays clear.

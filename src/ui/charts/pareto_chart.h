@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The option chart: every option with a delta and a return as a point of |delta| against
 // annualized return in percent, the return/risk Pareto front as a labelled line, and the

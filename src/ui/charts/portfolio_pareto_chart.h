@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The portfolio chart: the optimized portfolios as up to three Pareto fronts of |total delta|
 // against annualized return on capital in percent, the manual portfolio as a square and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tick values a reader can use: a step of 1, 2, 2.5 or 5 times a power of ten that puts a handful
 // of labelled values inside the visible range, whatever its size (a delta range of 0 to 1 as

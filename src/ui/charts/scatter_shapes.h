@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Point symbols. QCustomPlot's own star is drawn with lines only, so the filled star (and the
 // square, for the same look) are custom shapes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every simulated P&L of an expected-value run, sorted ascending and drawn as one line over the
 // run number, with a dashed line at P&L 0. Tens of thousands of points stay fluid through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scatter graph that stamps one pre-drawn image of its symbol at every point instead of
 // painting each antialiased shape again: hundreds of points redraw in a fraction of the time and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the automatic view goes and where the info box goes: pure geometry in pixels and
 // data units, without a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quick page's capital field: shows the amount as "$ 25000", empties its prefill when the
 // user enters it to type a fresh amount, and restores the prefill when left empty. It reads the

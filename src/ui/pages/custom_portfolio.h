@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The manual portfolio ("Custom") as an OptimizedPortfolio, so that the portfolio chart can draw
 // it beside the optimized ones with the same kind of figures.

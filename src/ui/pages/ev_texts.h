@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the expected-value page as plain functions of the records they show: the option's
 // display name and details, and every figure of a run's summary. Kept apart from the widgets so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the expected-value page arranges its boxes for the width at hand: the three setting boxes
 // and the four figure boxes each stand in one row where the page has room for their minimum
 // widths. Narrower, the selection and the expert settings share a row above the settings and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Page 2 of the window: pick one put option, set its exit rules and the simulation settings, run
 // the Monte Carlo calculation in the background and read its figures, the sorted P&L chart and

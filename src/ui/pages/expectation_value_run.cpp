@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lower half of the expected-value page: the background run, its outcome and the result boxes.
 
 #include <QFormLayout>

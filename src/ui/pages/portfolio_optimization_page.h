@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Page 1 of the window, where a put seller works every day: the scanner settings with the Scan
 // button, the optimization settings, the options overview (option chart, options table, option

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the portfolio page places its lower tiles: side by side, in the columns of the two upper
 // tiles, where half the page holds each tile's content (the options table up to Ann. Return
 // beside the detail view; the portfolio list, the metrics and the positions at their widths);

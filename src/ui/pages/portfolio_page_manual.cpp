@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The active option and the manual portfolio ("Custom") of the portfolio page: chart, table,
 // positions list, detail view and metrics kept in step.
 

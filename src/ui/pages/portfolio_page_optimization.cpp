@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The optimization run of the portfolio page: the worker behind the progress dialog, the
 // recommendation, and the choice of a portfolio in the list or the chart.
 

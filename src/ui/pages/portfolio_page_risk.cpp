@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The portfolio page's way to the risk of the portfolio it shows.
 
 #include <QBoxLayout>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan workflow of the portfolio page: live scan or test data on a worker, the result as the
 // working set, the status line and the result log.
 

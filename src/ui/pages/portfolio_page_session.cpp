@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The portfolio page in session files: what it shows is taken from the shared state and its
 // inputs, and shown again the way a scan and an optimization run show it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/portfolio_risk_dialog.h"
 
 #include <QCheckBox>

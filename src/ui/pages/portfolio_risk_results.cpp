@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The portfolio risk dialog's run and results: the worker with its busy indicator and stop
 // button, the figures, the sorted P&L chart and the table of positions.
 

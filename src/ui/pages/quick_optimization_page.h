@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Page 0: tickers, a capital figure and the TOPSIS weights on a triangle. The page checks its
 // inputs and asks the window to run the quick optimization (optimize_requested); when the

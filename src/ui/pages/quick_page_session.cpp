@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick page in session files: tickers, capital, the triangle's weights and the results the
 // page shows.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state the three pages share: the working set of scanned options, the manual portfolio,
 // the optimization results with their recommendation and the last scan report. The main window

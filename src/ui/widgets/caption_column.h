@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A caption above an input, optionally with a small "i" icon carrying a tooltip. The column keeps
 // no texts: on a language switch the caller sets the new title and tooltip on the parts that

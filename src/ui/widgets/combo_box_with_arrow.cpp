@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/combo_box_with_arrow.h"
 
 #include <QEvent>

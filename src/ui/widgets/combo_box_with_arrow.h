@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A compact combo box that always shows its drop-down arrow, whatever the platform style or a
 // style sheet does with the drop-down button.

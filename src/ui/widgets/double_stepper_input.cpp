@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/double_stepper_input.h"
 
 #include <QLineEdit>

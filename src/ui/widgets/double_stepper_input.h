@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stepper holding a real number shown with a fixed number of decimals (starts at 0.00 in the
 // range 0 to 99, step 1, two decimals). It reads decimal commas and both thousands conventions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Horizontal bars of each exit reason's contribution to the expected value, left of a dashed zero
 // line for losses and right of it for gains, with the reason's label and the value in dollars.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where ExitContributionBarWidget puts its labels, bars and values: plain geometry, so that the
 // placement rules can be checked without painting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A one-line field never narrower than its text (up to a cap), so that what it shows is read
 // whole: a field too narrow scrolls its text and hides the start ("$ 50000.00" would read

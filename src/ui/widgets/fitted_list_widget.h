@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list of one-line entries that is never narrower than its longest line, so that an entry is
 // read whole instead of being cut at the list's edge. Layouts and splitters honour the width

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/input_problem_mark.h"
 
 #include <QToolTip>

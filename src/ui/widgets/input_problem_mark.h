@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a field shows that what was typed into it was refused or corrected: a light red field and
 // the reason in its tooltip. The field keeps its own look and tooltip and gets them back when the

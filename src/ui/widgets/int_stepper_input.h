@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stepper holding a whole number (starts at 0 in the range 0 to 99, step 1).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paints an item's own background colour (Qt::BackgroundRole) under the style sheet's item look.
 // Once an application sheet styles `QListWidget::item` (corners, padding), Qt draws items from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/main_tile_group_box.h"
 
 #include <QPalette>

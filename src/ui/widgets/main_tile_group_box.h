@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The white tile that frames each large area of a page. The application style sheet finishes its
 // look through the dynamic property mainTile; callers re-set the title on a language switch.

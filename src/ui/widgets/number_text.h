@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The interface's one number formatter: "," thousands, "." decimals, exact halves to even,
 // whatever the user's locale. Widgets format through these, never by themselves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress dialog of every long task (scan, test data, optimization, quick optimization). It
 // is shown without blocking the caller, which closes it when the task's result arrives. It is not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The inputs of a portfolio optimization run: capital limits, fee, delta bounds, contract and
 // underlying minimums, concentration limit, NSGA-II run sizes and the three TOPSIS weights, plus

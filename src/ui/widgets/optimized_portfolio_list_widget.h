@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The portfolios of the last optimization run, grouped by Pareto front 1 to 3 under header
 // lines, best return first, the recommendation starred; always headed by the manual portfolio

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The positions of the portfolio shown on the portfolio page, one line each
 // ("KO 2026-03-20 60.0 × 2"). A click selects the option on the page; the context menu asks the

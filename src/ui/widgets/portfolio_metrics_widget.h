@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Nine key figures of the portfolio shown on the portfolio page: option count, contracts, delta
 // sum, average delta, capital, margin utilization, gross premium, annualized return on capital

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paints the options table's two-tone hover (the cell under the mouse darker, the rest of its
 // row light) and the light colour of a selected row, keeping the text in its normal colour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Read-only table over the positions of one scanned portfolio: one row per position, ten fixed
 // columns. A new scan gets a new model; the model shares the portfolio and never copies it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options table: one row per position of the loaded scan, sortable by any column, with a
 // two-tone hover, one row always selected while there are rows, and a context menu that asks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One place of the quick optimization's results as a coloured box: place number, key figures,
 // details, the options of the portfolio and a button for its risk.

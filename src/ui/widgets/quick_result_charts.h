@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two comparison bar charts of the quick optimization's best places: the actual values on
 // the three TOPSIS dimensions, and each dimension's weighted share of the score. Bar values and

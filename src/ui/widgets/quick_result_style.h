@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colours of the three places of the quick optimization's results, shared by the boxes, the
 // chart legends and the bars.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The positions of a portfolio risk run as a table: each position with what it is expected to
 // earn, how often its stop fires and what it loses on average in the portfolio's worst paths.

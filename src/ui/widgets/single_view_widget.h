@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The details of the one option the user is looking at: a header naming the contract, a white
 // tile with the option's figures and one with the underlying's.

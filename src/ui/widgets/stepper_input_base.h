@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A numeric input made of a text field and "−" / "+" buttons. The widget keeps the value itself,
 // clamps it to a range, steps it by a fixed amount and shows it between an optional prefix and

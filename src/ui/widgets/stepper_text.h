@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading what a user typed into a stepper's text field. Pure functions: a text is read whole, in
 // the notation of the language shown (read_typed_amount), or refused; nothing is dropped from it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A table model written as CSV, the way a view shows it: the model's row order (a sort proxy
 // gives the sorted order), its horizontal header texts, and each cell's display text. Numbers

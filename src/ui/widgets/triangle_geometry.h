@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pure geometry of the TOPSIS weight triangle: where the triangle sits in a widget of a given
 // size, the point of a weight triple, the weight triple of a point (outside points pulled onto

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/triangle_weight_widget.h"
 
 #include <QLabel>

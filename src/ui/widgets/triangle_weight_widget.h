@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three TOPSIS weights as one point in an equilateral triangle: return at the top, profit
 // probability bottom left, diversification bottom right. The point's barycentric coordinates are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The TWS connection settings (host, port, client id, market data) as a modal form. It opens with
 // the stored values (unusable ones already replaced by their defaults) and stores them on OK only.

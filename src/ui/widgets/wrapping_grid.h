@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Re-lays a grid of input columns with fewer columns when its tile is too narrow for all of them,
 // so that no input gets too small to show its value. Each row of the original grid is a group

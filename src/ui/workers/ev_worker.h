@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One expected-value calculation on its own thread. It holds the option, the page's parameter map
 // and the seed it was given, calls the same run as `velmora-cli ev`, and ends with exactly one of

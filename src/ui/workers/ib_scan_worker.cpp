@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/workers/ib_scan_worker.h"
 
 #include <iostream>

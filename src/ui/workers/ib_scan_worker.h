@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The live scan on its own thread: scan_ib over the real socket client, then the options'
 // Pareto front. It touches no widget; it reports through queued signals, and the window reads

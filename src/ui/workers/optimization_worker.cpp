@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/workers/optimization_worker.h"
 
 #include "core/portfolio/portfolio_optimizer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One NSGA-II portfolio optimization on its own thread. It holds the working set it was given
 // (shared, only read) and a copy of the settings, so a later scan cannot change its inputs.

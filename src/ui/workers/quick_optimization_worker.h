@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quick optimization in the background: loads the options (the synthetic set in test mode,
 // a live scan otherwise), then runs the same core function as `velmora-cli quick`. Touches no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/workers/risk_worker.h"
 
 #include "core/model/date.h"

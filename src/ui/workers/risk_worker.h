@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One portfolio risk simulation on its own thread. It holds copies of the positions and the
 // settings it was given, calls the same run as `velmora-cli risk`, and ends with exactly one of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loads the synthetic set of 100 test puts (one contract each) and marks its Pareto front, on
 // its own thread, reporting like the live scan so the page handles both the same way.

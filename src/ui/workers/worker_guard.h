@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every worker body runs through run_guarded: whatever it throws becomes an error text for its
 // `finished` signal, and nothing reaches std::terminate (which would end the whole program).

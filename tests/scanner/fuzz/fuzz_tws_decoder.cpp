@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for everything the client does with bytes from TWS: framing, the server's
 // hello, message decoding at every server version of the range, and the quote bookkeeping.
 // The first input byte picks the server version; the rest is the received byte stream.

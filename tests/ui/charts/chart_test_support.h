@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fixtures of the chart tests: records, a shown chart and the plot's parts found by name.
 

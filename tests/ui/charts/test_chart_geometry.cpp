@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charts' pure geometry: hit testing, the automatic view and the info box's side.
 #include <gtest/gtest.h>
 

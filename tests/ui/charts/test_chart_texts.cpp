@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels at points and the info box texts of both charts, in both languages.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option chart driven like a user: points and their roles, the front and its labels, the
 // automatic view, hover, clicks and the context menu.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The portfolio chart driven like a user: fronts, the recommendation star, the manual
 // portfolio's square, selection sizes, hover texts and clicks.
 #include <gtest/gtest.h>

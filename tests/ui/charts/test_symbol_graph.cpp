@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stamped symbols look like the shapes QCustomPlot paints itself, in the same place.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the expected-value page tests: a page over its own window state, its widgets found by
 // object name, a run awaited to its outcome, and warning boxes captured and closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main window for page tests: English, no stored TWS settings, helpers to drive the portfolio
 // page and wait for its workers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page against velmora-tws-sim through the real socket client, time-scaled, and the window
 // closing while its workers run.
 

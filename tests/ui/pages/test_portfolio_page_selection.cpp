@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One selection, one state: the highlighted entry of the portfolio list, the metrics panel, the
 // positions list and the chart marker always show the same portfolio, through page switches,
 // language switches, additions and a quick optimization.

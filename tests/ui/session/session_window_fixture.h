@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows for the session tests: a day's work done through the widgets, a picture of what the
 // pages show (read through the widgets and their models), and answers to the window's questions.

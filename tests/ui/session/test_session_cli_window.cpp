@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's sessions in the window: a scan saved by `velmora-cli scan --session` against
 // velmora-tws-sim opens as the window's own scan would show it, and `quick --options` on a saved
 // scan finds the portfolios that the window's quick run finds over the same options.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the common widgets, the steppers and the optimization settings panel under the
 // application style sheet to PNG files, in English and German, for a look by eye.
 // Usage: widget_common_gallery [output folder]

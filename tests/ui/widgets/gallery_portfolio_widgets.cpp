@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the options table, the two portfolio lists, the metrics panel and the option detail view
 // with the synthetic options and an optimizer result to PNG files, in English and German, for a
 // look by eye.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The time base of the TWS client. All of its waits, time-outs and pacing are given in clock
 // seconds; the scale factor says how many real seconds one clock second lasts. The product

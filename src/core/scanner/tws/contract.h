@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A contract as the TWS requests describe it, and the details TWS sends back for one.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns received payloads into messages, for the layouts of server versions 157 to 178.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The requests of the read-only client. These seven are all it can send: there is no way to
 // build an order, a cancel-order or an account request here, and the client refuses to send a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading and writing the text fields of one message. Numbers are always written and read in
 // the C locale's form ("202.55"), whatever the process locale says.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Counts the market-data lines the client holds open (streams plus snapshots not yet ended).
 // TWS refuses more than about 100 at once (error 101); the client stays below its budget, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether TWS is still there. Keeps when it last sent anything, a probe (REQ_CURRENT_TIME)
 // waiting for its answer, and an outage between TWS and IB's servers (error 1100) that is being

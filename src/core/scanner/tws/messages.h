@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Message ids, tick types and the decoded form of every message the read-only client may
 // receive. Outgoing and incoming ids are separate number spaces.

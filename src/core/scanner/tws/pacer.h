@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Spaces outgoing messages evenly so that TWS never sees more than its limit of about 50 per
 // second (it answers error 100 and may drop the session). Established clients send at most 45.

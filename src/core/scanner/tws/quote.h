@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quote object of one market-data request. The client fills it in while it processes
 // messages; the scan reads it. Raw values are kept as TWS sent them (a price of -1 means "no

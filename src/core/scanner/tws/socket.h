@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A blocking TCP connection with time-outs, on plain POSIX sockets. One thread uses it;
 // interrupt() is the one call another thread may make, to end every wait at once.

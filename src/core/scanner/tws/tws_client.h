@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The read-only TWS API client over a TCP socket. It speaks server versions 157 to 178,
 // paces every outgoing message (at most 45 a second), keeps the open market-data lines within

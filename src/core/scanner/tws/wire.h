@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Framing of the TWS socket protocol: after the client's "API\0" greeting, every message in
 // both directions is a 4-byte big-endian payload length followed by the payload, a run of
