@@ -9,6 +9,7 @@ namespace {
 
 constexpr int VALUE_DECIMALS = 3;
 constexpr int RETURN_DECIMALS = 4;
+constexpr int RANK_DECIMALS = 1;
 
 bool absent_or_zero(const std::optional<double>& v) { return !v || *v == 0.0; }
 
@@ -75,6 +76,12 @@ FilterOutcome apply_filters(const std::vector<OptionPtr>& options, const FilterT
         if (o.strike < t.min_strike || o.strike > t.max_strike) {
             drop(REASON_STRIKE_OUT_OF_RANGE, label + ": strike=" + format_short(o.strike) + ", Vorgabe [" +
                                                  format_short(t.min_strike) + ", " + format_short(t.max_strike) + "]");
+            continue;
+        }
+        if (t.min_iv_rank > 0.0 && (!o.iv_rank || *o.iv_rank < t.min_iv_rank)) {
+            const std::string rank = o.iv_rank ? format_fixed(*o.iv_rank, RANK_DECIMALS) : std::string("None");
+            drop(REASON_IV_RANK_TOO_LOW,
+                 label + ": iv_rank=" + rank + ", Vorgabe min=" + format_short(t.min_iv_rank));
             continue;
         }
         out.passed.push_back(ptr);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/volatility.h"
+
 namespace velmora {
 
 // Maps keyed by reason text iterate in byte order, which is the order the summary and the log
@@ -45,6 +47,10 @@ struct ScanSummary {
     // Why no option came with a price, and what to change (a fixed German text); absent when
     // options were quoted or nothing more can be asked for.
     std::optional<std::string> market_data_hint;
+    // The volatility context of every ticker that got a price, in ticker order, and what went
+    // wrong with the history database (said once; the scan went on without stored history).
+    std::optional<std::vector<TickerVolatility>> volatility;
+    std::optional<std::string> history_problem;
 
     bool has_any_member() const;
     bool operator==(const ScanSummary&) const = default;

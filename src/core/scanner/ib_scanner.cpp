@@ -174,8 +174,8 @@ public:
 
         for (const OptionPtr& o : options_) estimate_missing_delta(*o);
 
-        const FilterThresholds thresholds{p_.min_premium,       p_.max_bid_ask_spread, p_.min_return,
-                                          p_.min_open_interest, p_.min_strike,         p_.max_strike};
+        const FilterThresholds thresholds{p_.min_premium, p_.max_bid_ask_spread, p_.min_return, p_.min_open_interest,
+                                          p_.min_strike,  p_.max_strike,         p_.min_iv_rank};
         FilterOutcome outcome = apply_filters(options_, thresholds);
         summary.n_qualified = n_qualified;
         summary.n_with_market_data = static_cast<int>(kept);

@@ -35,6 +35,9 @@ inline constexpr double DEFAULT_MAX_STRIKE = 300.0;
 inline constexpr const char* DEFAULT_IB_HOST = "127.0.0.1";
 inline constexpr int DEFAULT_IB_PORT = 7496;
 inline constexpr int DEFAULT_MAX_CONTRACTS = 500;
+// The minimum IV rank filter is off (0) unless asked for; it goes up to 100.
+inline constexpr double DEFAULT_MIN_IV_RANK = 0.0;
+inline constexpr double MAX_MIN_IV_RANK = 100.0;
 
 // Hard cap on strikes per expiry, whatever max_strikes_per_exp says.
 inline constexpr int MAX_STRIKES_PER_EXP_CAP = 100;
@@ -61,6 +64,7 @@ struct ScanParameters {
     int port = DEFAULT_IB_PORT;
     std::optional<int> client_id;  // absent: random from 1 to 9999, new for every scan
     int max_contracts = DEFAULT_MAX_CONTRACTS;
+    double min_iv_rank = DEFAULT_MIN_IV_RANK;
     // Live only by default; the others let TWS fill in delayed or closing prices.
     MarketDataSetting market_data = MarketDataSetting::Live;
 };

@@ -95,7 +95,7 @@ void set_open_interest(Option& o, const tws::Quote& q) {
     o.open_interest = static_cast<long long>(std::trunc(*oi));
 }
 
-double _norm_cdf(double x) { return (1.0 + std::erf(x / std::sqrt(2.0))) / 2.0; }
+double _norm_cdf(double x) { return norm_cdf(x); }
 
 std::optional<double> _estimate_put_delta(double S, double K, double T_years, double r, double iv) {
     if (!(S > 0.0) || !(K > 0.0) || !(T_years > 0.0) || !(iv > 0.0)) return std::nullopt;

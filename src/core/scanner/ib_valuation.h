@@ -9,11 +9,12 @@
 
 #include "core/model/models.h"
 #include "core/model/date.h"
+#include "core/model/option_figures.h"
 #include "core/scanner/tws/quote.h"
 
 namespace velmora {
 
-inline constexpr double ESTIMATE_RISK_FREE_RATE = 0.05;
+inline constexpr double ESTIMATE_RISK_FREE_RATE = RISK_FREE_RATE;
 inline constexpr double ESTIMATE_DEFAULT_IV = 0.22;
 inline constexpr int ESTIMATE_DEFAULT_DAYS = 30;
 // Without a spot price the estimate assumes the strike lies 10 % below it.

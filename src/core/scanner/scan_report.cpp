@@ -30,6 +30,19 @@ std::string text_or(const std::optional<std::string>& value, const char* fallbac
     return value && !value->empty() ? *value : std::string(fallback);
 }
 
+constexpr int PERCENT_DECIMALS = 1;
+constexpr double PERCENT = 100.0;
+
+QString percent(double fraction) { return q(format_fixed(fraction * PERCENT, PERCENT_DECIMALS)) + " %"; }
+
+QString history_source_text(const std::string& source) {
+    if (source == HISTORY_SOURCE_TWS) return "von TWS";
+    if (source == HISTORY_SOURCE_DATABASE) return "aus der Datenbank";
+    if (source == HISTORY_SOURCE_SCANS) return "aus eigenen Scans";
+    if (source == HISTORY_SOURCE_TEST) return "Testdaten";
+    return "kein Verlauf";
+}
+
 }  // namespace
 
 std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& summary) {
@@ -75,6 +88,21 @@ std::optional<QString> market_data_hint_text(const std::optional<ScanSummary>& s
                     "No live option quotes: market closed or no subscription — try Settings › TWS Connection › Market data");
 }
 
+QString volatility_report_line(const TickerVolatility& v) {
+    QStringList parts;
+    if (v.iv_now) parts << "IV " + percent(*v.iv_now);
+    if (v.iv_rank) parts << "IV-Rank " + q(format_fixed(*v.iv_rank, PERCENT_DECIMALS));
+    if (v.iv_percentile) parts << "IV-Perzentil " + q(format_fixed(*v.iv_percentile, PERCENT_DECIMALS));
+    if (v.iv_low && v.iv_high)
+        parts << "Spanne " + q(format_fixed(*v.iv_low * PERCENT, PERCENT_DECIMALS)) + "–" + percent(*v.iv_high);
+    if (v.hv30) parts << "HV30 " + percent(*v.hv30);
+    parts << (v.history_days > 0 ? QString("%1 Tage Verlauf %2").arg(n(v.history_days), history_source_text(v.history_source))
+                                 : QString("kein Verlauf"));
+    QString line = q(v.ticker) + ": " + parts.join(", ");
+    if (v.reason) line += " – kein IV-Rank: " + q(*v.reason);
+    return line;
+}
+
 QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
                           const QString& source) {
     QStringList lines;
@@ -104,6 +132,11 @@ QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSu
                 lines << QString("  - %1: %2 (%3)").arg(q(u.ticker), q(format_fixed(u.price, 2)), q(u.source));
         }
         if (s.market_data_hint) lines << "Hinweis: " + q(*s.market_data_hint);
+        if (s.volatility && !s.volatility->empty()) {
+            lines << "Volatilität der Underlyings:";
+            for (const TickerVolatility& v : *s.volatility) lines << "  - " + volatility_report_line(v);
+        }
+        if (s.history_problem) lines << "Volatilitätsverlauf: " + q(*s.history_problem);
     }
     lines << "";
 

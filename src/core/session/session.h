@@ -45,6 +45,7 @@ struct SessionScanner {
     double min_strike = DEFAULT_MIN_STRIKE;
     double max_strike = DEFAULT_MAX_STRIKE;
     double max_bid_ask_spread = DEFAULT_MAX_BID_ASK_SPREAD;
+    double min_iv_rank = DEFAULT_MIN_IV_RANK;  // 0: off; older files have none
 
     bool operator==(const SessionScanner&) const = default;
 };
