@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/scanner/tws/contract.h"
+#include "core/scanner/tws/historical_data.h"
 
 namespace velmora::tws {
 
@@ -109,6 +110,8 @@ constexpr int kind_of_tick(int announced, bool delayed_tick) {
 
 // Generic tick list that delivers option open interest (ticks 27 and 28).
 inline constexpr const char* GENERIC_TICKS_OPEN_INTEREST = "101";
+// Generic tick list of a stock that delivers its 30-day implied volatility (tick 24).
+inline constexpr const char* GENERIC_TICKS_IMPLIED_VOLATILITY = "106";
 
 struct ServerHello {
     int server_version = 0;
@@ -233,6 +236,6 @@ struct UnknownMessage {
 using Incoming = std::variant<TickPrice, TickSize, ErrorMessage, NextValidId, ManagedAccounts, ContractData,
                               TickOptionComputation, TickGeneric, TickString, CurrentTime, ContractDataEnd,
                               TickSnapshotEnd, MarketDataType, SecDefOptParams, SecDefOptParamsEnd,
-                              TickReqParams, UnknownMessage>;
+                              TickReqParams, HistoricalData, UnknownMessage>;
 
 }  // namespace velmora::tws
