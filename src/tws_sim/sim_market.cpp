@@ -258,6 +258,18 @@ std::optional<Market> load_market(const QString& path, Date today, QString* erro
     }
     m.stocks_subscribed = subscription != "none";
     m.options_subscribed = subscription == "all";
+    const QString historical = o.value("historical_data").toString("all");
+    if (historical != "all" && historical != "none") {
+        *error = QString("%1: \"historical_data\" must be \"all\" or \"none\"").arg(path);
+        return std::nullopt;
+    }
+    m.historical_data_permission = historical == "all";
+    m.history_delay_seconds = o.value("history_delay_seconds").toDouble(m.history_delay_seconds);
+    if (!(m.history_delay_seconds >= 0.0)) {
+        *error = QString("%1: \"history_delay_seconds\" must not be negative").arg(path);
+        return std::nullopt;
+    }
+    m.refuse_implied_vol_tick = o.value("refuse_implied_vol_tick").toBool(false);
     if (!o.value("tickers").isObject()) {
         *error = QString("%1: \"tickers\" must be an object from symbol to {spot, volatility, fail}").arg(path);
         return std::nullopt;

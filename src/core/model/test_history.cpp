@@ -36,18 +36,14 @@ bool weekday(Date d) {
 
 }  // namespace
 
-std::vector<HistoryDay> test_history(const std::string& ticker, Date today) {
-    std::size_t t = 0;
-    while (t < PARETO_TEST_TICKERS.size() && PARETO_TEST_TICKERS[t] != ticker) ++t;
-    if (t == PARETO_TEST_TICKERS.size()) return {};
-
+std::vector<HistoryDay> synthetic_history(std::uint64_t seed, double iv_base, double spot, Date today) {
     std::vector<Date> dates;
     for (Date d = today; dates.size() < static_cast<std::size_t>(IV_HISTORY_DAYS); d = add_days(d, -1))
         if (weekday(d)) dates.insert(dates.begin(), d);
 
-    Random rng(TEST_DATA_SEED + 1 + t);
-    const double base = std::log(TEST_IV_BASE[t]);
-    const double daily_sigma = HV_TO_IV * TEST_IV_BASE[t] / std::sqrt(TRADING_DAYS_PER_YEAR);
+    Random rng(seed);
+    const double base = std::log(iv_base);
+    const double daily_sigma = HV_TO_IV * iv_base / std::sqrt(TRADING_DAYS_PER_YEAR);
     std::vector<double> ivs, shocks;
     double x = base;
     for (int i = 0; i < IV_HISTORY_DAYS; ++i) {
@@ -55,9 +51,9 @@ std::vector<HistoryDay> test_history(const std::string& ticker, Date today) {
         ivs.push_back(round_half_even(std::exp(x), IV_DECIMALS));
         shocks.push_back(daily_sigma * normal(rng));
     }
-    // Prices walk back from the ticker's base spot, so that the last close is the spot.
+    // Prices walk back from the spot, so that the last close is the spot.
     std::vector<double> closes(IV_HISTORY_DAYS);
-    double price = TICKER_SPOT_BASE[t];
+    double price = spot;
     for (int i = IV_HISTORY_DAYS - 1; i >= 0; --i) {
         closes[static_cast<std::size_t>(i)] = round_half_even(price, PRICE_DECIMALS);
         price /= std::exp(shocks[static_cast<std::size_t>(i)]);
@@ -68,6 +64,13 @@ std::vector<HistoryDay> test_history(const std::string& ticker, Date today) {
     for (std::size_t i = 0; i < dates.size(); ++i)
         days.push_back({dates[i], ivs[i], closes[i], hvs[i], DAY_SOURCE_TEST});
     return days;
+}
+
+std::vector<HistoryDay> test_history(const std::string& ticker, Date today) {
+    std::size_t t = 0;
+    while (t < PARETO_TEST_TICKERS.size() && PARETO_TEST_TICKERS[t] != ticker) ++t;
+    if (t == PARETO_TEST_TICKERS.size()) return {};
+    return synthetic_history(TEST_DATA_SEED + 1 + t, TEST_IV_BASE[t], TICKER_SPOT_BASE[t], today);
 }
 
 TickerVolatility test_ticker_volatility(const std::string& ticker, Date today) {
