@@ -36,7 +36,7 @@ Session scan_session(const Args& args, const ScanParameters& p, const Portfolio&
     s.scan_report = build_scan_report(scanned, summary, SCAN_REPORT_SOURCE_IB).toStdString();
     s.scanner = SessionScanner{args.text("tickers", ""), p.min_days, p.max_days, p.lower_moneyness,
                                p.upper_moneyness, p.min_return, p.min_open_interest, p.min_premium,
-                               p.min_strike, p.max_strike, p.max_bid_ask_spread};
+                               p.min_strike, p.max_strike, p.max_bid_ask_spread, p.min_iv_rank};
     return s;
 }
 
@@ -51,7 +51,7 @@ const std::set<std::string>& scan_threshold_options() {
     static const std::set<std::string> names = {
         "min_days",    "max_days",   "lower_moneyness", "upper_moneyness",   "max_strikes_per_exp",
         "max_bid_ask_spread", "min_return", "min_open_interest", "min_premium", "min_strike",
-        "max_strike",  "max_contracts"};
+        "max_strike",  "max_contracts", "min_iv_rank"};
     return names;
 }
 
@@ -100,6 +100,7 @@ ScanParameters read_scan_parameters(const Args& args) {
     p.max_strike = args.number("max_strike", DEFAULT_MAX_STRIKE, 0.0, MAX_PRICE);
     if (p.min_strike > p.max_strike) throw UsageError("--min-strike must not be greater than --max-strike");
     p.max_contracts = static_cast<int>(args.whole("max_contracts", DEFAULT_MAX_CONTRACTS, 1, MAX_CONTRACTS_OPTION));
+    p.min_iv_rank = args.number("min_iv_rank", DEFAULT_MIN_IV_RANK, 0.0, MAX_MIN_IV_RANK);
 
     const std::string host = args.text("host", DEFAULT_IB_HOST);
     p.host = host.empty() ? DEFAULT_IB_HOST : host;

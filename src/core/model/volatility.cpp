@@ -58,7 +58,7 @@ IvFigures iv_figures(std::optional<double> iv_tick, const std::vector<double>& i
     f.iv_low = low;
     f.iv_high = high;
     if (f.history_days < MIN_IV_HISTORY_DAYS || high == low) return f;
-    f.iv_rank = 100.0 * (now - low) / (high - low);
+    f.iv_rank = 100.0 * ((now - low) / (high - low));  // exactly 100 at the high
     const auto below = std::count_if(history.begin(), history.end(), [now](double v) { return v < now; });
     f.iv_percentile = 100.0 * static_cast<double>(below) / static_cast<double>(history.size());
     return f;
