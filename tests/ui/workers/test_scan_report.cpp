@@ -236,3 +236,37 @@ TEST(ScanStatus, KindsOfPricesAndTheHintInBothLanguages) {
     EXPECT_FALSE(market_data_hint_text(ScanSummary{}));
     i18n::set_language("en");
 }
+
+TEST(ScanReport, VolatilityOfTheUnderlyingsWithTheReasonsForWhatIsMissing) {
+    ScanSummary s;
+    TickerVolatility ko;
+    ko.ticker = "KO";
+    ko.iv_now = 0.182;
+    ko.iv_rank = 45.26;
+    ko.iv_percentile = 52.0;
+    ko.iv_low = 0.151;
+    ko.iv_high = 0.284;
+    ko.hv30 = 0.16;
+    ko.history_days = 252;
+    ko.history_source = HISTORY_SOURCE_DATABASE;
+    TickerVolatility t;
+    t.ticker = "T";
+    t.iv_now = t.iv_low = t.iv_high = 0.22;
+    t.history_days = 3;
+    t.history_source = HISTORY_SOURCE_SCANS;
+    t.reason = "keine Berechtigung für historische Daten (TWS-Fehler 162); zu wenig IV-Verlauf (3 Tage, mindestens 20)";
+    TickerVolatility none;
+    none.ticker = "MO";
+    none.reason = "keine implizite Volatilität";
+    s.volatility = std::vector<TickerVolatility>{ko, t, none};
+    s.history_problem = "Verlaufsdatenbank /x/history.sqlite ist gesperrt – Scan ohne gespeicherten Verlauf";
+    const QString report = build_scan_report(Portfolio{}, s);
+    EXPECT_TRUE(report.contains("Volatilität der Underlyings:\n"
+                                "  - KO: IV 18.2 %, IV-Rank 45.3, IV-Perzentil 52.0, Spanne 15.1–28.4 %, HV30 16.0 %, "
+                                "252 Tage Verlauf aus der Datenbank\n"
+                                "  - T: IV 22.0 %, Spanne 22.0–22.0 %, 3 Tage Verlauf aus eigenen Scans – kein IV-Rank: keine "
+                                "Berechtigung für historische Daten (TWS-Fehler 162); zu wenig IV-Verlauf (3 Tage, mindestens 20)\n"
+                                "  - MO: kein Verlauf – kein IV-Rank: keine implizite Volatilität\n"
+                                "Volatilitätsverlauf: Verlaufsdatenbank /x/history.sqlite ist gesperrt – Scan ohne gespeicherten Verlauf"))
+        << report.toStdString();
+}
