@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/scanner/tws/tws_client.h"
+#include "tws_client_fixture.h"
 #include "tws_peer.h"
 
 using namespace velmora;
@@ -14,20 +15,11 @@ using namespace velmora::tws;
 using velmora::test::Fields;
 using velmora::test::PeerIo;
 using velmora::test::TwsPeer;
+using velmora::test::HOST;
+using velmora::test::quick;
+using velmora::test::stock;
 
 namespace {
-
-constexpr const char* HOST = "127.0.0.1";
-
-TwsClientOptions quick() {
-    TwsClientOptions o;
-    o.handshake_timeout = 2.0;
-    o.request_timeout = 2.0;
-    o.snapshot_timeout = 2.0;
-    o.messages_per_second = 1000.0;
-    o.liveness = {3.0, 0.5, 1.0};
-    return o;
-}
 
 std::string connect_error(int port, TwsClientOptions options = quick()) {
     TwsClient client(options);
@@ -54,15 +46,6 @@ std::string failure_of(const std::function<void(PeerIo&)>& after_handshake,
         return e.what();
     }
     return "";
-}
-
-Contract stock(const std::string& symbol) {
-    Contract c;
-    c.symbol = symbol;
-    c.sec_type = "STK";
-    c.exchange = "SMART";
-    c.currency = "USD";
-    return c;
 }
 
 Fields contract_data(const std::string& req, const std::string& symbol, const std::string& con_id) {

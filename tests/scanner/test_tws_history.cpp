@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/scanner/tws/tws_client.h"
+#include "tws_client_fixture.h"
 #include "tws_peer.h"
 
 using namespace velmora;
@@ -17,31 +18,13 @@ using namespace velmora::tws;
 using velmora::test::Fields;
 using velmora::test::PeerIo;
 using velmora::test::TwsPeer;
+using velmora::test::HOST;
+using velmora::test::quick;
+using velmora::test::stock;
 
 namespace {
 
-constexpr const char* HOST = "127.0.0.1";
 constexpr const char* HMDS = "Historical Market Data Service error message:";
-
-TwsClientOptions quick() {
-    TwsClientOptions o;
-    o.handshake_timeout = 2.0;
-    o.request_timeout = 2.0;
-    o.history_timeout = 1.0;
-    o.messages_per_second = 1000.0;
-    o.liveness = {3.0, 0.5, 1.0};
-    return o;
-}
-
-Contract stock(const std::string& symbol) {
-    Contract c;
-    c.symbol = symbol;
-    c.sec_type = "STK";
-    c.exchange = "SMART";
-    c.currency = "USD";
-    c.con_id = 1;
-    return c;
-}
 
 // Field positions of REQ_HISTORICAL_DATA: 1 reqId, 3 symbol, 19 whatToShow.
 constexpr std::size_t REQ_ID = 1, SYMBOL = 3, WHAT = 19;

@@ -29,6 +29,11 @@ inline constexpr std::array<int, 9> SENDABLE_MESSAGE_IDS = {
     out::REQ_MARKET_DATA_TYPE, out::START_API,       out::REQ_SEC_DEF_OPT_PARAMS, out::REQ_HISTORICAL_DATA,
     out::CANCEL_HISTORICAL_DATA};
 
+class MessageBuilder;
+
+// The twelve contract fields, conId to tradingClass, that every request naming a contract sends.
+void add_contract(MessageBuilder& m, const Contract& contract);
+
 // Payloads (without length prefix). Text fields must be printable ASCII (std::invalid_argument).
 std::string encode_start_api(int client_id);
 std::string encode_req_contract_data(int req_id, const Contract& contract, int server_version);

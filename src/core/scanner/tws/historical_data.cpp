@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/scanner/tws/historical_data.h"
 
+#include "core/scanner/tws/encoder.h"
 #include "core/scanner/tws/fields.h"
 
 namespace velmora::tws {
@@ -13,21 +14,9 @@ constexpr std::size_t FIELDS_PER_BAR = 8;
 std::string encode_req_historical_data(int req_id, const Contract& c, const HistoricalRequest& q) {
     MessageBuilder m;
     // No version field from server version 124 on.
-    m.add(out::REQ_HISTORICAL_DATA)
-        .add(req_id)
-        .add(c.con_id)
-        .add(c.symbol)
-        .add(c.sec_type)
-        .add(c.last_trade_date_or_contract_month)
-        .add(c.strike)
-        .add(c.right)
-        .add(c.multiplier)
-        .add(c.exchange)
-        .add(c.primary_exchange)
-        .add(c.currency)
-        .add(c.local_symbol)
-        .add(c.trading_class)
-        .add(false)  // includeExpired
+    m.add(out::REQ_HISTORICAL_DATA).add(req_id);
+    add_contract(m, c);
+    m.add(false)  // includeExpired
         .add(q.end_date_time)
         .add(q.bar_size)  // the bar size goes before the duration on the wire
         .add(q.duration)
