@@ -27,7 +27,7 @@ int run_positions(const CommandArgs& argv) {
     PositionsRequest request;
     request.test_mode = args.flag("test");
     if (request.test_mode)
-        for (const char* live : {"host", "port", "client_id", "market_data"})
+        for (const char* live : {"host", "port", "client-id", "market-data"})
             if (args.has(live)) throw UsageError(std::string("--") + live + " belongs to a read from TWS, not to --test");
     const ConnectionOptions connection = read_connection_options(args);
     request.account = AccountRequest{connection.host, connection.port, connection.client_id, connection.market_data};

@@ -115,6 +115,16 @@ TEST_F(BrokenSessionTest, EachFaultIsNamedWithItsPlace) {
          "optimization.settings.delta_min", "from -1.0 to 0.0"},
         {"scan time in words", changed({"scan_time"}, "yesterday"), "scan_time", "must be a time"},
         {"options not a list", changed({"options"}, QJsonObject()), "options", "must be a list"},
+        {"advice not known", changed({"positions", "positions", 0, "advice"}, "sell"), "positions.positions[0].advice",
+         "must be \"hold\", \"close\" or \"roll\""},
+        {"a book of another source", changed({"positions", "source"}, "ib"), "positions.source", "\"tws\" or \"test\""},
+        {"no multiplier", changed({"positions", "positions", 0, "multiplier"}, 0), "positions.positions[0].multiplier",
+         "greater than 0.0"},
+        {"a call to roll into", changed({"positions", "positions", 0, "rolls", 0, "option", "option_type"}, "call"),
+         "positions.positions[0].rolls[0].option.option_type", "must be \"put\""},
+        {"paths out of range", changed({"positions", "settings", "n_paths"}, 10), "positions.settings.n_paths",
+         "from 2000 to 50000"},
+        {"notes not a list", changed({"positions", "notes"}, "none"), "positions.notes", "must be a list"},
     };
     for (const auto& c : cases) {
         const SessionReadResult r = session_from_json(c.text);
