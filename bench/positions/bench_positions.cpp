@@ -82,10 +82,11 @@ Timing time_evaluation(const AccountReading& reading, int n_paths, Date today) {
     std::vector<double> walls, cpus;
     int runs = 0;
     for (int i = 0; i < RUN_REPEATS; ++i) {
-        runs = 0;
         const double c0 = cpu_seconds();
         const auto t0 = std::chrono::steady_clock::now();
-        const AccountBook book = evaluate_book(reading, settings, today, nullptr, [&runs](const std::string&, int) { ++runs; });
+        const AccountBook book = evaluate_book(reading, settings, today, nullptr, [&runs](const std::string& text, int) {
+            runs = std::stoi(text.substr(text.find('/') + 1));  // "Computing expected values (k/n)..."
+        });
         walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         cpus.push_back((cpu_seconds() - c0) * 1e3);
         if (book.positions.empty()) std::exit(1);

@@ -47,7 +47,7 @@ const std::vector<Command>& commands() {
                     "  --min-days..--max-days, strike at or below; credit, ev_roll, ev_gain), best first, at most 5.\n"
                     "  --test                     the synthetic book of test mode instead of TWS\n"
                     "  --market-data as for scan. Progress on standard error. Exit code 1 when the read fails.\n"
-                    "  --session FILE also saves the book as a session that the window opens (File menu).\n"
+                    "  --session FILE also keeps the book in a session file (without any account number).\n"
                     "  The exit rules and simulation settings of the expected values, as for ev:\n") +
         EV_PARAM_FLAGS_HELP;
     static const std::vector<Command> list = {

@@ -89,12 +89,16 @@ public:
     std::optional<double> per_contract(const OptionPtr& option, std::string* error) {
         if (const auto it = cache_.find(option.get()); it != cache_.end()) return it->second;
         ++done_;
-        if (progress_)
+        // One report per whole percent: a large book has hundreds of runs.
+        const int percent = FIGURES_FIRST_PERCENT + (FIGURES_LAST_PERCENT - FIGURES_FIRST_PERCENT) * (done_ - 1) / planned_;
+        if (progress_ && percent != reported_percent_) {
+            reported_percent_ = percent;
             progress_(i18n::tr("positions.progress.values", "Computing expected values (%1/%2)...")
                           .arg(done_)
                           .arg(std::max(done_, planned_))
                           .toStdString(),
-                      FIGURES_FIRST_PERCENT + (FIGURES_LAST_PERCENT - FIGURES_FIRST_PERCENT) * (done_ - 1) / planned_);
+                      percent);
+        }
         const ev::EvOutcome out = ev::run_expected_value(*option, settings_.params, today_, settings_.seed, 0, stop_);
         if (out.stopped) throw ev::RunStopped();
         std::optional<double> v;
@@ -113,6 +117,7 @@ private:
     const ProgressCallback& progress_;
     int planned_;
     int done_ = 0;
+    int reported_percent_ = -1;
     std::map<const Option*, std::optional<double>> cache_;
 };
 
