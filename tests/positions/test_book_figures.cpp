@@ -226,7 +226,8 @@ TEST(BookFigures, RollsThatPayBestFirst) {
     AccountReading rich = r;
     rich.positions[4].avg_cost = 400.0;
     rich.roll_candidates["KO"] = {candidate(50.0, 44, 0.05, 1.5)};  // sold far below its worth
-    const BookPosition& kept = find(evaluate_book(rich, s, TODAY), "KO", 55.0, -2);
+    const AccountBook rich_book = evaluate_book(rich, s, TODAY);
+    const BookPosition& kept = find(rich_book, "KO", 55.0, -2);
     EXPECT_TRUE(kept.rolls.empty());
 }
 
