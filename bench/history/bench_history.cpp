@@ -17,6 +17,7 @@
 #include "core/history/history_database.h"
 #include "core/model/test_history.h"
 #include "core/scanner/volatility_context.h"
+#include "core/support/message_text.h"
 #include "fake_ib_client.h"
 
 using namespace velmora;
@@ -49,7 +50,7 @@ void BM_WriteAYearOf40Tickers(benchmark::State& state) {
         db.usable();  // the schema is made outside the measured part
         state.ResumeTiming();
         for (int i = 0; i < YEAR_TICKERS; ++i) db.store_bars(ticker_name(i), years[static_cast<std::size_t>(i)]);
-        if (db.problem()) state.SkipWithError(db.problem()->c_str());
+        if (db.problem()) state.SkipWithError(render_message(*db.problem()).c_str());
     }
     state.counters["days"] = YEAR_TICKERS * IV_HISTORY_DAYS;
 }

@@ -68,6 +68,9 @@ private:
     void historical_data(tws::FieldReader& r);
     void cancel_historical_data(tws::FieldReader& r);
     void current_time();
+    // The account (sim_session_account.cpp).
+    void positions();
+    void account_summary(tws::FieldReader& r);
     // Whether this message goes unanswered because the market asks for silence.
     bool falls_silent(int id);
     void begin_blip();

@@ -9,6 +9,7 @@
 
 #include "core/model/test_history.h"
 #include "core/model/volatility.h"
+#include "test_support.h"
 
 using namespace velmora;
 
@@ -108,10 +109,12 @@ TEST(TickerVolatility, FromStoredDaysWithTheReasonForMissingRanks) {
     days.resize(10);
     const TickerVolatility few = ticker_volatility("KO", days, 0.25, HISTORY_SOURCE_SCANS);
     EXPECT_FALSE(few.iv_rank);
-    EXPECT_EQ(few.reason, "zu wenig IV-Verlauf (5 Tage, mindestens 20)");
+    EXPECT_EQ(few.reason, (Message{MessageCode::VolatilityTooLittleHistory, {{"days", 5}, {"minimum", 20}}}));
+    EXPECT_EQ(test::fixed_text(few.reason), "zu wenig IV-Verlauf (5 Tage, mindestens 20)");
     const TickerVolatility none = ticker_volatility("KO", {}, std::nullopt, HISTORY_SOURCE_TWS);
     EXPECT_EQ(none.history_source, HISTORY_SOURCE_NONE);
-    EXPECT_EQ(none.reason, "keine implizite Volatilität");
+    EXPECT_EQ(none.reason, Message{MessageCode::VolatilityNoImpliedVolatility});
+    EXPECT_EQ(test::fixed_text(none.reason), "keine implizite Volatilität");
 }
 
 TEST(TestHistory, AYearPerTestTickerWhoseValuesDoNotDependOnTheDate) {

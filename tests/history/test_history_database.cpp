@@ -10,6 +10,7 @@
 
 #include "core/history/history_database.h"
 #include "core/history/history_schema.h"
+#include "core/support/message_text.h"
 
 using namespace velmora;
 using namespace std::chrono;
@@ -17,6 +18,12 @@ using namespace std::chrono;
 namespace {
 
 const Date kDay{year{2025}, month{3}, day{14}};
+
+// The German text of a problem, as the scan summary and velmora-cli write it.
+std::string text_of(const std::optional<Message>& problem) { return problem ? render_message(*problem) : std::string(); }
+
+// What is wrong with the file, below the words that name it.
+MessageCode inner_code(const Message& problem) { return problem.arg("problem")->messages().at(0).code; }
 
 HistoryDay day_of(int offset, std::optional<double> iv, std::optional<double> close, std::optional<double> hv = {}) {
     return {add_days(kDay, offset), iv, close, hv, ""};
@@ -134,7 +141,9 @@ TEST_F(HistoryDatabaseTest, MigrationsRunInOrderAndAFailedStepChangesNothing) {
         EXPECT_FALSE(migrate(db, steps));
         const auto error = migrate(db, broken);
         ASSERT_TRUE(error);
-        EXPECT_NE(error->text.find("Schema-Schritt 3"), std::string::npos) << error->text;
+        EXPECT_EQ(error->problem.code, MessageCode::HistoryDbMigrationFailed);
+        EXPECT_NE(render_message(error->problem).find("Schema-Schritt 3 fehlgeschlagen: "), std::string::npos)
+            << render_message(error->problem);
         QSqlQuery q(db);
         EXPECT_TRUE(q.exec("SELECT volume FROM days")) << "step 2 is in";
         EXPECT_FALSE(q.exec("SELECT note FROM days")) << "step 3 was rolled back as a whole";
@@ -147,7 +156,11 @@ TEST_F(HistoryDatabaseTest, MigrationsRunInOrderAndAFailedStepChangesNothing) {
     HistoryDatabase db(file());
     EXPECT_FALSE(db.usable());
     ASSERT_TRUE(db.problem());
-    EXPECT_NE(db.problem()->find("neueren Velmora (Schema 2, dieses kennt 1)"), std::string::npos) << *db.problem();
+    EXPECT_EQ(db.problem()->code, MessageCode::HistoryDbProblem);
+    EXPECT_EQ(inner_code(*db.problem()), MessageCode::HistoryDbNewerSchema);
+    EXPECT_EQ(text_of(db.problem()), "Verlaufsdatenbank " + file().toStdString() +
+                                         " stammt von einem neueren Velmora (Schema 2, dieses kennt 1) und bleibt "
+                                         "unverändert");
 }
 
 TEST_F(HistoryDatabaseTest, ADamagedFileIsReportedOnceAndLeftAsItWas) {
@@ -165,8 +178,11 @@ TEST_F(HistoryDatabaseTest, ADamagedFileIsReportedOnceAndLeftAsItWas) {
     EXPECT_FALSE(db.requested_on("KO", kDay));
     const auto problem = db.take_problem();
     ASSERT_TRUE(problem);
-    EXPECT_NE(problem->find("ist beschädigt oder keine SQLite-Datenbank"), std::string::npos) << *problem;
-    EXPECT_NE(problem->find(path.toStdString()), std::string::npos);
+    EXPECT_EQ(problem->code, MessageCode::HistoryDbDamaged);
+    EXPECT_NE(text_of(problem).find("Verlaufsdatenbank " + path.toStdString() +
+                                    " ist beschädigt oder keine SQLite-Datenbank ("),
+              std::string::npos)
+        << text_of(problem);
     EXPECT_FALSE(db.take_problem()) << "said once";
     EXPECT_EQ(bytes_of(path), before);
 }
@@ -183,7 +199,9 @@ TEST_F(HistoryDatabaseTest, ALockThatStaysIsReportedAndTheCallerGoesOn) {
     HistoryDatabase db(file(), impatient);
     EXPECT_FALSE(db.store_reading("KO", day_of(1, 0.2, 60.0)));
     ASSERT_TRUE(db.problem());
-    EXPECT_NE(db.problem()->find("ist gesperrt"), std::string::npos) << *db.problem();
+    EXPECT_EQ(db.problem()->code, MessageCode::HistoryDbLocked);
+    EXPECT_NE(text_of(db.problem()).find("ist gesperrt, ein anderes Programm schreibt gerade ("), std::string::npos)
+        << text_of(db.problem());
     other.exec("ROLLBACK");
     HistoryDatabase next(file());
     EXPECT_EQ(next.days("KO").size(), 1u) << "nothing was lost";
@@ -196,7 +214,7 @@ TEST_F(HistoryDatabaseTest, TwoThreadsNeverWriteAtOnce) {
     HistoryDatabaseOptions no_wait;
     no_wait.busy_timeout_ms = 0;
     constexpr int DAYS = 60;
-    std::optional<std::string> problems[2];
+    std::optional<Message> problems[2];
     const auto writer = [&](int n, const char* ticker) {
         HistoryDatabase db(file(), no_wait);
         for (int i = 0; i < DAYS; ++i) {
@@ -211,8 +229,8 @@ TEST_F(HistoryDatabaseTest, TwoThreadsNeverWriteAtOnce) {
     std::thread a(writer, 0, "KO"), b(writer, 1, "T");
     a.join();
     b.join();
-    EXPECT_FALSE(problems[0]) << *problems[0];
-    EXPECT_FALSE(problems[1]) << *problems[1];
+    EXPECT_FALSE(problems[0]) << text_of(problems[0]);
+    EXPECT_FALSE(problems[1]) << text_of(problems[1]);
     HistoryDatabase check(file());
     EXPECT_EQ(check.days("KO").size(), check.days("T").size());
     EXPECT_GE(check.days("KO").size(), static_cast<std::size_t>(DAYS));
@@ -225,7 +243,8 @@ TEST_F(HistoryDatabaseTest, UsedFromAnotherThreadItRefusesInsteadOfBreaking) {
     std::thread([&] { stored = db.store_reading("KO", day_of(0, 0.2, 60.0)); }).join();
     EXPECT_FALSE(stored);
     ASSERT_TRUE(db.problem());
-    EXPECT_NE(db.problem()->find("anderen Thread"), std::string::npos);
+    EXPECT_EQ(inner_code(*db.problem()), MessageCode::HistoryDbOtherThread);
+    EXPECT_NE(text_of(db.problem()).find("wurde aus einem anderen Thread benutzt"), std::string::npos);
 }
 
 TEST_F(HistoryDatabaseTest, ReadOnlyNeverCreatesAFile) {
@@ -234,7 +253,8 @@ TEST_F(HistoryDatabaseTest, ReadOnlyNeverCreatesAFile) {
     HistoryDatabase missing(file("none.sqlite"), read_only);
     EXPECT_TRUE(missing.days("KO").empty());
     ASSERT_TRUE(missing.problem());
-    EXPECT_NE(missing.problem()->find("gibt es nicht"), std::string::npos);
+    EXPECT_EQ(inner_code(*missing.problem()), MessageCode::HistoryDbMissing);
+    EXPECT_EQ(text_of(missing.problem()), "Verlaufsdatenbank " + file("none.sqlite").toStdString() + " gibt es nicht");
     EXPECT_FALSE(QFile::exists(file("none.sqlite")));
 
     HistoryDatabase(file()).store_bars("KO", {day_of(0, 0.2, 60.0)});

@@ -79,14 +79,17 @@ TEST(TwsClientHistory, BarsAndTheFailuresOfTheHistoricalDataService) {
         const char* symbol;
         HistoryFailure failure;
         int code;
+        MessageCode message;
         const char* text;
     } failures[] = {
-        {"NOPERM", HistoryFailure::NoPermission, 162, "keine Berechtigung für historische Daten (TWS-Fehler 162"},
-        {"SUB", HistoryFailure::NoPermission, 354, "keine Berechtigung"},
-        {"PACE", HistoryFailure::Pacing, 162, "Abfragelimit für historische Daten überschritten"},
-        {"ES", HistoryFailure::Pacing, 162, "Abfragelimit"},
-        {"OPT", HistoryFailure::Refused, 162, "Verlaufsanfrage abgelehnt (TWS-Fehler 162"},
-        {"BAD", HistoryFailure::Refused, 321, "Verlaufsanfrage abgelehnt (TWS-Fehler 321"},
+        {"NOPERM", HistoryFailure::NoPermission, 162, MessageCode::TwsHistoryNoPermission,
+         "keine Berechtigung für historische Daten (TWS-Fehler 162"},
+        {"SUB", HistoryFailure::NoPermission, 354, MessageCode::TwsHistoryNoPermission, "keine Berechtigung"},
+        {"PACE", HistoryFailure::Pacing, 162, MessageCode::TwsHistoryPacing,
+         "Abfragelimit für historische Daten überschritten"},
+        {"ES", HistoryFailure::Pacing, 162, MessageCode::TwsHistoryPacing, "Abfragelimit"},
+        {"OPT", HistoryFailure::Refused, 162, MessageCode::TwsHistoryRefused, "Verlaufsanfrage abgelehnt (TWS-Fehler 162"},
+        {"BAD", HistoryFailure::Refused, 321, MessageCode::TwsHistoryRefused, "Verlaufsanfrage abgelehnt (TWS-Fehler 321"},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.symbol);
@@ -98,6 +101,7 @@ TEST(TwsClientHistory, BarsAndTheFailuresOfTheHistoricalDataService) {
         } catch (const IbHistoryError& e) {
             EXPECT_EQ(e.failure, f.failure);
             EXPECT_EQ(e.code, f.code);
+            EXPECT_EQ(e.message().code, f.message);
             EXPECT_NE(std::string(e.what()).find(f.text), std::string::npos) << e.what();
         }
     }
@@ -126,7 +130,8 @@ TEST(TwsClientHistory, AnUnansweredRequestIsCancelledAtItsTimeLimit) {
         ADD_FAILURE() << "no answer came";
     } catch (const IbHistoryError& e) {
         EXPECT_EQ(e.failure, HistoryFailure::TimedOut);
-        EXPECT_NE(std::string(e.what()).find("innerhalb von 1 s"), std::string::npos) << e.what();
+        EXPECT_EQ(e.message().code, MessageCode::TwsHistoryTimeout);
+        EXPECT_STREQ(e.what(), "keine Antwort von TWS auf die Verlaufsanfrage (OPTION_IMPLIED_VOLATILITY) innerhalb von 1 s");
     }
     client.wait(0.3);  // TWS's confirmation of the cancel arrives and is taken calmly
     EXPECT_EQ(cancelled.load(), asked.load());

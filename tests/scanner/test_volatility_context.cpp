@@ -11,6 +11,7 @@
 #include "core/model/option_figures.h"
 #include "core/scanner/volatility_context.h"
 #include "fake_ib_client.h"
+#include "test_support.h"
 
 using namespace velmora;
 using namespace std::chrono;
@@ -118,7 +119,9 @@ TEST_F(VolatilityContextTest, WithoutPermissionTheScansReadingsBecomeTheHistory)
     test::FakeIbClient client;
     client.history_failure = [](const tws::Contract&, const tws::HistoricalRequest&) {
         throw IbHistoryError(HistoryFailure::NoPermission, 162,
-                             "keine Berechtigung für historische Daten (TWS-Fehler 162: No market data permissions)");
+                             {MessageCode::TwsHistoryNoPermission,
+                              {{"error", Message{MessageCode::TwsError,
+                                                 {{"code", 162}, {"text", "No market data permissions"}}}}}});
     };
     HistoryDatabase db(file());
     TickerVolatility v;
@@ -129,21 +132,27 @@ TEST_F(VolatilityContextTest, WithoutPermissionTheScansReadingsBecomeTheHistory)
         record_scan_reading(&db, "T", day, 0.20 + d / 100.0, 20.0 + d, v);
         if (d == 0) {
             EXPECT_EQ(client.history_requests.size(), 1u) << "no trades asked after the IV was refused";
+            // The refusal and what it left missing, each by its code, in one reason.
             ASSERT_TRUE(v.reason);
-            EXPECT_NE(v.reason->find("keine Berechtigung für historische Daten"), std::string::npos) << *v.reason;
-            EXPECT_NE(v.reason->find("zu wenig IV-Verlauf (0 Tage"), std::string::npos) << *v.reason;
+            ASSERT_EQ(v.reason->code, MessageCode::VolatilityReasons);
+            EXPECT_EQ(v.reason->arg("cause")->messages().at(0).code, MessageCode::TwsHistoryNoPermission);
+            EXPECT_EQ(v.reason->arg("reason")->messages().at(0),
+                      (Message{MessageCode::VolatilityTooLittleHistory, {{"days", 0}, {"minimum", 20}}}));
+            EXPECT_EQ(test::fixed_text(v.reason),
+                      "keine Berechtigung für historische Daten (TWS-Fehler 162: No market data permissions); zu "
+                      "wenig IV-Verlauf (0 Tage, mindestens 20)");
             EXPECT_FALSE(v.iv_rank);
             EXPECT_EQ(v.iv_now, 0.20);
             // Asked again the same day: TWS is not, the reason stays.
             const TickerHistory same_day = load_ticker_history(client, &db, stock("T"), day);
             EXPECT_EQ(client.history_requests.size(), 1u);
-            EXPECT_NE(same_day.tws_reason->find("heute schon abgelehnt"), std::string::npos);
+            EXPECT_EQ(same_day.tws_reason, Message{MessageCode::VolatilityNoPermissionToday});
         }
     }
     EXPECT_EQ(client.history_requests.size(), 22u) << "once a day";
     EXPECT_EQ(v.history_source, HISTORY_SOURCE_SCANS);
     EXPECT_EQ(v.history_days, 21) << "the readings of the days before and today's";
-    ASSERT_TRUE(v.iv_rank) << v.reason.value_or("");
+    ASSERT_TRUE(v.iv_rank) << test::fixed_text(v.reason).value_or("");
     EXPECT_NEAR(*v.iv_rank, 100.0, 1e-9);
     EXPECT_FALSE(v.reason);
 }
@@ -152,7 +161,7 @@ TEST_F(VolatilityContextTest, PassingFailuresAreNotNotedSoTheNextScanAsksAgain) 
     for (const HistoryFailure f : {HistoryFailure::Pacing, HistoryFailure::TimedOut}) {
         test::FakeIbClient client;
         client.history_failure = [f](const tws::Contract&, const tws::HistoricalRequest&) {
-            throw IbHistoryError(f, 0, "vorübergehend");
+            throw IbHistoryError(f, 0, text_message("vorübergehend"));
         };
         HistoryDatabase db(file());
         load_ticker_history(client, &db, stock("MO"), kToday);
@@ -183,8 +192,11 @@ TEST_F(VolatilityContextTest, ABrokenDatabaseCostsTheStoredHistoryAndIsSaidOnce)
     record_scan_reading(&db, "KO", kToday, 0.3, 61.0, ticker_volatility_for_scan("KO", h, 0.3));
     const auto problem = history_problem_for_summary(&db);
     ASSERT_TRUE(problem);
-    EXPECT_NE(problem->find("beschädigt"), std::string::npos) << *problem;
-    EXPECT_NE(problem->find("Scan ohne gespeicherten Verlauf"), std::string::npos);
+    ASSERT_EQ(problem->code, MessageCode::HistoryDbScanWithout);
+    EXPECT_EQ(problem->arg("problem")->messages().at(0).code, MessageCode::HistoryDbDamaged);
+    const std::string text = render_message(*problem);
+    EXPECT_NE(text.find("beschädigt"), std::string::npos) << text;
+    EXPECT_NE(text.find("Scan ohne gespeicherten Verlauf"), std::string::npos);
     EXPECT_FALSE(history_problem_for_summary(&db));
     // Without a database at all, TWS is asked every time.
     load_ticker_history(client, nullptr, stock("KO"), kToday);

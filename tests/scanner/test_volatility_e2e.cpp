@@ -10,6 +10,7 @@
 #include "core/scanner/tws/tws_client.h"
 #include "core/scanner/volatility_context.h"
 #include "sim_process.h"
+#include "test_support.h"
 
 using namespace velmora;
 using velmora::test::SimProcess;
@@ -60,7 +61,7 @@ TEST(VolatilityEndToEnd, AYearOfBarsTick24AndTheFiguresOfTwoScansOfOneDay) {
     EXPECT_EQ(first.history_source, HISTORY_SOURCE_TWS);
     EXPECT_EQ(second.history_source, HISTORY_SOURCE_DATABASE);
     EXPECT_EQ(first.history_days, IV_HISTORY_DAYS);
-    ASSERT_TRUE(first.iv_rank && first.iv_percentile && first.hv30) << first.reason.value_or("");
+    ASSERT_TRUE(first.iv_rank && first.iv_percentile && first.hv30) << test::fixed_text(first.reason).value_or("");
     EXPECT_EQ(first.iv_rank, second.iv_rank);
     EXPECT_EQ(first.hv30, second.hv30);
     EXPECT_GT(*first.iv_low, 0.05);

@@ -50,6 +50,9 @@ std::shared_ptr<std::mutex> lock_for(const QString& path) {
     return lock;
 }
 
+// SQLite's own words for what went wrong.
+Message sql_problem(const QSqlError& e) { return text_message(e.text().toStdString()); }
+
 QVariant nullable(const std::optional<double>& v) {
     return v && std::isfinite(*v) ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
 }
@@ -105,24 +108,22 @@ QString HistoryDatabase::default_path() {
     return QDir(folder).filePath(HISTORY_FILE_NAME);
 }
 
-std::optional<std::string> HistoryDatabase::take_problem() {
+std::optional<Message> HistoryDatabase::take_problem() {
     if (!problem_ || problem_taken_) return std::nullopt;
     problem_taken_ = true;
     return problem_;
 }
 
-void HistoryDatabase::fail(const std::string& text, const QString& native_code) {
+void HistoryDatabase::fail(Message problem, const QString& native_code) {
     if (problem_) return;
     bool numeric = false;
     const int code = native_code.toInt(&numeric) & SQLITE_PRIMARY_MASK;
-    std::string what = "Verlaufsdatenbank " + path_.toStdString() + " ";
+    MessageCode kind = MessageCode::HistoryDbProblem;
     if (numeric && (code == SQLITE_BUSY_CODE || code == SQLITE_LOCKED_CODE))
-        what += "ist gesperrt, ein anderes Programm schreibt gerade (" + text + ")";
+        kind = MessageCode::HistoryDbLocked;
     else if (numeric && (code == SQLITE_CORRUPT_CODE || code == SQLITE_NOTADB_CODE))
-        what += "ist beschädigt oder keine SQLite-Datenbank (" + text + ") und bleibt unverändert";
-    else
-        what += text;
-    problem_ = what;
+        kind = MessageCode::HistoryDbDamaged;
+    problem_ = Message{kind, {{"path", path_.toStdString()}, {"problem", std::move(problem)}}};
     opened_ = false;
     if (thread_ == std::this_thread::get_id() && QSqlDatabase::contains(connection_))
         QSqlDatabase::database(connection_, false).close();
@@ -134,7 +135,7 @@ bool HistoryDatabase::ready() {
     if (problem_) return false;
     if (thread_ == std::thread::id{}) thread_ = std::this_thread::get_id();
     if (thread_ != std::this_thread::get_id()) {
-        fail("wurde aus einem anderen Thread benutzt als dem, der sie geöffnet hat", {});
+        fail(Message{MessageCode::HistoryDbOtherThread}, {});
         return false;
     }
     return opened_ || open();
@@ -142,11 +143,11 @@ bool HistoryDatabase::ready() {
 
 bool HistoryDatabase::open() {
     if (!QSqlDatabase::isDriverAvailable(DRIVER)) {
-        fail("kann nicht geöffnet werden: der SQLite-Treiber von Qt fehlt (Paket libqt6sql6-sqlite)", {});
+        fail(Message{MessageCode::HistoryDbNoDriver}, {});
         return false;
     }
     if (options_.read_only && !QFileInfo::exists(path_)) {
-        fail("gibt es nicht", {});
+        fail(Message{MessageCode::HistoryDbMissing}, {});
         return false;
     }
     if (!options_.read_only) QDir().mkpath(QFileInfo(path_).absolutePath());
@@ -157,24 +158,25 @@ bool HistoryDatabase::open() {
     if (options_.read_only) connect += ";QSQLITE_OPEN_READONLY";
     db.setConnectOptions(connect);
     if (!db.open()) {
-        fail("kann nicht geöffnet werden (" + db.lastError().text().toStdString() + ")", db.lastError().nativeErrorCode());
+        fail(Message{MessageCode::HistoryDbOpenFailed, {{"description", sql_problem(db.lastError())}}},
+             db.lastError().nativeErrorCode());
         return false;
     }
     if (options_.read_only) {
         MigrationError error;
         const std::optional<int> version = stored_schema_version(db, &error);
         if (!version) {
-            fail(error.text, error.native_code);
+            fail(error.problem, error.native_code);
             return false;
         }
         if (*version != history_schema_version()) {
-            fail("hat Schema " + std::to_string(*version) + ", dieses Velmora liest Schema " +
-                     std::to_string(history_schema_version()),
+            fail(Message{MessageCode::HistoryDbSchemaMismatch,
+                         {{"version", *version}, {"expected", history_schema_version()}}},
                  {});
             return false;
         }
     } else if (const auto error = migrate(db, history_migrations())) {
-        fail(error->text, error->native_code);
+        fail(error->problem, error->native_code);
         return false;
     }
     opened_ = true;
@@ -190,7 +192,7 @@ std::vector<HistoryDay> HistoryDatabase::days(const std::string& ticker, std::op
     q.addBindValue(QString::fromStdString(ticker));
     q.addBindValue(from ? day_text(*from) : QString(""));
     if (!q.exec()) {
-        fail(q.lastError().text().toStdString(), q.lastError().nativeErrorCode());
+        fail(sql_problem(q.lastError()), q.lastError().nativeErrorCode());
         return {};
     }
     while (q.next()) {
@@ -199,7 +201,7 @@ std::vector<HistoryDay> HistoryDatabase::days(const std::string& ticker, std::op
         out.push_back({*date, stored(q.value(1)), stored(q.value(2)), stored(q.value(3)), q.value(4).toString().toStdString()});
     }
     if (q.lastError().isValid()) {
-        fail(q.lastError().text().toStdString(), q.lastError().nativeErrorCode());
+        fail(sql_problem(q.lastError()), q.lastError().nativeErrorCode());
         return {};
     }
     return out;
@@ -211,13 +213,13 @@ bool HistoryDatabase::store_bars(const std::string& ticker, const std::vector<Hi
     std::lock_guard guard(*file_lock_);
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     if (!db.transaction()) {
-        fail(db.lastError().text().toStdString(), db.lastError().nativeErrorCode());
+        fail(sql_problem(db.lastError()), db.lastError().nativeErrorCode());
         return false;
     }
     QSqlQuery q(db);
     const auto failed = [&](const QSqlError& e) {
         db.rollback();
-        fail(e.text().toStdString(), e.nativeErrorCode());
+        fail(sql_problem(e), e.nativeErrorCode());
         return false;
     };
     if (!q.prepare("INSERT INTO days (ticker, day, iv, close, hv, source) VALUES (?, ?, ?, ?, ?, ?) "
@@ -264,7 +266,7 @@ bool HistoryDatabase::store_reading(const std::string& ticker, const HistoryDay&
     q.addBindValue(nullable(day.hv));
     q.addBindValue(QString(DAY_SOURCE_SCAN));
     if (!q.exec()) {
-        fail(q.lastError().text().toStdString(), q.lastError().nativeErrorCode());
+        fail(sql_problem(q.lastError()), q.lastError().nativeErrorCode());
         return false;
     }
     return true;
@@ -278,7 +280,7 @@ std::optional<HistoryOutcome> HistoryDatabase::requested_on(const std::string& t
     q.addBindValue(QString::fromStdString(ticker));
     q.addBindValue(day_text(day));
     if (!q.exec()) {
-        fail(q.lastError().text().toStdString(), q.lastError().nativeErrorCode());
+        fail(sql_problem(q.lastError()), q.lastError().nativeErrorCode());
         return std::nullopt;
     }
     if (!q.next()) return std::nullopt;
@@ -297,7 +299,7 @@ bool HistoryDatabase::mark_requested(const std::string& ticker, Date day, Histor
     q.addBindValue(day_text(day));
     q.addBindValue(QString(outcome_text(outcome)));
     if (!q.exec()) {
-        fail(q.lastError().text().toStdString(), q.lastError().nativeErrorCode());
+        fail(sql_problem(q.lastError()), q.lastError().nativeErrorCode());
         return false;
     }
     return true;
@@ -309,7 +311,7 @@ std::vector<std::string> HistoryDatabase::tickers() {
     std::lock_guard guard(*file_lock_);
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     if (!q.exec("SELECT DISTINCT ticker FROM days ORDER BY ticker")) {
-        fail(q.lastError().text().toStdString(), q.lastError().nativeErrorCode());
+        fail(sql_problem(q.lastError()), q.lastError().nativeErrorCode());
         return out;
     }
     while (q.next()) out.push_back(q.value(0).toString().toStdString());

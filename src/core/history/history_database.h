@@ -24,6 +24,7 @@
 
 #include "core/model/date.h"
 #include "core/model/volatility.h"
+#include "core/support/message.h"
 
 namespace velmora {
 
@@ -56,9 +57,10 @@ public:
 
     // Opens the file (and brings its schema up to date) on first use; false once anything failed.
     bool usable();
-    const std::optional<std::string>& problem() const { return problem_; }
+    // What went wrong, naming the file (MessageCode::HistoryDb...).
+    const std::optional<Message>& problem() const { return problem_; }
     // The problem, the first time it is asked for; nothing after that and while all is well.
-    std::optional<std::string> take_problem();
+    std::optional<Message> take_problem();
 
     // The ticker's days from `from` on (all without it), oldest first.
     std::vector<HistoryDay> days(const std::string& ticker, std::optional<Date> from = std::nullopt);
@@ -79,14 +81,14 @@ private:
     // Usable and called from the object's thread.
     bool ready();
     bool open();
-    void fail(const std::string& text, const QString& native_code);
+    void fail(Message problem, const QString& native_code);
 
     QString path_;
     HistoryDatabaseOptions options_;
     QString connection_;
     std::thread::id thread_;
     bool opened_ = false;
-    std::optional<std::string> problem_;
+    std::optional<Message> problem_;
     bool problem_taken_ = false;
     std::shared_ptr<std::mutex> file_lock_;
 };

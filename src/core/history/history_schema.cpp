@@ -10,7 +10,7 @@ namespace velmora {
 namespace {
 
 MigrationError error_of(const QSqlError& e) {
-    return {e.text().toStdString(), e.nativeErrorCode()};
+    return {text_message(e.text().toStdString()), e.nativeErrorCode()};
 }
 
 }  // namespace
@@ -46,8 +46,7 @@ std::optional<MigrationError> migrate(QSqlDatabase& db, const std::vector<Histor
     if (!version) return error;
     const int newest = steps.empty() ? 0 : steps.back().version;
     if (*version > newest)
-        return MigrationError{"stammt von einem neueren Velmora (Schema " + std::to_string(*version) +
-                                  ", dieses kennt " + std::to_string(newest) + ") und bleibt unverändert",
+        return MigrationError{Message{MessageCode::HistoryDbNewerSchema, {{"version", *version}, {"newest", newest}}},
                               {}};
     for (const HistoryMigration& step : steps) {
         if (step.version <= *version) continue;
@@ -61,7 +60,8 @@ std::optional<MigrationError> migrate(QSqlDatabase& db, const std::vector<Histor
         if (!ok) {
             MigrationError e = error_of(q.lastError());
             db.rollback();
-            e.text = "Schema-Schritt " + std::to_string(step.version) + " fehlgeschlagen: " + e.text;
+            e.problem = Message{MessageCode::HistoryDbMigrationFailed,
+                                {{"version", step.version}, {"description", std::move(e.problem)}}};
             return e;
         }
         if (!db.commit()) {

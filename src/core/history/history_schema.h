@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/support/message.h"
+
 namespace velmora {
 
 struct HistoryMigration {
@@ -24,8 +26,8 @@ const std::vector<HistoryMigration>& history_migrations();
 int history_schema_version();
 
 struct MigrationError {
-    std::string text;          // what went wrong, in German like the scan's other texts
-    QString native_code;       // SQLite's error code, empty when the schema itself was the problem
+    Message problem;      // what went wrong: SQLite's text or a HistoryDb... message
+    QString native_code;  // SQLite's error code, empty when the schema itself was the problem
 };
 
 // The database's user_version; nothing and the error when it cannot be read.

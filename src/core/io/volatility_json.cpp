@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/io/volatility_json.h"
 
+#include "core/support/message_text.h"
+
 namespace velmora {
 
 void write_ticker_volatility(JsonWriter& out, const TickerVolatility& v) {
@@ -14,7 +16,7 @@ void write_ticker_volatility(JsonWriter& out, const TickerVolatility& v) {
         .member("hv30", v.hv30)
         .member("history_days", v.history_days)
         .member("history_source", v.history_source)
-        .member("reason", v.reason)
+        .member("reason", v.reason ? std::optional<std::string>(render_message(*v.reason)) : std::nullopt)
         .end_object();
 }
 

@@ -100,12 +100,12 @@ TickerVolatility ticker_volatility(const std::string& ticker, const std::vector<
     v.history_days = f.history_days;
     v.history_source = f.history_days > 0 ? history_source : HISTORY_SOURCE_NONE;
     if (!f.iv_now)
-        v.reason = "keine implizite Volatilität";
+        v.reason = Message{MessageCode::VolatilityNoImpliedVolatility};
     else if (f.history_days < MIN_IV_HISTORY_DAYS)
-        v.reason = "zu wenig IV-Verlauf (" + std::to_string(f.history_days) + " Tage, mindestens " +
-                   std::to_string(MIN_IV_HISTORY_DAYS) + ")";
+        v.reason = Message{MessageCode::VolatilityTooLittleHistory,
+                           {{"days", f.history_days}, {"minimum", MIN_IV_HISTORY_DAYS}}};
     else if (!f.iv_rank)
-        v.reason = "IV-Verlauf ohne Schwankung";
+        v.reason = Message{MessageCode::VolatilityFlatHistory};
     return v;
 }
 

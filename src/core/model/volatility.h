@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/date.h"
+#include "core/support/message.h"
 
 namespace velmora {
 
@@ -46,7 +47,7 @@ struct HistoryDay {
 };
 
 // The figures of one ticker, with the number of IV history days they rest on and where those
-// came from; `reason` (a fixed German text) says why rank and percentile are missing.
+// came from; `reason` (MessageCode::Volatility...) says why rank and percentile are missing.
 struct TickerVolatility {
     std::string ticker;
     std::optional<double> iv_now;
@@ -57,7 +58,7 @@ struct TickerVolatility {
     std::optional<double> hv30;
     int history_days = 0;
     std::string history_source = HISTORY_SOURCE_NONE;
-    std::optional<std::string> reason;
+    std::optional<Message> reason;
 
     bool operator==(const TickerVolatility&) const = default;
 };

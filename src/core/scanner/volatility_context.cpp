@@ -27,12 +27,12 @@ std::string source_of(const std::vector<HistoryDay>& days, bool fresh_bars) {
     return from_tws ? HISTORY_SOURCE_DATABASE : HISTORY_SOURCE_SCANS;
 }
 
-std::optional<std::string> earlier_answer(HistoryOutcome outcome) {
+std::optional<Message> earlier_answer(HistoryOutcome outcome) {
     switch (outcome) {
         case HistoryOutcome::NoPermission:
-            return std::string("keine Berechtigung für historische Daten (TWS hat heute schon abgelehnt)");
+            return Message{MessageCode::VolatilityNoPermissionToday};
         case HistoryOutcome::NoData:
-            return std::string("TWS hat keinen IV-Verlauf für diesen Wert (heute schon gefragt)");
+            return Message{MessageCode::VolatilityNoIvHistoryToday};
         case HistoryOutcome::Bars:
             break;
     }
@@ -85,11 +85,11 @@ TickerHistory load_ticker_history(IbClient& client, HistoryDatabase* db, const t
         try {
             iv = client.req_historical_data(stock, tws::daily_bars_of_a_year(tws::WHAT_TO_SHOW_IMPLIED_VOLATILITY));
             outcome = iv.empty() ? HistoryOutcome::NoData : HistoryOutcome::Bars;
-            if (iv.empty()) h.tws_reason = "TWS hat keinen IV-Verlauf für diesen Wert";
+            if (iv.empty()) h.tws_reason = Message{MessageCode::VolatilityNoIvHistory};
         } catch (const IbConnectionError&) {
             throw;
         } catch (const IbHistoryError& e) {
-            h.tws_reason = e.what();
+            h.tws_reason = e.message();
             if (e.failure == HistoryFailure::NoPermission) outcome = HistoryOutcome::NoPermission;
             if (e.failure == HistoryFailure::Refused) outcome = HistoryOutcome::NoData;
             // The trades would meet the same refusal or the same wait.
@@ -119,7 +119,8 @@ TickerHistory load_ticker_history(IbClient& client, HistoryDatabase* db, const t
 TickerVolatility ticker_volatility_for_scan(const std::string& ticker, const TickerHistory& history,
                                             std::optional<double> iv_tick) {
     TickerVolatility v = ticker_volatility(ticker, history.days, iv_tick, history.source);
-    if (history.tws_reason && v.reason) v.reason = *history.tws_reason + "; " + *v.reason;
+    if (history.tws_reason && v.reason)
+        v.reason = Message{MessageCode::VolatilityReasons, {{"cause", *history.tws_reason}, {"reason", *v.reason}}};
     return v;
 }
 
@@ -148,11 +149,11 @@ bool generic_ticks_refused(const tws::Quote& quote) {
     return quote.error_code == tws::code::ERROR_VALIDATING_REQUEST;
 }
 
-std::optional<std::string> history_problem_for_summary(HistoryDatabase* db) {
+std::optional<Message> history_problem_for_summary(HistoryDatabase* db) {
     if (!db) return std::nullopt;
-    const std::optional<std::string> problem = db->take_problem();
+    std::optional<Message> problem = db->take_problem();
     if (!problem) return std::nullopt;
-    return *problem + " – Scan ohne gespeicherten Verlauf";
+    return Message{MessageCode::HistoryDbScanWithout, {{"problem", std::move(*problem)}}};
 }
 
 }  // namespace velmora

@@ -25,7 +25,7 @@ inline constexpr int HISTORY_LOOKBACK_DAYS = 366;
 struct TickerHistory {
     std::vector<HistoryDay> days;  // oldest first, the last HISTORY_LOOKBACK_DAYS
     std::string source = HISTORY_SOURCE_NONE;
-    std::optional<std::string> tws_reason;  // why TWS gave no bars (a fixed German text)
+    std::optional<Message> tws_reason;      // why TWS gave no bars
     bool asked_tws = false;                 // TWS was asked in this call
 };
 
@@ -60,6 +60,6 @@ void apply_volatility(const std::vector<OptionPtr>& options, const std::vector<T
 bool generic_ticks_refused(const tws::Quote& quote);
 
 // The database's trouble for the scan summary, the first time only.
-std::optional<std::string> history_problem_for_summary(HistoryDatabase* db);
+std::optional<Message> history_problem_for_summary(HistoryDatabase* db);
 
 }  // namespace velmora

@@ -45,7 +45,8 @@ TickerVolatility read_ticker_volatility(const JsonNode& n) {
     if (std::find(std::begin(HISTORY_SOURCES), std::end(HISTORY_SOURCES), v.history_source) == std::end(HISTORY_SOURCES))
         source.fail(i18n::tr("session.error.history_source", "must be tws, database, scans, test or none, got \"%1\"")
                         .arg(QString::fromStdString(v.history_source)));
-    v.reason = n.member("reason").optional([](const JsonNode& x) { return x.text(); });
+    // Reasons without parameters get their codes back; the others stay the texts they were.
+    v.reason = n.member("reason").optional([](const JsonNode& x) { return message_from_fixed_text(x.text()); });
     return v;
 }
 
@@ -61,7 +62,7 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
     if (s.skipped) {
         out.key("skipped").begin_array();
         for (const auto& [ticker, reason] : *s.skipped)
-            out.begin_object().member("ticker", ticker).member("reason", reason).end_object();
+            out.begin_object().member("ticker", ticker).member("reason", render_message(reason)).end_object();
         out.end_array();
     }
     if (s.n_qualified) out.member("n_qualified", *s.n_qualified);
@@ -70,14 +71,14 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
     if (s.n_without_quotes) out.member("n_without_quotes", *s.n_without_quotes);
     if (s.filter_reasons) {
         out.key("filter_reasons").begin_object();
-        for (const auto& [reason, count] : *s.filter_reasons) out.member(reason, count);
+        for (const auto& [reason, count] : *s.filter_reasons) out.member(render_message(reason), count);
         out.end_object();
     }
     if (s.filter_details) {
         out.key("filter_details").begin_object();
         for (const auto& [reason, lines] : *s.filter_details) {
-            out.key(reason).begin_array();
-            for (const auto& line : lines) out.value(line);
+            out.key(render_message(reason)).begin_array();
+            for (const auto& line : lines) out.value(render_message(line));
             out.end_array();
         }
         out.end_object();
@@ -94,13 +95,13 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
         for (const auto& [source, count] : *s.data_sources) out.member(source, count);
         out.end_object();
     }
-    if (s.market_data_hint) out.member("market_data_hint", *s.market_data_hint);
+    if (s.market_data_hint) out.member("market_data_hint", render_message(*s.market_data_hint));
     if (s.volatility) {
         out.key("volatility").begin_array();
         for (const TickerVolatility& v : *s.volatility) write_ticker_volatility(out, v);
         out.end_array();
     }
-    if (s.history_problem) out.member("history_problem", *s.history_problem);
+    if (s.history_problem) out.member("history_problem", render_message(*s.history_problem));
     out.end_object();
 }
 
@@ -111,7 +112,7 @@ ScanSummary read_scan_summary(const JsonNode& node) {
         std::vector<SkippedTicker> out;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const JsonNode item = list.at(i);
-            out.emplace_back(item.member("ticker").text(), item.member("reason").text());
+            out.emplace_back(item.member("ticker").text(), message_from_fixed_text(item.member("reason").text()));
         }
         return out;
     });
@@ -122,12 +123,18 @@ ScanSummary read_scan_summary(const JsonNode& node) {
     s.filter_reasons = node.member("filter_reasons").optional([](const JsonNode& map) {
         FilterReasons out;
         for (const QString& reason : map.keys())
-            out[reason.toStdString()] = map.member(reason.toUtf8().constData()).whole_int(0, MAX_COUNT);
+            out[message_from_fixed_text(reason.toStdString())] =
+                map.member(reason.toUtf8().constData()).whole_int(0, MAX_COUNT);
         return out;
     });
     s.filter_details = node.member("filter_details").optional([](const JsonNode& map) {
         FilterDetails out;
-        for (const QString& reason : map.keys()) out[reason.toStdString()] = texts(map.member(reason.toUtf8().constData()));
+        for (const QString& reason : map.keys()) {
+            std::vector<Message> lines;
+            for (std::string& line : texts(map.member(reason.toUtf8().constData())))
+                lines.push_back(text_message(std::move(line)));
+            out[message_from_fixed_text(reason.toStdString())] = std::move(lines);
+        }
         return out;
     });
     const auto text = [](const JsonNode& v) { return v.text(); };
@@ -146,13 +153,15 @@ ScanSummary read_scan_summary(const JsonNode& node) {
             out[source.toStdString()] = map.member(source.toUtf8().constData()).whole_int(0, MAX_COUNT);
         return out;
     });
-    s.market_data_hint = node.member("market_data_hint").optional(text);
+    s.market_data_hint =
+        node.member("market_data_hint").optional([](const JsonNode& v) { return text_message(v.text()); });
     s.volatility = node.member("volatility").optional([](const JsonNode& list) {
         std::vector<TickerVolatility> out;
         for (qsizetype i = 0; i < list.size(); ++i) out.push_back(read_ticker_volatility(list.at(i)));
         return out;
     });
-    s.history_problem = node.member("history_problem").optional(text);
+    s.history_problem =
+        node.member("history_problem").optional([](const JsonNode& v) { return text_message(v.text()); });
     return s;
 }
 

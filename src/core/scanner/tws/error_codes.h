@@ -31,6 +31,8 @@ inline constexpr int NO_HISTORICAL_QUERY = 366;
 inline constexpr int DUPLICATE_HISTORICAL_ID = 386;
 inline constexpr int ERROR_READING_REQUEST = 320;
 inline constexpr int ERROR_VALIDATING_REQUEST = 321;  // also: generic ticks refused on a market-data request
+// REQ_POSITIONS while TWS is cut off from IB: no list follows (a notice with id -1).
+inline constexpr int POSITIONS_NOT_AVAILABLE = 2151;
 }  // namespace code
 
 enum class ErrorKind {

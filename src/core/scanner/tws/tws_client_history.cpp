@@ -4,13 +4,11 @@
 // memory of answers, so that an identical request is never sent twice within TWS's pacing
 // window.
 
-#include <cmath>
 #include <stdexcept>
 
 #include "core/scanner/tws/encoder.h"
 #include "core/scanner/tws/error_codes.h"
 #include "core/scanner/tws/tws_client.h"
-#include "core/support/number_format.h"
 
 namespace velmora::tws {
 
@@ -23,7 +21,7 @@ std::string request_key(const Contract& c, const HistoricalRequest& q) {
            (q.use_rth ? "1" : "0") + sep + std::to_string(q.format_date);
 }
 
-std::string cause(const ErrorMessage& e) { return "TWS-Fehler " + std::to_string(e.code) + ": " + e.text; }
+Message cause(const ErrorMessage& e) { return {MessageCode::TwsError, {{"code", e.code}, {"text", e.text}}}; }
 
 }  // namespace
 
@@ -40,7 +38,8 @@ std::vector<HistoricalBar> TwsClient::req_historical_data(const Contract& stock,
     try {
         payload = encode_req_historical_data(id, stock, request);
     } catch (const std::invalid_argument& e) {
-        throw IbHistoryError(HistoryFailure::Refused, 0, std::string("Verlaufsanfrage nicht möglich: ") + e.what());
+        throw IbHistoryError(HistoryFailure::Refused, 0,
+                             {MessageCode::TwsHistoryNotPossible, {{"description", std::string(e.what())}}});
     }
     history_[id];
     send(payload);
@@ -56,13 +55,9 @@ std::vector<HistoricalBar> TwsClient::req_historical_data(const Contract& stock,
             history_.erase(id);
             // Still running at TWS: cancel it, so that it stops counting against TWS's limits.
             send(encode_cancel_historical_data(id));
-            const double limit = options_.history_timeout;
-            throw IbHistoryError(HistoryFailure::TimedOut, 0,
-                                 "keine Antwort von TWS auf die Verlaufsanfrage (" + request.what_to_show +
-                                     ") innerhalb von " +
-                                     (std::floor(limit) == limit ? std::to_string(static_cast<long long>(limit))
-                                                                 : format_short(limit)) +
-                                     " s");
+            throw IbHistoryError(
+                HistoryFailure::TimedOut, 0,
+                {MessageCode::TwsHistoryTimeout, {{"what", request.what_to_show}, {"seconds", options_.history_timeout}}});
         }
     }
     HistoryRequest answer = std::move(history_[id]);
@@ -76,13 +71,12 @@ std::vector<HistoricalBar> TwsClient::req_historical_data(const Contract& stock,
                 break;  // an empty series
             case HistoryErrorKind::NoPermission:
                 throw IbHistoryError(HistoryFailure::NoPermission, e.code,
-                                     "keine Berechtigung für historische Daten (" + cause(e) + ")");
+                                     {MessageCode::TwsHistoryNoPermission, {{"error", cause(e)}}});
             case HistoryErrorKind::Pacing:
-                throw IbHistoryError(HistoryFailure::Pacing, e.code,
-                                     "Abfragelimit für historische Daten überschritten (" + cause(e) + ")");
+                throw IbHistoryError(HistoryFailure::Pacing, e.code, {MessageCode::TwsHistoryPacing, {{"error", cause(e)}}});
             case HistoryErrorKind::Cancelled:
             case HistoryErrorKind::Refused:
-                throw IbHistoryError(HistoryFailure::Refused, e.code, "Verlaufsanfrage abgelehnt (" + cause(e) + ")");
+                throw IbHistoryError(HistoryFailure::Refused, e.code, {MessageCode::TwsHistoryRefused, {{"error", cause(e)}}});
         }
     } else {
         bars = std::move(answer.data->bars);
