@@ -55,8 +55,8 @@ foreach(key Name Comment)
 endforeach()
 
 # The metadata's release is the version the installed program reports.
-execute_process(COMMAND ${PREFIX}/bin/velmora-cli --help RESULT_VARIABLE rc OUTPUT_VARIABLE help)
-string(REGEX MATCH "^velmora-cli ([^ ]+)" _ "${help}")
+execute_process(COMMAND ${PREFIX}/bin/velmora-cli --version RESULT_VARIABLE rc OUTPUT_VARIABLE version)
+string(REGEX MATCH "^velmora-cli ([^\n]+)" _ "${version}")
 set(program_version ${CMAKE_MATCH_1})
 file(READ ${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml metainfo)
 if(NOT rc EQUAL 0 OR program_version STREQUAL ""
