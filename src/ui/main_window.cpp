@@ -359,8 +359,7 @@ void MainWindow::show_about() {
             .arg(i18n::tr("about.heading", "Velmora").toHtmlEscaped(),
                  i18n::tr("about.version", "Version").toHtmlEscaped(), QString(VERSION),
                  i18n::tr("about.tagline", "Portfolio optimization for cash-secured puts").toHtmlEscaped(),
-                 i18n::tr("about.license", "Free software under the GNU GPL, version 3 or later (GPL-3.0-or-later)")
-                     .toHtmlEscaped());
+                 i18n::tr("about.license", "Free software under the GNU GPL, version 3 or later").toHtmlEscaped());
     QMessageBox::about(this, i18n::tr("about.title", "About Velmora"), text);
 }
 

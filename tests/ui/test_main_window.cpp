@@ -151,9 +151,9 @@ TEST_F(MainWindowTest, AboutBoxShowsVersionTaglineAndLicenceInEitherLanguage) {
         QString title, version, tagline, licence;
     } cases[] = {
         {"en", "About Velmora", "<b>Version:</b> 0.9.0-beta.7", "Portfolio optimization for cash-secured puts",
-         "Free software under the GNU GPL, version 3 or later (GPL-3.0-or-later)"},
+         "Free software under the GNU GPL, version 3 or later"},
         {"de", "Über Velmora", "<b>Version:</b> 0.9.0-beta.7", "Portfolio-Optimierung für Cash-Secured Puts",
-         "Freie Software unter der GNU GPL, Version 3 oder später (GPL-3.0-or-later)"},
+         "Freie Software unter der GNU GPL, Version 3 oder später"},
     };
     MainWindow w;
     for (const auto& c : cases) {
