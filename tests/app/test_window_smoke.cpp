@@ -63,8 +63,8 @@ TEST(WindowCommandLine, QtArgumentsStillReachQt) {
     app.start(VELMORA_APP_PATH, {"-platform", "offscreen"});
     ASSERT_TRUE(app.waitForStarted()) << app.errorString().toStdString();
     EXPECT_FALSE(app.waitForFinished(STAY_UP_MS))
-        << "ended, code " << app.exitCode() << "\n" << app.readAllStandardOutput().toStdString()
-        << app.readAllStandardError().toStdString();
+        << "ended, code " << app.exitCode() << "\n"
+        << app.readAllStandardOutput().toStdString() << app.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     const bool ended = app.waitForFinished(END_WITHIN_MS);
     if (!ended) app.kill();
