@@ -146,7 +146,7 @@ public:
     }
 
     void wait(double seconds) override {
-        if (waits.empty() && !notice_at_first_wait.empty()) notice(notice_at_first_wait);
+        if (waits.empty() && !notice_at_first_wait.empty()) notice(text_message(notice_at_first_wait));
         waits.push_back(seconds);
         clock += seconds;
         for (auto& [id, s] : open_) {

@@ -7,19 +7,21 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/scanner/tws/contract.h"
 #include "core/scanner/tws/messages.h"
 #include "core/scanner/tws/quote.h"
+#include "core/support/message.h"
 
 namespace velmora {
 
 // A request failed (TWS refused it, or no answer came in time). The connection is still usable.
-struct IbError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct IbError : MessageError {
+    using MessageError::MessageError;
+    // A failure described by a text from outside, such as a test's scripted client.
+    explicit IbError(const std::string& text) : MessageError(text_message(text)) {}
 };
 
 // The connection failed or is gone (closed by TWS, connectivity to IB lost, broken data).
@@ -97,15 +99,15 @@ public:
     // Closes the connection; never throws.
     virtual void disconnect() noexcept = 0;
 
-    // Receives one German line for each event the user should hear about although the scan goes
-    // on (a connectivity blip ridden out, fewer market-data lines than planned). Called on the
+    // Receives one message for each event the user should hear about although the scan goes on
+    // (a connectivity blip ridden out, fewer market-data lines than planned). Called on the
     // scanning thread, during any call of the client.
-    using NoticeHandler = std::function<void(const std::string&)>;
+    using NoticeHandler = std::function<void(const Message&)>;
     virtual void set_notice_handler(NoticeHandler handler) { notice_handler_ = std::move(handler); }
 
 protected:
-    void notice(const std::string& text) const {
-        if (notice_handler_) notice_handler_(text);
+    void notice(const Message& message) const {
+        if (notice_handler_) notice_handler_(message);
     }
 
 private:
