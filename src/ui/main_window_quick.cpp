@@ -44,13 +44,6 @@ std::vector<std::string> parse_tickers(const QString& text) {
     return out;
 }
 
-std::vector<OptimizedPortfolioPtr> front_one(const std::vector<OptimizedPortfolioPtr>& portfolios) {
-    std::vector<OptimizedPortfolioPtr> out;
-    for (const auto& p : portfolios)
-        if (p->pareto_rank == 1) out.push_back(p);
-    return out;
-}
-
 }  // namespace
 
 void MainWindow::_release_quick_worker() {
@@ -212,13 +205,11 @@ void MainWindow::_show_quick_results(const OptimizedPortfolioList& portfolios, c
     state_->_shared_optimized_portfolios = portfolios;
 
     const QVariantMap weights_map = quick_optimization_page->get_topsis_weights();
-    TopsisWeights weights = topsis_weights_from_map(weights_map);
+    const TopsisWeights weights = topsis_weights_from_map(weights_map);
     quick_optimization_page->display_results(portfolios, weights_map);
 
     state_->_recommended_portfolio = nullptr;
-    const auto front = front_one(portfolios);
-    if (!front.empty())
-        if (auto rec = recommend_portfolio(front, weights)) state_->_recommended_portfolio = rec->portfolio;
+    if (auto rec = recommend_front_one(portfolios, weights)) state_->_recommended_portfolio = rec->portfolio;
 
     const PortfolioPtr used = quick_working_set(portfolios);
     // The portfolio page shows exactly the options of the results, as after a scan.

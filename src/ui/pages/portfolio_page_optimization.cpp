@@ -84,22 +84,16 @@ void PortfolioOptimizationPage::_on_optimization_finished(const std::vector<Opti
     state_->_shared_optimized_portfolios = portfolios;
     state_->_recommended_portfolio = nullptr;
     int per_front[4] = {0, 0, 0, 0};
-    std::vector<OptimizedPortfolioPtr> front1;
-    for (const auto& p : portfolios) {
+    for (const auto& p : portfolios)
         if (p->pareto_rank >= 1 && p->pareto_rank <= 3) ++per_front[p->pareto_rank];
-        if (p->pareto_rank == 1) front1.push_back(p);
-    }
     const QString count = QString::number(portfolios.size());
-    if (!front1.empty()) {
-        TopsisWeights weights = optimization_settings->get_topsis_weights();
-        if (const auto best = recommend_portfolio(front1, weights)) {
-            state_->_recommended_portfolio = best->portfolio;
-            state_->status->showMessage(i18n::tr("Optimization completed: ", "Optimierung abgeschlossen: ") + count +
-                                        " " + i18n::tr("Portfolios.", "Portfolios.") + " " +
-                                        i18n::tr("TOPSIS recommendation: ", "TOPSIS-Empfehlung: ") +
-                                        QString::fromStdString(best->portfolio->name) + " (Score: " +
-                                        ui::fixed_text(best->score, 3, false) + ")");
-        }
+    if (const auto best = recommend_front_one(portfolios, optimization_settings->get_topsis_weights())) {
+        state_->_recommended_portfolio = best->portfolio;
+        state_->status->showMessage(i18n::tr("Optimization completed: ", "Optimierung abgeschlossen: ") + count + " " +
+                                    i18n::tr("Portfolios.", "Portfolios.") + " " +
+                                    i18n::tr("TOPSIS recommendation: ", "TOPSIS-Empfehlung: ") +
+                                    QString::fromStdString(best->portfolio->name) + " (Score: " +
+                                    ui::fixed_text(best->score, 3, false) + ")");
     }
     state_->_selected_optimized = PortfolioSelection{CustomPortfolioChoice{}};
     // The list, the chart and the portfolio tile follow through the shared results.
