@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
         time_click(window, page->scan_ib_btn, scan);
         time_click(window, page->optimization_settings->optimize_btn, optimize);
     }
-    const auto& set = window.state()->_all_portfolio;
+    const auto& set = window.state()->all_portfolio();
     std::printf("test-mode scan: %zu options; optimize: %zu portfolios\n", set ? set->positions.size() : 0,
-                window.state()->_optimized_portfolios.size());
+                window.state()->optimized_portfolios().size());
     print("Scan (test mode), applied", scan.applied);
     print("Scan (test mode), painted", scan.painted);
     print("Optimize (defaults), applied", optimize.applied);

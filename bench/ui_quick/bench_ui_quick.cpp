@@ -25,6 +25,7 @@
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
 #include "ui/main_window.h"
+#include "ui/workers/quick_optimization_worker.h"
 #include "ui/pages/capital_line_edit.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/widgets/triangle_weight_widget.h"
@@ -69,8 +70,9 @@ Stats click_to_results(MainWindow& w) {
         QTest::mouseClick(page->optimize_btn, Qt::LeftButton);
         const double started = ms_since(start);
         std::atomic<double> worker_done{0};
-        QObject::connect(w.quick_opt_worker, &QuickOptimizationWorker::finished, w.quick_opt_worker,
-                         [&] { worker_done = ms_since(start); }, Qt::DirectConnection);
+        auto* worker = w.findChild<QuickOptimizationWorker*>("quickOptimizationWorker");
+        QObject::connect(worker, &QuickOptimizationWorker::finished, worker, [&] { worker_done = ms_since(start); },
+                         Qt::DirectConnection);
         double shown = 0;
         auto shown_conn = QObject::connect(w.state(), &WindowState::shared_results_changed, [&] { shown = ms_since(start); });
         while (page->is_optimizing()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -2,7 +2,6 @@
 #include "cli/cli_scan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 
@@ -11,6 +10,7 @@
 #include "core/io/option_json.h"
 #include "core/model/optimizer.h"
 #include "core/scanner/scan_report.h"
+#include "core/scanner/ticker_list.h"
 #include "core/session/scan_summary_json.h"
 #include "core/scanner/tws/tws_client.h"
 
@@ -55,32 +55,11 @@ const std::set<std::string>& scan_threshold_options() {
     return names;
 }
 
-std::vector<std::string> parse_tickers(const std::string& text) {
-    std::vector<std::string> out;
-    std::string item;
-    const auto flush = [&] {
-        const auto first = item.find_first_not_of(" \t");
-        const auto last = item.find_last_not_of(" \t");
-        if (first != std::string::npos) {
-            std::string t = item.substr(first, last - first + 1);
-            for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            out.push_back(t);
-        }
-        item.clear();
-    };
-    for (char c : text) {
-        if (c == ',') flush();
-        else item += c;
-    }
-    flush();
-    return out;
-}
-
 ScanParameters read_scan_parameters(const Args& args) {
     ScanParameters p;
     const auto tickers = args.text("tickers");
     if (!tickers) throw UsageError("--tickers is required, e.g. --tickers KO,T");
-    p.tickers = parse_tickers(*tickers);
+    p.tickers = parse_tickers(QString::fromStdString(*tickers));
     if (p.tickers.empty()) throw UsageError("--tickers names no ticker");
 
     p.min_days = static_cast<int>(args.whole("min_days", DEFAULT_MIN_DAYS, 0, MAX_DAYS_AHEAD));

@@ -16,7 +16,6 @@
 #include "core/model/models.h"
 #include "core/session/session.h"
 #include "ui/pages/window_state.h"
-#include "ui/workers/quick_optimization_worker.h"
 
 class QAction;
 class QActionGroup;
@@ -31,8 +30,8 @@ namespace velmora {
 
 class PortfolioOptimizationPage;
 class ExpectationValuePage;
-class OptimizationProgressDialog;
 class PortfolioRiskDialog;
+class QuickOptimizationFlow;
 class QuickOptimizationPage;
 
 class MainWindow : public QMainWindow {
@@ -43,12 +42,10 @@ public:
     enum class PageConstruction { WithWindow, AfterFirstFrame };
 
     explicit MainWindow(QWidget* parent = nullptr, PageConstruction pages = PageConstruction::WithWindow);
-    ~MainWindow() override;
 
     // The state the pages share; the pages are handed this object, never the window.
     WindowState* state() const { return state_; }
 
-    QuickOptimizationWorker* quick_opt_worker = nullptr;
     QuickOptimizationPage* quick_optimization_page = nullptr;
 
     QAction* testmode_action = nullptr;
@@ -99,12 +96,6 @@ private slots:
     void _on_menu_changed(int index);
     void _on_language_action_triggered(QAction* action);
     void _open_tws_settings();
-    // Quick optimization (main_window_quick.cpp).
-    void _on_quick_optimize_requested(const QString& tickers, double max_capital, const QVariantMap& weights,
-                                      bool test_mode);
-    void _on_quick_optimization_finished(const velmora::OptimizedPortfolioList& portfolios,
-                                         const velmora::OptionalSettings& settings, const velmora::OptionalText& error,
-                                         const velmora::OptionalText& scan_status);
 
 private:
     // Session files (main_window_session.cpp).
@@ -120,7 +111,6 @@ private:
     void _restore_session(const Session& session);
     // True when the window may go on (results saved or discarded, or none unsaved).
     bool _confirm_unsaved_results();
-    bool _run_in_progress() const;
     void _set_unsaved(bool unsaved);
     void _update_title();
 
@@ -135,11 +125,6 @@ private:
     void _apply_main_tile_bold_titles();
     void _apply_main_tile_fonts(QWidget* root);
     void _update_portfolio_page_max_widths();
-    void _release_quick_worker();
-    void _close_quick_progress_dialog();
-    // Asks before a quick run replaces a manual portfolio that holds positions; true: go on.
-    bool _confirm_replacing_manual_portfolio();
-    void _cancel_quick_run();
     // While a run goes the window takes no input but File › Exit and closing; focus returns
     // afterwards to where the user was.
     void _on_run_active_changed(bool active);
@@ -148,12 +133,10 @@ private:
     void _show_input_notices_of(QWidget* root);
     void _show_input_notice(const QString& message);
     std::vector<QAction*> _actions_blocked_during_runs() const;
-    void _show_quick_results(const OptimizedPortfolioList& portfolios, const OptionalText& scan_status);
     void _retranslate_risk_dialog();
 
     WindowState* state_ = nullptr;
-    OptimizationProgressDialog* quick_progress_dialog_ = nullptr;
-    bool quick_cancelled_ = false;
+    QuickOptimizationFlow* quick_flow_ = nullptr;
     QPointer<QWidget> focus_before_run_;
     PortfolioRiskDialog* risk_dialog_ = nullptr;
     QMenu* file_menu_ = nullptr;

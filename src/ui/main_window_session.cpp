@@ -19,7 +19,6 @@
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/recent_sessions.h"
-#include "ui/workers/optimization_worker.h"
 
 namespace velmora {
 
@@ -99,12 +98,6 @@ void MainWindow::_update_title() {
 void MainWindow::_set_unsaved(bool unsaved) {
     unsaved_ = unsaved;
     _update_title();
-}
-
-bool MainWindow::_run_in_progress() const {
-    const auto running = [](const QThread* t) { return t && t->isRunning(); };
-    if (running(quick_opt_worker)) return true;
-    return portfolio_page && (running(portfolio_page->ib_worker) || running(portfolio_page->optimization_worker));
 }
 
 bool MainWindow::_confirm_unsaved_results() {

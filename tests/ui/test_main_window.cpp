@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, FrameAfterConstruction) {
     EXPECT_FALSE(w.testmode_action->isChecked());
     EXPECT_TRUE(language_action(w, "English")->isChecked());
     EXPECT_FALSE(language_action(w, "Deutsch")->isChecked());
-    ASSERT_TRUE(std::holds_alternative<CustomPortfolioChoice>(*w.state()->_selected_optimized));
+    ASSERT_TRUE(std::holds_alternative<CustomPortfolioChoice>(*w.state()->selected_optimized()));
 
     w._sidebar->setCurrentRow(2);
     EXPECT_EQ(w.stacked_widget->currentIndex(), 2);

@@ -157,7 +157,7 @@ protected:
         if (QString(GetParam().language) == "de") language_action(w, "Deutsch")->trigger();
         // The portfolio with the most options, so that the lists and figures are at their widest.
         OptimizedPortfolioPtr widest;
-        for (const auto& p : w.state()->_optimized_portfolios)
+        for (const auto& p : w.state()->optimized_portfolios())
             if (p->pareto_rank == 1 && (!widest || p->positions.size() > widest->positions.size())) widest = p;
         ASSERT_TRUE(widest);
         emit page->portfolio_pareto_chart->portfolio_clicked(PortfolioSelection{widest});

@@ -123,7 +123,10 @@ ExpectationValuePage::ExpectationValuePage(WindowState* state, QWidget* parent) 
     connect(tail_preset_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_tail_preset_changed);
     connect(stop_check_, &QCheckBox::toggled, this, &ExpectationValuePage::_on_stop_toggled);
     connect(buyback_check_, &QCheckBox::toggled, this, &ExpectationValuePage::_on_buyback_toggled);
-    if (state_) connect(state_, &WindowState::working_set_changed, this, &ExpectationValuePage::_refresh_options_from_source);
+    if (state_) {
+        connect(state_, &WindowState::working_set_changed, this, &ExpectationValuePage::_refresh_options_from_source);
+        connect(state_, &WindowState::test_mode_changed, this, &ExpectationValuePage::_refresh_options_from_source);
+    }
 
     _refresh_options_from_source();
     _on_exit_mode_changed();
@@ -373,8 +376,8 @@ void ExpectationValuePage::_refresh_options_from_source() {
         auto all = get_pareto_test_options();
         all.resize(std::min<std::size_t>(all.size(), TEST_MODE_OPTIONS));
         options_ = std::move(all);
-    } else if (state_ && state_->_all_portfolio) {
-        for (const PositionPtr& p : state_->_all_portfolio->positions)
+    } else if (state_ && state_->all_portfolio()) {
+        for (const PositionPtr& p : state_->all_portfolio()->positions)
             if (p && p->option) options_.push_back(p->option);
     }
     {

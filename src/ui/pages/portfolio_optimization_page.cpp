@@ -46,6 +46,7 @@
 #include "ui/widgets/wrapping_grid.h"
 #include "ui/workers/ib_scan_worker.h"
 #include "ui/workers/optimization_worker.h"
+#include "ui/pages/run_controller.h"
 
 namespace velmora {
 
@@ -65,7 +66,6 @@ constexpr int SCAN_BUTTON_MIN_WIDTH = 110;
 constexpr int PORTFOLIOS_COLUMN_SPACING = 3;
 constexpr int PORTFOLIOS_LABEL_MIN_HEIGHT = 20;
 constexpr int POSITIONS_LIST_MIN_HEIGHT = 20;
-constexpr int WORKER_STOP_WAIT_MS = 5000;
 const QList<int> OPTIONS_SPLITTER_SIZES{500, 200};
 const QList<int> PORTFOLIO_SPLITTER_SIZES{170, 220, 220};
 const char* const SELECTED_OPTIONS_TITLE = "Ausgewählte Optionen";  // fixed, the same in both languages
@@ -104,23 +104,16 @@ IntStepperInput* int_stepper(int min, int max, int step, int start) {
 PortfolioOptimizationPage::PortfolioOptimizationPage(WindowState* state, QWidget* parent)
     : QWidget(parent), state_(state) {
     setProperty("workPage", "true");
+    scan_run_ = new RunController(state_, this, this);
+    optimization_run_ = new RunController(state_, this, this);
     _build_layout();
     _wire();
     _build_risk_action();
+    // Test mode switched on before the page was built: it catches up.
+    if (state_->test_mode()) _on_testmode_toggled(true);
 }
 
-PortfolioOptimizationPage::~PortfolioOptimizationPage() { stop_workers(); }
-
-void PortfolioOptimizationPage::_request_stop() {
-    if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) scan->request_stop();
-    if (optimization_worker) optimization_worker->request_stop();
-}
-
-void PortfolioOptimizationPage::stop_workers() {
-    _request_stop();
-    if (ib_worker) ib_worker->wait(WORKER_STOP_WAIT_MS);
-    if (optimization_worker) optimization_worker->wait(WORKER_STOP_WAIT_MS);
-}
+PortfolioOptimizationPage::~PortfolioOptimizationPage() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Layout
@@ -391,7 +384,21 @@ void PortfolioOptimizationPage::_wire() {
     connect(portfolio_pareto_chart, &PortfolioParetoChart::portfolio_clicked, this,
             &PortfolioOptimizationPage::_on_portfolio_chart_clicked);
     connect(state_, &WindowState::shared_results_changed, this, &PortfolioOptimizationPage::_show_shared_results);
-    connect(state_, &WindowState::stop_runs_requested, this, &PortfolioOptimizationPage::_request_stop);
+    connect(state_, &WindowState::working_set_changed, this, &PortfolioOptimizationPage::_show_working_set);
+    connect(state_, &WindowState::scan_report_changed, this, &PortfolioOptimizationPage::_show_scan_report_link);
+    connect(state_, &WindowState::test_mode_changed, this, &PortfolioOptimizationPage::_on_testmode_toggled);
+    connect(scan_run_, &RunController::running_changed, scan_ib_btn, [this](bool running) {
+        scan_ib_btn->setEnabled(!running);
+    });
+    connect(scan_run_, &RunController::cancelled, this, [this] {
+        // Whatever arrived after Cancel: the page keeps what it showed.
+        state_->status()->show_message(i18n::tr("status.scan_cancelled", "IB Scan cancelled."), SCAN_STATUS_TIMEOUT_MS);
+    });
+    connect(optimization_run_, &RunController::running_changed, optimization_settings->optimize_btn,
+            [this](bool running) { optimization_settings->optimize_btn->setEnabled(!running); });
+    connect(optimization_run_, &RunController::cancelled, this, [this] {
+        state_->status()->show_message(i18n::tr("status.optimization_cancelled", "Optimization cancelled."));
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -445,11 +452,10 @@ void PortfolioOptimizationPage::showEvent(QShowEvent* event) {
 
 void PortfolioOptimizationPage::_on_page_shown() {
     _update_portfolio_page_max_widths();
-    if (state_->_shared_optimized_portfolios.empty()) return;
-    state_->_optimized_portfolios = state_->_shared_optimized_portfolios;
-    portfolio_selector->set_optimized_portfolios(state_->_optimized_portfolios, state_->_recommended_portfolio);
+    if (state_->optimized_portfolios().empty()) return;
+    portfolio_selector->set_optimized_portfolios(state_->optimized_portfolios(), state_->recommended_portfolio());
     _keep_selection_after_rebuild();
-    if (state_->_all_portfolio && !state_->_all_portfolio->positions.empty()) pareto_chart->setVisible(true);
+    if (state_->has_options()) pareto_chart->setVisible(true);
 }
 
 void PortfolioOptimizationPage::retranslate_ui() {
@@ -469,7 +475,7 @@ void PortfolioOptimizationPage::retranslate_ui() {
     optimization_settings->retranslate_ui();
     portfolio_metrics->retranslate_ui();
     portfolio_selector->retranslate_ui();
-    if (!state_->_optimized_portfolios.empty()) _keep_selection_after_rebuild();
+    if (!state_->optimized_portfolios().empty()) _keep_selection_after_rebuild();
     single_view->retranslate_ui();
     portfolio_table->retranslate_ui();
 }
@@ -488,9 +494,9 @@ void PortfolioOptimizationPage::export_options_csv() {
     if (QFileInfo(path).suffix().isEmpty()) path += ".csv";
     const QString error = _export_options_csv_to(path);
     if (error.isEmpty())
-        state_->status->showMessage(i18n::tr("Options exported: ", "Optionen exportiert: ") + path);
+        state_->status()->show_message(i18n::tr("Options exported: ", "Optionen exportiert: ") + path);
     else
-        state_->status->showMessage(i18n::tr("Export failed: ", "Export fehlgeschlagen: ") + error);
+        state_->status()->show_message(i18n::tr("Export failed: ", "Export fehlgeschlagen: ") + error);
 }
 
 QString PortfolioOptimizationPage::_export_options_csv_to(const QString& path) const {

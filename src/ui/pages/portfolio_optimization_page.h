@@ -6,11 +6,10 @@
 // It runs the scan and the optimization on their workers behind the modal progress dialog and
 // keeps the manual portfolio ("Custom") in step across chart, table, lists and metrics.
 //
-// The page reads and writes the window's shared state only through the WindowState it is given.
-// Other parts of the program hand it options and results through _apply_portfolio,
-// _update_scan_report and the state's shared_results_changed signal.
+// The page reads and writes the window's shared state only through the WindowState it is given,
+// and follows the state's signals: a new working set, new results or a new scan report from
+// anywhere (its own runs, the quick optimization, a session file) show here.
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "core/model/models.h"
+#include "core/portfolio/optimization_settings.h"
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/session/session.h"
@@ -33,7 +33,6 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
-class QThread;
 
 namespace velmora {
 
@@ -45,15 +44,14 @@ class ClickableLabel;
 class DoubleStepperInput;
 class IntStepperInput;
 class MainTileGroupBox;
-class OptimizationProgressDialog;
 class OptimizationSettingsWidget;
-class OptimizationWorker;
 class OptimizedPortfolioListWidget;
 class ParetoChart;
 class PortfolioListWidget;
 class PortfolioMetricsWidget;
 class PortfolioParetoChart;
 class PortfolioTableWidget;
+class RunController;
 class SingleViewWidget;
 class WindowState;
 
@@ -68,8 +66,6 @@ class PortfolioOptimizationPage : public QWidget {
     Q_OBJECT
 public:
     explicit PortfolioOptimizationPage(WindowState* state, QWidget* parent = nullptr);
-    // Stops a running scan or optimization and waits for it, so closing the window never leaves
-    // a thread behind.
     ~PortfolioOptimizationPage() override;
 
     // --- Called by the window.
@@ -87,20 +83,17 @@ public:
     void export_options_csv();
     // The error text, empty on success.
     QString _export_options_csv_to(const QString& path) const;
-    void stop_workers();
 
     // --- Scan workflow.
     void scan_ib();
     void _scan_testmode();
-    std::vector<std::string> _parse_tickers() const;
-    // Makes a set of options the working set (options without delta are left out); also used
-    // by the quick optimization.
+    // Makes a set of options the working set (options without delta are left out).
     void _apply_portfolio(const PortfolioPtr& portfolio);
     void _update_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
                              const QString& source = QStringLiteral("IB Scan"));
     void _show_scan_report_dialog();
     void _on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<QString>& error,
-                        const std::optional<QString>& status);
+                        const std::optional<QString>& status, const std::optional<ScanSummary>& summary);
 
     // --- Manual portfolio and active option.
     void _on_option_selected(const PositionPtr& position);
@@ -169,11 +162,9 @@ public:
     QGroupBox* _selected_options_group = nullptr;
     PortfolioListWidget* portfolio_list = nullptr;
 
-    // The running or last scan worker (live or test data), and the optimization worker.
-    QThread* ib_worker = nullptr;
-    OptimizationWorker* optimization_worker = nullptr;
-    QPointer<OptimizationProgressDialog> scan_progress_dialog;
-    QPointer<OptimizationProgressDialog> optimization_progress_dialog;
+    // The scan (live or test data) and the optimization behind their progress dialogs.
+    RunController* scan_run() const { return scan_run_; }
+    RunController* optimization_run() const { return optimization_run_; }
 
 signals:
     // The portfolio shown (manual, optimized or recommended), with its name, for the risk dialog.
@@ -208,14 +199,11 @@ private:
     void _show_manual_portfolio();
     std::optional<double> _manual_return() const;
     void _update_manual_metrics();
-    void _open_scan_dialog(const QString& title, const QString& message);
-    void _cancel_scan();
-    void _close_scan_dialog();
-    void _cancel_optimization();
+    // The state's working set or scan report changed: table, charts, tiles and the log's link.
+    void _show_working_set();
+    void _show_scan_report_link();
     // Why a run that ended without an error found no portfolio, as the command line says it.
     QString _empty_result_diagnosis() const;
-    // Asks the running scan and optimization to stop, without waiting for them.
-    void _request_stop();
     double _max_capital() const;
     // Beside each other when `half` holds both lower tiles' content, else stacked at the `full`
     // width; the option detail goes below the table where even that is too narrow.
@@ -232,9 +220,11 @@ private:
     QSplitter* options_splitter_ = nullptr;
     QSplitter* portfolio_splitter_ = nullptr;
     QScrollArea* detail_area_ = nullptr;
-    // Cancel was pressed: the run's result, whatever it is, leaves the page as it was.
-    bool scan_cancelled_ = false;
-    bool optimization_cancelled_ = false;
+    RunController* scan_run_ = nullptr;
+    RunController* optimization_run_ = nullptr;
+    // What the last optimization run was given, for the diagnosis of an empty result.
+    PortfolioPtr run_options_;
+    std::optional<OptimizationSettings> run_settings_;
     // The stepper grids of the two upper tiles, wrapped when a tile is narrow.
     std::unique_ptr<ui::WrappingGrid> _scanner_grid;
     std::unique_ptr<ui::WrappingGrid> _settings_grid;

@@ -33,6 +33,8 @@
 #include "ui/workers/ib_scan_worker.h"
 #include "core/scanner/scan_report.h"
 #include "ui/workers/test_mode_worker.h"
+#include "core/scanner/ticker_list.h"
+#include "ui/pages/run_controller.h"
 #include "ui/workers/worker_guard.h"
 
 namespace velmora {
@@ -42,30 +44,18 @@ constexpr int REPORT_DIALOG_WIDTH = 700;
 constexpr int REPORT_DIALOG_HEIGHT = 500;
 }  // namespace
 
-std::vector<std::string> PortfolioOptimizationPage::_parse_tickers() const {
-    std::vector<std::string> tickers;
-    for (const QString& piece : tickers_edit->text().split(',')) {
-        const QString ticker = piece.trimmed().toUpper();
-        if (!ticker.isEmpty()) tickers.push_back(ticker.toStdString());
-    }
-    return tickers;
-}
-
 void PortfolioOptimizationPage::scan_ib() {
     if (state_->test_mode()) {
         _scan_testmode();
         return;
     }
-    const std::vector<std::string> tickers = _parse_tickers();
+    const std::vector<std::string> tickers = parse_tickers(tickers_edit->text());
     if (tickers.empty()) {
-        state_->status->showMessage(i18n::tr("Please enter at least one ticker.", "Bitte mindestens einen Ticker eingeben."));
+        state_->status()->show_message(
+            i18n::tr("Please enter at least one ticker.", "Bitte mindestens einen Ticker eingeben."));
         return;
     }
-    state_->begin_run();
-    state_->status->showMessage(i18n::tr("Connecting to TWS / IB Gateway…", "Verbinde zu TWS / IB Gateway …"));
-    scan_ib_btn->setEnabled(false);
-    _open_scan_dialog(i18n::tr("progress.ib_scan_running", "IB Scan running..."),
-                      i18n::tr("progress.ib_connecting", "Connecting to Interactive Brokers..."));
+    state_->status()->show_message(i18n::tr("Connecting to TWS / IB Gateway…", "Verbinde zu TWS / IB Gateway …"));
 
     const TwsSettings tws = _get_tws_settings();
     ScanParameters p;
@@ -85,74 +75,38 @@ void PortfolioOptimizationPage::scan_ib() {
     p.client_id = tws.client_id;
     p.market_data = tws.market_data;
 
-    delete ib_worker;  // the last one has reported: the button was disabled until then
-    auto* worker = new IBScanWorker(p, scan_client_options, this);
-    ib_worker = worker;
-    connect(worker, &IBScanWorker::progress, scan_progress_dialog.data(), &OptimizationProgressDialog::update_progress);
-    connect(worker, &IBScanWorker::finished, this, &PortfolioOptimizationPage::_on_ib_scanned);
-    worker->start();
+    auto* worker = new IBScanWorker(p, scan_client_options);
+    worker->setObjectName("ibScanWorker");
+    scan_run_->start(worker, &IBScanWorker::finished,
+                     [this](const PortfolioPtr& portfolio, const std::optional<QString>& error,
+                            const std::optional<QString>& status, const std::optional<ScanSummary>& summary) {
+                         _on_ib_scanned(portfolio, error, status, summary);
+                     },
+                     i18n::tr("progress.ib_scan_running", "IB Scan running..."),
+                     i18n::tr("progress.ib_connecting", "Connecting to Interactive Brokers..."));
 }
 
 void PortfolioOptimizationPage::_scan_testmode() {
-    state_->begin_run();
-    state_->status->showMessage(i18n::tr("Loading test dummy data…", "Lade Test-Dummy-Daten …"));
-    scan_ib_btn->setEnabled(false);
-    _open_scan_dialog(i18n::tr("progress.loading_options", "Loading options..."),
-                      i18n::tr("progress.loading_test_data", "Loading test data..."));
-
-    delete ib_worker;
-    auto* worker = new TestModeWorker(this);
-    ib_worker = worker;
-    connect(worker, &TestModeWorker::progress, scan_progress_dialog.data(), &OptimizationProgressDialog::update_progress);
-    connect(worker, &TestModeWorker::finished, this,
-            [this](const PortfolioPtr& portfolio, const std::optional<QString>& error) {
-                _on_ib_scanned(portfolio, error, std::nullopt);
-            });
-    worker->start();
-}
-
-void PortfolioOptimizationPage::_open_scan_dialog(const QString& title, const QString& message) {
-    _close_scan_dialog();
-    scan_cancelled_ = false;
-    scan_progress_dialog = new OptimizationProgressDialog(window(), title, message);
-    connect(scan_progress_dialog.data(), &OptimizationProgressDialog::cancel_requested, this,
-            &PortfolioOptimizationPage::_cancel_scan);
-    scan_progress_dialog->show();
-}
-
-void PortfolioOptimizationPage::_cancel_scan() {
-    scan_cancelled_ = true;
-    // The test data take a moment only: their result is dropped when it arrives.
-    if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) scan->request_stop();
-}
-
-void PortfolioOptimizationPage::_close_scan_dialog() {
-    if (scan_progress_dialog) {
-        scan_progress_dialog->close();
-        scan_progress_dialog->deleteLater();
-    }
-    scan_progress_dialog = nullptr;
+    state_->status()->show_message(i18n::tr("Loading test dummy data…", "Lade Test-Dummy-Daten …"));
+    auto* worker = new TestModeWorker;
+    worker->setObjectName("testModeWorker");
+    scan_run_->start(worker, &TestModeWorker::finished,
+                     [this](const PortfolioPtr& portfolio, const std::optional<QString>& error) {
+                         _on_ib_scanned(portfolio, error, std::nullopt, std::nullopt);
+                     },
+                     i18n::tr("progress.loading_options", "Loading options..."),
+                     i18n::tr("progress.loading_test_data", "Loading test data..."));
 }
 
 void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<QString>& error,
-                                               const std::optional<QString>& status) {
-    _close_scan_dialog();
-    scan_ib_btn->setEnabled(true);
-    const bool cancelled = std::exchange(scan_cancelled_, false);
-    state_->end_run();
-    // Whatever arrived after Cancel: the page keeps what it showed.
-    if (cancelled) {
-        state_->status->showMessage(i18n::tr("status.scan_cancelled", "IB Scan cancelled."), SCAN_STATUS_TIMEOUT_MS);
-        return;
-    }
-    std::optional<ScanSummary> summary;
-    if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) summary = scan->result_summary;
+                                               const std::optional<QString>& status,
+                                               const std::optional<ScanSummary>& summary) {
     // Why nothing was quoted goes first: the line is cut at the window's edge.
     const std::optional<QString> why = market_data_hint_text(summary);
     const QString hint = why ? *why + ". " : QString();
     if (error) {
-        state_->status->showMessage(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + hint + *error,
-                                    SCAN_STATUS_TIMEOUT_MS);
+        state_->status()->show_message(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + hint + *error,
+                                       SCAN_STATUS_TIMEOUT_MS);
         return;
     }
     const PortfolioPtr received = portfolio ? portfolio : std::make_shared<Portfolio>();
@@ -168,24 +122,18 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
     base = base.replace('\n', ' ').replace('\r', ' ').trimmed();
     QString options = QString::number(with_delta) + " " + i18n::tr("options", "Optionen");
     if (const auto kinds = data_kind_counts_text(summary)) options += " (" + *kinds + ")";
-    state_->status->showMessage(hint + base + " " + options + ", " + QString::number(on_front) + " " +
-                                    i18n::tr("on Pareto front.", "auf Pareto-Front."),
-                                SCAN_STATUS_TIMEOUT_MS);
+    state_->status()->show_message(hint + base + " " + options + ", " + QString::number(on_front) + " " +
+                                       i18n::tr("on Pareto front.", "auf Pareto-Front."),
+                                   SCAN_STATUS_TIMEOUT_MS);
 
     // The report counts every option received, also those left out for lacking a delta.
     run_guarded([&] { _update_scan_report(*received, summary); }, "scan report");
 }
 
-void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) {
-    auto working_set = std::make_shared<Portfolio>();
-    if (portfolio)
-        for (const auto& p : portfolio->positions)
-            if (p && p->option && p->option->delta) working_set->positions.push_back(p);
-    state_->_all_portfolio = working_set;
-    state_->_scan_time = QDateTime::currentDateTimeUtc();
+void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) { state_->set_working_set(portfolio); }
 
-    state_->_selected_positions.clear();
-    state_->_active_position = nullptr;
+void PortfolioOptimizationPage::_show_working_set() {
+    const PortfolioPtr& working_set = state_->all_portfolio();
     // A chosen optimized portfolio stays chosen and shown; only the manual one is emptied.
     if (_showing_manual_portfolio()) {
         portfolio_list->clear_positions();
@@ -196,7 +144,6 @@ void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) 
     portfolio_table->load_portfolio(working_set);
     // The chart is drawn once, below, with the table's first row as the active option.
     pareto_chart->setVisible(true);
-    emit state_->working_set_changed();
 
     if (!working_set->positions.empty()) {
         _options_overview_group->setVisible(true);
@@ -207,25 +154,28 @@ void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) 
                 &PortfolioOptimizationPage::_on_table_selection_changed, Qt::UniqueConnection);
     _on_table_selection_changed();
     // The emptied manual portfolio must not linger in the portfolio chart as "Custom".
-    if (!state_->_optimized_portfolios.empty()) _refresh_portfolio_chart();
+    if (!state_->optimized_portfolios().empty()) _refresh_portfolio_chart();
 }
 
 void PortfolioOptimizationPage::_update_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
                                                     const QString& source) {
-    state_->_last_scan_report = build_scan_report(portfolio, summary, source);
-    state_->_last_scan_summary = summary;
-    scan_report_label->setEnabled(true);
-    scan_report_label->setVisible(true);
+    state_->set_scan_report(build_scan_report(portfolio, summary, source), summary);
+}
+
+void PortfolioOptimizationPage::_show_scan_report_link() {
+    const bool shown = state_->last_scan_report().has_value();
+    scan_report_label->setEnabled(shown);
+    scan_report_label->setVisible(shown);
 }
 
 void PortfolioOptimizationPage::_show_scan_report_dialog() {
-    if (!state_->_last_scan_report) return;
+    if (!state_->last_scan_report()) return;
     QDialog dialog(window());
     dialog.setObjectName("scanReportDialog");
     dialog.setWindowTitle(i18n::tr("Result Log", "Ergebnis Protokoll"));
     dialog.resize(REPORT_DIALOG_WIDTH, REPORT_DIALOG_HEIGHT);
     auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QPlainTextEdit(*state_->_last_scan_report);
+    auto* text = new QPlainTextEdit(*state_->last_scan_report());
     text->setObjectName("scanReportText");
     text->setReadOnly(true);
     layout->addWidget(text);

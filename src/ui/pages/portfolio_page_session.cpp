@@ -46,15 +46,15 @@ void PortfolioOptimizationPage::collect_session(Session& s) const {
     s.scanner = scanner;
     s.optimization = SessionOptimization{optimization_settings->get_settings(), optimization_settings->get_topsis_weights()};
 
-    s.scan_time = state_->_scan_time;
-    s.working_set = state_->_all_portfolio ? state_->_all_portfolio : std::make_shared<Portfolio>();
-    s.manual_portfolio = state_->_selected_positions;
-    s.active_position = state_->_active_position;
-    s.portfolios = state_->_shared_optimized_portfolios;
-    s.recommended = state_->_recommended_portfolio;
-    s.selected = state_->_selected_optimized;
-    s.scan_summary = state_->_last_scan_summary;
-    if (state_->_last_scan_report) s.scan_report = state_->_last_scan_report->toStdString();
+    s.scan_time = state_->scan_time();
+    s.working_set = state_->all_portfolio() ? state_->all_portfolio() : std::make_shared<Portfolio>();
+    s.manual_portfolio = state_->selected_positions();
+    s.active_position = state_->active_position();
+    s.portfolios = state_->optimized_portfolios();
+    s.recommended = state_->recommended_portfolio();
+    s.selected = state_->selected_optimized();
+    s.scan_summary = state_->last_scan_summary();
+    if (state_->last_scan_report()) s.scan_report = state_->last_scan_report()->toStdString();
 }
 
 void PortfolioOptimizationPage::restore_session(const Session& s) {
@@ -74,34 +74,30 @@ void PortfolioOptimizationPage::restore_session(const Session& s) {
     if (const auto& o = s.optimization) optimization_settings->set_settings(o->settings, o->weights);
 
     // The results first: applying the working set redraws the portfolio chart from them.
-    state_->_shared_optimized_portfolios = s.portfolios;
-    state_->_optimized_portfolios = s.portfolios;
-    state_->_recommended_portfolio = s.recommended;
-    _apply_portfolio(s.working_set);
-    state_->_scan_time = s.scan_time;
-    const bool has_options = !state_->_all_portfolio->positions.empty();
+    state_->set_results(s.portfolios, s.recommended);
+    state_->set_working_set(s.working_set, s.scan_time);
+    const bool has_options = state_->has_options();
     _options_overview_group->setVisible(has_options);
     _optimization_settings_group->setVisible(has_options);
     pareto_chart->setVisible(has_options);
 
+    std::vector<PositionPtr> manual;
     for (const auto& p : s.manual_portfolio)
-        if (contains(state_->_all_portfolio->positions, p)) state_->_selected_positions.push_back(p);
+        if (contains(state_->all_portfolio()->positions, p)) manual.push_back(p);
+    state_->set_selected_positions(std::move(manual));
 
-    portfolio_selector->set_optimized_portfolios(state_->_optimized_portfolios, state_->_recommended_portfolio);
+    portfolio_selector->set_optimized_portfolios(state_->optimized_portfolios(), state_->recommended_portfolio());
     _portfolio_overview_group->setVisible(!s.portfolios.empty());
     const std::optional<PortfolioSelection> selected = s.selected;
     if (selected) portfolio_selector->select_portfolio(*selected);
     // Shows the chosen portfolio's positions and metrics and redraws both charts.
     _on_optimized_portfolio_selected(selected);
 
-    if (s.active_position && contains(state_->_all_portfolio->positions, s.active_position))
+    if (s.active_position && contains(state_->all_portfolio()->positions, s.active_position))
         portfolio_table->highlight_position(s.active_position);
 
-    state_->_last_scan_summary = s.scan_summary;
-    if (s.scan_report) state_->_last_scan_report = QString::fromStdString(*s.scan_report);
-    else state_->_last_scan_report.reset();
-    scan_report_label->setEnabled(s.scan_report.has_value());
-    scan_report_label->setVisible(s.scan_report.has_value());
+    state_->set_scan_report(s.scan_report ? std::optional<QString>(QString::fromStdString(*s.scan_report)) : std::nullopt,
+                            s.scan_summary);
 }
 
 }  // namespace velmora

@@ -268,18 +268,21 @@ void QuickOptimizationPage::_clear_results() {
 }
 
 void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolioPtr>& portfolios, const QVariantMap& weights) {
+    display_results(portfolios, weights, quick_best_places(portfolios, topsis_weights_from_map(weights)));
+}
+
+void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolioPtr>& portfolios,
+                                            const QVariantMap& weights, const std::vector<QuickPlace>& places) {
     results_tile_->show();
     charts_tile_->show();
     _clear_results();
     shown_portfolios_ = portfolios;
     shown_weights_ = weights;
-    if (portfolios.empty()) return;
+    shown_places_ = places;
+    if (portfolios.empty() || places.empty()) return;
 
     TopsisWeights normalized = topsis_weights_from_map(weights);
     normalized.normalize();
-    std::vector<QuickPlace> places = score_front_one(portfolios, normalized);
-    if (places.empty()) return;
-    if (places.size() > QUICK_PLACES) places.resize(QUICK_PLACES);
 
     for (std::size_t i = 0; i < places.size(); ++i) {
         const int place = int(i) + 1;
@@ -327,7 +330,7 @@ void QuickOptimizationPage::retranslate_ui() {
     if (!_is_optimizing) optimize_btn->setText(i18n::tr("quick.optimize_btn_done", "Optimize"));
     topsis_triangle->retranslate_ui();
     // The boxes and charts carry translated captions: show the same results again.
-    if (!portfolio_boxes.empty()) display_results(*shown_portfolios_, shown_weights_);
+    if (!portfolio_boxes.empty()) display_results(*shown_portfolios_, shown_weights_, shown_places_);
 }
 
 }  // namespace velmora

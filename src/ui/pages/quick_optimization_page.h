@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/models.h"
+#include "core/portfolio/quick_optimization.h"
 #include "core/portfolio/topsis.h"
 #include "core/session/session.h"
 
@@ -39,7 +40,11 @@ public:
     void set_optimizing(bool on);
     bool is_optimizing() const { return _is_optimizing; }
     QVariantMap get_topsis_weights() const;
+    // Shows the best three front-1 portfolios of `portfolios` as scored with `weights`.
     void display_results(const std::vector<OptimizedPortfolioPtr>& portfolios, const QVariantMap& weights);
+    // The same with the places a quick run has already scored (quick_best_places).
+    void display_results(const std::vector<OptimizedPortfolioPtr>& portfolios, const QVariantMap& weights,
+                         const std::vector<QuickPlace>& places);
     void retranslate_ui();
     // Session files (quick_page_session.cpp): the page's inputs and shown results, and showing
     // them again. Without a part, or without shown results, the result tiles are hidden.
@@ -91,6 +96,7 @@ private:
     // absent while none are shown.
     std::optional<std::vector<OptimizedPortfolioPtr>> shown_portfolios_;
     QVariantMap shown_weights_;
+    std::vector<QuickPlace> shown_places_;
 };
 
 }  // namespace velmora

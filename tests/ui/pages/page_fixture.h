@@ -34,6 +34,7 @@
 #include "ui/widgets/optimization_settings_widget.h"
 #include "ui/widgets/portfolio_table_widget.h"
 #include "ui/widgets/sortable_portfolio_proxy.h"
+#include "ui/ui_lookup.h"
 
 namespace velmora::test {
 
@@ -78,7 +79,9 @@ protected:
         button->click();
         ASSERT_TRUE(wait_until([&] { return button->isEnabled(); }, 60000)) << "the optimization did not end";
     }
-    QString status() const { return window->status->currentMessage(); }
+    QString status() const { return window->statusBar()->currentMessage(); }
+    // The progress dialog of the scan or optimization going on, or null.
+    OptimizationProgressDialog* progress_dialog() const { return shown_progress_dialog(window.get()); }
     int table_rows() const { return page->portfolio_table->proxy() ? page->portfolio_table->proxy()->rowCount() : 0; }
 
     std::unique_ptr<MainWindow> window;

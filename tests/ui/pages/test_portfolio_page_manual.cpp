@@ -27,15 +27,15 @@ int selected_source_row(PortfolioOptimizationPage* page) {
 
 TEST_F(PageTest, AddingTheSameOptionThreeTimesGivesOneLineOfThreeContracts) {
     scan_test_data();
-    const PositionPtr first = state->_all_portfolio->positions[4];
+    const PositionPtr first = state->all_portfolio()->positions[4];
     QStringList messages;
     for (int i = 0; i < 3; ++i) {
         emit page->portfolio_table->position_add_requested(4);
         messages << status();
     }
 
-    ASSERT_EQ(state->_selected_positions.size(), 1u);
-    EXPECT_EQ(state->_selected_positions[0], first) << "the working set's own record";
+    ASSERT_EQ(state->selected_positions().size(), 1u);
+    EXPECT_EQ(state->selected_positions()[0], first) << "the working set's own record";
     EXPECT_EQ(first->contracts, 3);
     ASSERT_EQ(page->portfolio_list->count(), 1);
     EXPECT_TRUE(page->portfolio_list->item(0)->text().endsWith(" × 3")) << page->portfolio_list->item(0)->text().toStdString();
@@ -47,26 +47,26 @@ TEST_F(PageTest, AddingTheSameOptionThreeTimesGivesOneLineOfThreeContracts) {
 
 TEST_F(PageTest, TableAddOutsideTheWorkingSetDoesNothing) {
     page->_on_table_add_requested(0);  // before any scan
-    EXPECT_TRUE(state->_selected_positions.empty());
+    EXPECT_TRUE(state->selected_positions().empty());
     scan_test_data();
     for (int row : {-1, TEST_DATA_COUNT, TEST_DATA_COUNT + 5}) page->_on_table_add_requested(row);
-    EXPECT_TRUE(state->_selected_positions.empty());
+    EXPECT_TRUE(state->selected_positions().empty());
     EXPECT_EQ(page->portfolio_list->count(), 0);
 }
 
 TEST_F(PageTest, ChartAddAndRemoveKeepListMetricsAndChartInStep) {
     scan_test_data();
-    const auto& all = state->_all_portfolio->positions;
+    const auto& all = state->all_portfolio()->positions;
     emit page->pareto_chart->position_add_requested(all[0]);
     emit page->pareto_chart->position_add_requested(all[1]);
-    ASSERT_EQ(state->_selected_positions.size(), 2u);
+    ASSERT_EQ(state->selected_positions().size(), 2u);
     EXPECT_EQ(page->portfolio_metrics->value_label(PortfolioMetricsWidget::OPTION_COUNT)->text(), "2");
     ASSERT_TRUE(page->_build_custom_portfolio());
     EXPECT_EQ(page->_build_custom_portfolio()->num_contracts, 2);
 
     emit page->portfolio_list->position_remove_requested(all[0]);
-    ASSERT_EQ(state->_selected_positions.size(), 1u);
-    EXPECT_EQ(state->_selected_positions[0], all[1]);
+    ASSERT_EQ(state->selected_positions().size(), 1u);
+    EXPECT_EQ(state->selected_positions()[0], all[1]);
     EXPECT_EQ(page->portfolio_list->count(), 1);
     EXPECT_EQ(status(), "Option removed: " + QString::fromStdString(all[0]->option->ticker) + " " +
                             ui::short_text(all[0]->option->strike));
@@ -74,10 +74,10 @@ TEST_F(PageTest, ChartAddAndRemoveKeepListMetricsAndChartInStep) {
 
     // Removing what is not in the manual portfolio changes nothing.
     emit page->portfolio_list->position_remove_requested(all[7]);
-    EXPECT_EQ(state->_selected_positions.size(), 1u);
+    EXPECT_EQ(state->selected_positions().size(), 1u);
 
     emit page->portfolio_list->position_remove_requested(all[1]);
-    EXPECT_TRUE(state->_selected_positions.empty());
+    EXPECT_TRUE(state->selected_positions().empty());
     EXPECT_EQ(page->_build_custom_portfolio(), nullptr) << "no custom point for an empty manual portfolio";
 }
 
@@ -85,21 +85,21 @@ TEST_F(PageTest, RemovingWhileAnOptimizedPortfolioIsShownOnlyExplains) {
     scan_test_data();
     page->_on_table_add_requested(0);
     optimize();
-    ASSERT_FALSE(state->_optimized_portfolios.empty());
-    const OptimizedPortfolioPtr shown = state->_optimized_portfolios.front();
+    ASSERT_FALSE(state->optimized_portfolios().empty());
+    const OptimizedPortfolioPtr shown = state->optimized_portfolios().front();
     page->_on_optimized_portfolio_selected(PortfolioSelection{shown});
 
-    emit page->portfolio_list->position_remove_requested(state->_selected_positions[0]);
+    emit page->portfolio_list->position_remove_requested(state->selected_positions()[0]);
     EXPECT_EQ(status(), "Only in Custom Portfolio can options be removed.");
-    EXPECT_EQ(state->_selected_positions.size(), 1u);
+    EXPECT_EQ(state->selected_positions().size(), 1u);
     EXPECT_EQ(page->portfolio_list->count(), static_cast<int>(shown->positions.size()));
 }
 
 TEST_F(PageTest, ChartClickSelectsTheTableRowAndTheDetailView) {
     scan_test_data();
-    const PositionPtr target = state->_all_portfolio->positions[42];
+    const PositionPtr target = state->all_portfolio()->positions[42];
     emit page->pareto_chart->position_clicked(target);
-    EXPECT_EQ(state->_active_position, target);
+    EXPECT_EQ(state->active_position(), target);
     EXPECT_EQ(page->single_view->position(), target);
     EXPECT_EQ(selected_source_row(page), 42);
 }
@@ -109,40 +109,40 @@ TEST_F(PageTest, TableSelectionFollowsIntoDetailViewAndActiveOption) {
     page->portfolio_table->table_view->selectRow(10);
     const int row = selected_source_row(page);
     ASSERT_GE(row, 0);
-    EXPECT_EQ(state->_active_position, state->_all_portfolio->positions[row]);
-    EXPECT_EQ(page->single_view->position(), state->_active_position);
+    EXPECT_EQ(state->active_position(), state->all_portfolio()->positions[row]);
+    EXPECT_EQ(page->single_view->position(), state->active_position());
 }
 
 TEST_F(PageTest, ClickingALineOfAnOptimizedPortfolioLeavesTheTableSelection) {
     scan_test_data();
     optimize();
-    const OptimizedPortfolioPtr shown = state->_optimized_portfolios.front();
+    const OptimizedPortfolioPtr shown = state->optimized_portfolios().front();
     page->_on_optimized_portfolio_selected(PortfolioSelection{shown});
     page->portfolio_table->table_view->selectRow(3);
     const int row_before = selected_source_row(page);
 
     emit page->portfolio_list->position_selected(shown->positions.front());
-    EXPECT_EQ(state->_active_position, shown->positions.front());
+    EXPECT_EQ(state->active_position(), shown->positions.front());
     EXPECT_EQ(page->single_view->position(), shown->positions.front());
     EXPECT_EQ(selected_source_row(page), row_before);
 
     // A line of the manual portfolio is the working set's own record: the table follows.
     page->_on_optimized_portfolio_selected(PortfolioSelection{CustomPortfolioChoice{}});
     page->_on_table_add_requested(60);
-    emit page->portfolio_list->position_selected(state->_all_portfolio->positions[60]);
+    emit page->portfolio_list->position_selected(state->all_portfolio()->positions[60]);
     EXPECT_EQ(selected_source_row(page), 60);
 }
 
 TEST_F(PageTest, ANewScanEmptiesTheManualPortfolioButKeepsRaisedCounts) {
     scan_test_data();
-    const PortfolioPtr first_set = state->_all_portfolio;
+    const PortfolioPtr first_set = state->all_portfolio();
     page->_on_table_add_requested(2);
     page->_on_table_add_requested(2);
     ASSERT_EQ(first_set->positions[2]->contracts, 2);
     scan();
-    EXPECT_NE(state->_all_portfolio, first_set);
-    EXPECT_TRUE(state->_selected_positions.empty());
+    EXPECT_NE(state->all_portfolio(), first_set);
+    EXPECT_TRUE(state->selected_positions().empty());
     EXPECT_EQ(page->portfolio_list->count(), 0);
     EXPECT_EQ(page->portfolio_metrics->value_label(PortfolioMetricsWidget::OPTION_COUNT)->text(), "0");
-    EXPECT_EQ(state->_all_portfolio->positions[2]->contracts, 1) << "a new scan brings new records";
+    EXPECT_EQ(state->all_portfolio()->positions[2]->contracts, 1) << "a new scan brings new records";
 }

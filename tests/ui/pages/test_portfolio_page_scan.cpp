@@ -66,25 +66,6 @@ void on_next_modal(const std::function<void(QWidget*)>& check) {
 
 }  // namespace
 
-TEST_F(PageTest, TickerTextIsSplitTrimmedAndUpperCased) {
-    struct Case {
-        const char* name;
-        QString text;
-        std::vector<std::string> want;
-    };
-    const Case cases[] = {
-        {"lower case, stray spaces, empty piece", " intc ,, ko ", {"INTC", "KO"}},
-        {"duplicates are kept in order", "aapl,KO,AAPL", {"AAPL", "KO", "AAPL"}},
-        {"nothing but commas", " , ,,", {}},
-        {"empty", "", {}},
-        {"one ticker", "t", {"T"}},
-    };
-    for (const auto& c : cases) {
-        page->tickers_edit->setText(c.text);
-        EXPECT_EQ(page->_parse_tickers(), c.want) << c.name;
-    }
-}
-
 TEST_F(PageTest, AfterConstructionOnlyTheScannerTileShows) {
     window->show();
     EXPECT_TRUE(page->_config_group->isVisible());
@@ -127,10 +108,10 @@ TEST_F(PageTest, TestModeScanShowsTheSyntheticSetWhateverTheTickerField) {
     page->tickers_edit->setText("");
     scan();
 
-    ASSERT_TRUE(state->_all_portfolio);
-    ASSERT_EQ(state->_all_portfolio->positions.size(), std::size_t(TEST_DATA_COUNT));
+    ASSERT_TRUE(state->all_portfolio());
+    ASSERT_EQ(state->all_portfolio()->positions.size(), std::size_t(TEST_DATA_COUNT));
     int pareto = 0;
-    for (const auto& p : state->_all_portfolio->positions) pareto += p->is_pareto;
+    for (const auto& p : state->all_portfolio()->positions) pareto += p->is_pareto;
     EXPECT_EQ(status(), QString("IB Scan completed. 100 options, %1 on Pareto front.").arg(pareto));
     EXPECT_EQ(table_rows(), TEST_DATA_COUNT);
     EXPECT_TRUE(page->_options_overview_group->isVisible());
@@ -138,22 +119,22 @@ TEST_F(PageTest, TestModeScanShowsTheSyntheticSetWhateverTheTickerField) {
     EXPECT_FALSE(page->_portfolio_overview_group->isVisible());
     EXPECT_TRUE(page->scan_report_label->isVisible());
     EXPECT_TRUE(page->scan_report_label->isEnabled());
-    EXPECT_FALSE(page->scan_progress_dialog);
+    EXPECT_FALSE(progress_dialog());
     // The table's first row is the active option, shown in the detail view.
-    ASSERT_TRUE(state->_active_position);
-    EXPECT_EQ(page->single_view->position(), state->_active_position);
-    ASSERT_TRUE(state->_last_scan_report);
-    EXPECT_TRUE(state->_last_scan_report->startsWith("Ergebnis-Protokoll – IB Scan\n"));
-    EXPECT_TRUE(state->_last_scan_report->contains("Aktive Optionen nach Filter: 100"));
+    ASSERT_TRUE(state->active_position());
+    EXPECT_EQ(page->single_view->position(), state->active_position());
+    ASSERT_TRUE(state->last_scan_report());
+    EXPECT_TRUE(state->last_scan_report()->startsWith("Ergebnis-Protokoll – IB Scan\n"));
+    EXPECT_TRUE(state->last_scan_report()->contains("Aktive Optionen nach Filter: 100"));
 }
 
 TEST_F(PageTest, AScanWithoutTickersStartsNothing) {
     page->tickers_edit->setText(" , ");
     page->scan_ib_btn->click();
     EXPECT_EQ(status(), "Please enter at least one ticker.");
-    EXPECT_EQ(page->ib_worker, nullptr);
+    EXPECT_EQ(window->findChild<IBScanWorker*>(), nullptr);
     EXPECT_TRUE(page->scan_ib_btn->isEnabled());
-    EXPECT_FALSE(page->scan_progress_dialog);
+    EXPECT_FALSE(progress_dialog());
 }
 
 TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
@@ -180,7 +161,7 @@ TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
         page->min_return_spin->setValue(12.5);
         page->min_strike_spin->setValue(25);
         scan();
-        auto* worker = qobject_cast<IBScanWorker*>(page->ib_worker);
+        auto* worker = window->findChild<IBScanWorker*>("ibScanWorker");
         ASSERT_TRUE(worker) << c.name;
         const ScanParameters& p = worker->parameters();
         EXPECT_EQ(p.tickers, (std::vector<std::string>{"KO", "T"})) << c.name;
@@ -196,44 +177,45 @@ TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
     }
     QSettings().setValue("tws/market_data", "delayed-frozen");
     scan();
-    ASSERT_TRUE(qobject_cast<IBScanWorker*>(page->ib_worker));
-    EXPECT_EQ(qobject_cast<IBScanWorker*>(page->ib_worker)->parameters().market_data, MarketDataSetting::DelayedFrozen);
+    ASSERT_TRUE(window->findChild<IBScanWorker*>("ibScanWorker"));
+    EXPECT_EQ(window->findChild<IBScanWorker*>("ibScanWorker")->parameters().market_data,
+              MarketDataSetting::DelayedFrozen);
 }
 
 TEST_F(PageTest, AFailedScanAfterAGoodOneKeepsTheOptionsAndTheReport) {
     scan_test_data();
-    const PortfolioPtr before = state->_all_portfolio;
-    const QString report = *state->_last_scan_report;
+    const PortfolioPtr before = state->all_portfolio();
+    const QString report = *state->last_scan_report();
 
     QSettings().setValue("tws/port", closed_port());
     window->testmode_action->setChecked(false);
     page->tickers_edit->setText("KO");
     scan();
     EXPECT_TRUE(status().startsWith("IB Scan failed: Verbindung zu TWS/IB Gateway fehlgeschlagen")) << status().toStdString();
-    EXPECT_EQ(state->_all_portfolio, before);
-    EXPECT_EQ(*state->_last_scan_report, report);
+    EXPECT_EQ(state->all_portfolio(), before);
+    EXPECT_EQ(*state->last_scan_report(), report);
     EXPECT_EQ(table_rows(), TEST_DATA_COUNT);
     EXPECT_FALSE(page->scan_report_label->isHidden());
     EXPECT_TRUE(page->scan_ib_btn->isEnabled());
-    EXPECT_FALSE(page->scan_progress_dialog);
+    EXPECT_FALSE(progress_dialog());
 }
 
 TEST_F(PageTest, OptionsWithoutDeltaCountInTheReportButAreNotShown) {
     auto received = std::make_shared<Portfolio>();
     received->positions = {put("KO", 55, -0.2, true), put("KO", 57.5, std::nullopt), put("T", 20, -0.3)};
-    page->_on_ib_scanned(received, std::nullopt, QString("3 Optionen gefunden,\n3 nach Filter"));
+    page->_on_ib_scanned(received, std::nullopt, QString("3 Optionen gefunden,\n3 nach Filter"), std::nullopt);
 
-    ASSERT_EQ(state->_all_portfolio->positions.size(), 2u);
-    EXPECT_EQ(state->_all_portfolio->positions[0], received->positions[0]) << "the same records, not copies";
-    EXPECT_EQ(state->_all_portfolio->positions[1], received->positions[2]);
+    ASSERT_EQ(state->all_portfolio()->positions.size(), 2u);
+    EXPECT_EQ(state->all_portfolio()->positions[0], received->positions[0]) << "the same records, not copies";
+    EXPECT_EQ(state->all_portfolio()->positions[1], received->positions[2]);
     EXPECT_EQ(table_rows(), 2);
     EXPECT_EQ(status(), "3 Optionen gefunden, 3 nach Filter 2 options, 1 on Pareto front.");
-    EXPECT_TRUE(state->_last_scan_report->contains("Aktive Optionen nach Filter: 3\n  KO: 2 Kontrakte\n  T: 1 Kontrakte"));
+    EXPECT_TRUE(state->last_scan_report()->contains("Aktive Optionen nach Filter: 3\n  KO: 2 Kontrakte\n  T: 1 Kontrakte"));
 }
 
 TEST_F(PageTest, AScanWithoutOptionsShowsTheChartButNotTheTiles) {
     window->show();
-    page->_on_ib_scanned(std::make_shared<Portfolio>(), std::nullopt, std::nullopt);
+    page->_on_ib_scanned(std::make_shared<Portfolio>(), std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(status(), "IB Scan completed. 0 options, 0 on Pareto front.");
     EXPECT_FALSE(page->_options_overview_group->isVisible());
     EXPECT_FALSE(page->_optimization_settings_group->isVisible());
@@ -252,7 +234,7 @@ TEST_F(PageTest, TheReportLinkOpensTheResultLog) {
     });
     emit page->scan_report_label->clicked();
     EXPECT_EQ(title, "Result Log");
-    EXPECT_EQ(shown, *state->_last_scan_report);
+    EXPECT_EQ(shown, *state->last_scan_report());
 }
 
 TEST_F(PageTest, SettingsMenuOpensTheConnectionDialog) {

@@ -40,14 +40,14 @@ QString metric(PortfolioOptimizationPage* page, PortfolioMetricsWidget::Row row)
 
 // Everything the page shows names the portfolio the window holds as chosen.
 void expect_one_portfolio_shown(PortfolioOptimizationPage* page, WindowState* state, const std::string& where) {
-    const auto chosen = state->_selected_optimized;
+    const auto chosen = state->selected_optimized();
     const auto listed = page->portfolio_selector->get_selected_portfolio();
     const auto marked = page->portfolio_pareto_chart->selection();
     if (is_custom(chosen)) {
         EXPECT_TRUE(is_custom(listed)) << where << ": the list marks another portfolio";
         EXPECT_TRUE(marked && std::holds_alternative<CustomPortfolioChoice>(*marked)) << where << ": chart marker";
-        EXPECT_EQ(page->portfolio_list->get_positions(), state->_selected_positions) << where << ": positions";
-        EXPECT_EQ(metric(page, PortfolioMetricsWidget::OPTION_COUNT), QString::number(state->_selected_positions.size()))
+        EXPECT_EQ(page->portfolio_list->get_positions(), state->selected_positions()) << where << ": positions";
+        EXPECT_EQ(metric(page, PortfolioMetricsWidget::OPTION_COUNT), QString::number(state->selected_positions().size()))
             << where << ": metrics";
         return;
     }
@@ -63,8 +63,8 @@ void expect_one_portfolio_shown(PortfolioOptimizationPage* page, WindowState* st
 
 // The first listed portfolio of front 1 that is not the recommendation.
 OptimizedPortfolioPtr another_front_one(WindowState* state) {
-    for (const auto& p : state->_optimized_portfolios)
-        if (p->pareto_rank == 1 && !(state->_recommended_portfolio && *p == *state->_recommended_portfolio)) return p;
+    for (const auto& p : state->optimized_portfolios())
+        if (p->pareto_rank == 1 && !(state->recommended_portfolio() && *p == *state->recommended_portfolio())) return p;
     return nullptr;
 }
 
@@ -118,7 +118,7 @@ TEST_F(SelectionTest, TheChosenPortfolioStaysChosenAcrossPageAndLanguageSwitches
     window->_sidebar->setCurrentRow(0);
     window->_sidebar->setCurrentRow(1);
     expect_one_portfolio_shown(page, state, "after a page switch");
-    EXPECT_EQ(*portfolio_of(state->_selected_optimized), *chosen);
+    EXPECT_EQ(*portfolio_of(state->selected_optimized()), *chosen);
 
     test::language_action(*window, "Deutsch")->trigger();
     expect_one_portfolio_shown(page, state, "after a language switch");
@@ -130,9 +130,9 @@ TEST_F(SelectionTest, TheChosenPortfolioStaysChosenAcrossPageAndLanguageSwitches
     window->_sidebar->setCurrentRow(2);
     window->_sidebar->setCurrentRow(1);
     expect_one_portfolio_shown(page, state, "custom after a page switch");
-    emit page->portfolio_list->position_remove_requested(state->_selected_positions[0]);
+    emit page->portfolio_list->position_remove_requested(state->selected_positions()[0]);
     EXPECT_TRUE(status().startsWith("Option removed: ")) << status().toStdString();
-    EXPECT_EQ(state->_selected_positions.size(), 1u);
+    EXPECT_EQ(state->selected_positions().size(), 1u);
 }
 
 // Adding while an optimized portfolio is shown adds to the manual portfolio and shows it, so its
@@ -142,10 +142,10 @@ TEST_F(SelectionTest, AddingWhileAnOptimizedPortfolioIsShownShowsTheManualPortfo
     expect_one_portfolio_shown(page, state, "optimized chosen");
 
     page->_on_table_add_requested(5);
-    EXPECT_TRUE(is_custom(state->_selected_optimized));
+    EXPECT_TRUE(is_custom(state->selected_optimized()));
     expect_one_portfolio_shown(page, state, "after adding");
-    ASSERT_EQ(state->_selected_positions.size(), 2u);
-    emit page->portfolio_list->position_remove_requested(state->_selected_positions[1]);
+    ASSERT_EQ(state->selected_positions().size(), 2u);
+    emit page->portfolio_list->position_remove_requested(state->selected_positions()[1]);
     EXPECT_TRUE(status().startsWith("Option removed: ")) << status().toStdString();
     expect_one_portfolio_shown(page, state, "after removing");
 }
@@ -155,8 +155,8 @@ TEST_F(SelectionTest, AddingWhileAnOptimizedPortfolioIsShownShowsTheManualPortfo
 TEST_F(SelectionTest, AQuickRunAsksBeforeReplacingTheManualPortfolioAndLeavesOneSelection) {
     window->show();
     ASSERT_TRUE(optimize_and_choose({0, 1}));
-    const auto results = state->_optimized_portfolios;
-    const auto manual = state->_selected_positions;
+    const auto results = state->optimized_portfolios();
+    const auto manual = state->selected_positions();
 
     window->_sidebar->setCurrentRow(0);
     QuickOptimizationPage* quick = window->quick_optimization_page;
@@ -165,17 +165,17 @@ TEST_F(SelectionTest, AQuickRunAsksBeforeReplacingTheManualPortfolioAndLeavesOne
     quick->optimize_btn->click();
     EXPECT_TRUE(question.contains("manual portfolio (2 position(s))")) << question.toStdString();
     EXPECT_FALSE(quick->is_optimizing());
-    EXPECT_EQ(state->_selected_positions, manual);
-    EXPECT_EQ(state->_optimized_portfolios, results);
+    EXPECT_EQ(state->selected_positions(), manual);
+    EXPECT_EQ(state->optimized_portfolios(), results);
 
     answer_next_box_with("Replace", nullptr);
     quick->optimize_btn->click();
     ASSERT_TRUE(wait_until([&] { return !quick->is_optimizing(); }, 120000));
-    EXPECT_TRUE(state->_selected_positions.empty());
-    EXPECT_NE(state->_optimized_portfolios, results);
+    EXPECT_TRUE(state->selected_positions().empty());
+    EXPECT_NE(state->optimized_portfolios(), results);
     window->_sidebar->setCurrentRow(1);
     expect_one_portfolio_shown(page, state, "after the quick run");
-    EXPECT_TRUE(is_custom(state->_selected_optimized));
+    EXPECT_TRUE(is_custom(state->selected_optimized()));
 }
 
 // One return figure for one portfolio: the metrics panel shows the return after fees that the

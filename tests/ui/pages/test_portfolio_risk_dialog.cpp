@@ -125,7 +125,7 @@ TEST_F(RiskDialogTest, WindowAndCommandLineGiveTheSameFigures) {
 TEST_F(RiskDialogTest, PageOneAsksForThePortfolioItShows) {
     scan_test_data();
     optimize();
-    ASSERT_TRUE(state->_recommended_portfolio);
+    ASSERT_TRUE(state->recommended_portfolio());
     set_ev_input(*window, "stop_multiple", 3.0);
     set_ev_input(*window, "n_paths", SMALL_RUN);
 
@@ -133,7 +133,7 @@ TEST_F(RiskDialogTest, PageOneAsksForThePortfolioItShows) {
     EXPECT_EQ(status(), "The portfolio has no positions.");
     EXPECT_EQ(window->risk_dialog(), nullptr);
 
-    const OptimizedPortfolioPtr recommended = state->_recommended_portfolio;
+    const OptimizedPortfolioPtr recommended = state->recommended_portfolio();
     page->_on_portfolio_chart_clicked(PortfolioSelection{recommended});
     page->risk_btn->click();
     PortfolioRiskDialog* dialog = window->risk_dialog();
@@ -146,12 +146,12 @@ TEST_F(RiskDialogTest, PageOneAsksForThePortfolioItShows) {
     ASSERT_TRUE(wait_until([&] { return dialog->outcome().has_value(); }, RUN_WAIT_MS));
 
     // The manual portfolio with one option, shown again, replaces the portfolio in the same dialog.
-    page->_add_position_to_portfolio(state->_all_portfolio->positions.front());
+    page->_add_position_to_portfolio(state->all_portfolio()->positions.front());
     page->_on_portfolio_chart_clicked(PortfolioSelection{CustomPortfolioChoice{}});
     page->risk_btn->click();
     EXPECT_EQ(window->risk_dialog(), dialog);
     ASSERT_EQ(dialog->positions().size(), 1u);
-    EXPECT_EQ(dialog->positions()[0].option, *state->_all_portfolio->positions.front()->option);
+    EXPECT_EQ(dialog->positions()[0].option, *state->all_portfolio()->positions.front()->option);
     EXPECT_TRUE(dialog->windowTitle().endsWith("Custom Portfolio"));
     window->risk_dialog()->close();
 }

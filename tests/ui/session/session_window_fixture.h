@@ -94,7 +94,7 @@ inline Screen screen(MainWindow& w) {
         for (int i = 0; i < plot->itemCount(); ++i)
             if (auto* label = qobject_cast<QCPItemText*>(plot->item(i)))
                 s.chart_labels << label->text() + (label->visible() ? "" : " (hidden)");
-    s.report = w.state()->_last_scan_report.value_or("");
+    s.report = w.state()->last_scan_report().value_or("");
     s.report_link = page->scan_report_label->isVisibleTo(page);
     s.portfolio_tile = page->_portfolio_overview_group->isVisibleTo(page);
     s.scanner_tickers = page->tickers_edit->text();
@@ -130,10 +130,10 @@ inline void work_a_day(MainWindow& w, bool quick_run = true) {
     page->min_days_spin->setValue(9);
     page->optimization_settings->optimize_btn->click();
     ASSERT_TRUE(wait_until([&] { return page->optimization_settings->optimize_btn->isEnabled(); }, RUN_MS));
-    const auto& results = w.state()->_shared_optimized_portfolios;
+    const auto& results = w.state()->optimized_portfolios();
     ASSERT_GE(results.size(), 2u);
     page->_on_portfolio_chart_clicked(PortfolioSelection{results[1]});
-    page->portfolio_table->highlight_position(w.state()->_all_portfolio->positions[5]);
+    page->portfolio_table->highlight_position(w.state()->all_portfolio()->positions[5]);
 }
 
 // While it lives, answers every message box of the window with `button` and records the last.

@@ -44,12 +44,12 @@ TEST_F(SessionWindowTest, ACommandLineScanOpensInTheWindow) {
     EXPECT_TRUE(page->_options_overview_group->isVisibleTo(page));
     EXPECT_FALSE(page->_portfolio_overview_group->isVisibleTo(page));
     EXPECT_TRUE(page->scan_report_label->isVisibleTo(page));
-    const QString report = w.state()->_last_scan_report.value_or("");
+    const QString report = w.state()->last_scan_report().value_or("");
     EXPECT_TRUE(report.startsWith("Ergebnis-Protokoll – IB Scan")) << report.toStdString();
     EXPECT_TRUE(report.contains("Geladene Underlyings: KO, T")) << report.toStdString();
-    EXPECT_EQ(w.state()->_last_scan_summary->n_after_filter, scan.json().value("summary").toObject().value("n_after_filter").toInt());
+    EXPECT_EQ(w.state()->last_scan_summary()->n_after_filter, scan.json().value("summary").toObject().value("n_after_filter").toInt());
     int marked = 0;
-    for (const auto& p : w.state()->_all_portfolio->positions) marked += p->is_pareto;
+    for (const auto& p : w.state()->all_portfolio()->positions) marked += p->is_pareto;
     EXPECT_GT(marked, 0);
 
     // Optimizing the saved scan finds what optimizing everything the scan received finds (the
@@ -88,7 +88,7 @@ TEST_F(SessionWindowTest, QuickOnAWindowsSavedScanMatchesTheWindowsQuickRun) {
                                  "--session", quick_path});
     ASSERT_EQ(quick.code, 0) << quick.err.toStdString();
 
-    const auto& window_results = w.state()->_shared_optimized_portfolios;
+    const auto& window_results = w.state()->optimized_portfolios();
     const QJsonArray cli_results = quick.json().value("portfolios").toArray();
     ASSERT_FALSE(window_results.empty());
     ASSERT_EQ(window_results.size(), std::size_t(cli_results.size()));
@@ -107,8 +107,8 @@ TEST_F(SessionWindowTest, QuickOnAWindowsSavedScanMatchesTheWindowsQuickRun) {
             EXPECT_EQ(p.positions[k]->contracts, pos.value("contracts").toInt());
         }
     }
-    ASSERT_TRUE(w.state()->_recommended_portfolio);
-    EXPECT_EQ(QString::fromStdString(w.state()->_recommended_portfolio->name),
+    ASSERT_TRUE(w.state()->recommended_portfolio());
+    EXPECT_EQ(QString::fromStdString(w.state()->recommended_portfolio()->name),
               quick.json().value("recommendation").toObject().value("name").toString());
 
     // The command line's quick session shows in another window what this window shows after its run.

@@ -79,20 +79,20 @@ TEST_F(SessionWindowTest, ASavedSessionOpensAsItWasAndSavesTheSameBytes) {
     // The records are shared as after a scan: the manual portfolio holds working-set records and
     // the results' options are the working set's.
     const WindowState& state = *b.state();
-    ASSERT_EQ(state._selected_positions.size(), 3u);
-    for (const auto& p : state._selected_positions)
-        EXPECT_NE(std::find(state._all_portfolio->positions.begin(), state._all_portfolio->positions.end(), p),
-                  state._all_portfolio->positions.end());
-    EXPECT_EQ(state._selected_positions[0]->contracts, 2);
-    for (const auto& portfolio : state._shared_optimized_portfolios)
+    ASSERT_EQ(state.selected_positions().size(), 3u);
+    for (const auto& p : state.selected_positions())
+        EXPECT_NE(std::find(state.all_portfolio()->positions.begin(), state.all_portfolio()->positions.end(), p),
+                  state.all_portfolio()->positions.end());
+    EXPECT_EQ(state.selected_positions()[0]->contracts, 2);
+    for (const auto& portfolio : state.optimized_portfolios())
         for (const auto& pos : portfolio->positions)
-            EXPECT_TRUE(std::any_of(state._all_portfolio->positions.begin(), state._all_portfolio->positions.end(),
+            EXPECT_TRUE(std::any_of(state.all_portfolio()->positions.begin(), state.all_portfolio()->positions.end(),
                                     [&](const PositionPtr& w) { return w->option == pos->option; }));
     // The expected-value page offers the session's options.
     b._sidebar->setCurrentRow(2);
     const auto& offered = b.expectation_value_page->option_list();
-    ASSERT_EQ(offered.size(), state._all_portfolio->positions.size());
-    EXPECT_EQ(offered.front(), state._all_portfolio->positions.front()->option);
+    ASSERT_EQ(offered.size(), state.all_portfolio()->positions.size());
+    EXPECT_EQ(offered.front(), state.all_portfolio()->positions.front()->option);
 
     ASSERT_EQ(b.save_session_to(second), QString());
     EXPECT_EQ(read_file(second), read_file(first));
@@ -141,7 +141,7 @@ TEST_F(SessionWindowTest, BrokenFilesAreRefusedAndNothingOnScreenChanges) {
     ASSERT_TRUE(w.open_session_file(good));
     w.portfolio_page->_on_table_add_requested(0);  // unsaved work on screen
     const Screen shown = screen(w);
-    const PortfolioPtr working_set = w.state()->_all_portfolio;
+    const PortfolioPtr working_set = w.state()->all_portfolio();
     const QString title = w.windowTitle();
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString(c.name).replace(' ', '-') + ".velmora.json");
@@ -153,7 +153,7 @@ TEST_F(SessionWindowTest, BrokenFilesAreRefusedAndNothingOnScreenChanges) {
         EXPECT_TRUE(answer.text.startsWith("The session could not be opened. Nothing on screen was changed.")) << c.name;
         EXPECT_TRUE(answer.text.contains(c.expect)) << c.name << ":\n" << answer.text.toStdString();
         EXPECT_TRUE(w.status->currentMessage().startsWith("Session not opened: ")) << c.name;
-        EXPECT_EQ(w.state()->_all_portfolio, working_set) << c.name;
+        EXPECT_EQ(w.state()->all_portfolio(), working_set) << c.name;
         EXPECT_EQ(w.session_path(), good) << c.name;
         EXPECT_EQ(w.windowTitle(), title) << c.name;
         EXPECT_TRUE(w.has_unsaved_results()) << c.name;
