@@ -77,7 +77,7 @@ MainWindow::MainWindow(QWidget* parent, PageConstruction pages) : QMainWindow(pa
 
     _create_central_area();
     if (pages == PageConstruction::WithWindow)
-        _ensure_pages();
+        ensure_pages();
     else
         _sidebar->installEventFilter(this);  // the sidebar paints in the first frame
     connect(state_, &WindowState::working_set_changed, this,
@@ -96,7 +96,7 @@ void MainWindow::_create_menus() {
     _create_session_actions();
     export_options_action_ =
         file_menu_->addAction(export_options_text(), this, [this] {
-            _ensure_pages();
+            ensure_pages();
             portfolio_page->export_options_csv();
         });
     export_options_action_->setEnabled(false);
@@ -143,6 +143,7 @@ void MainWindow::_create_central_area() {
     sidebar_layout->setContentsMargins(0, 0, 0, 0);
     sidebar_layout->setSpacing(0);
     _sidebar = new QListWidget(sidebar_box);
+    _sidebar->setObjectName("sidebar");
     _sidebar->setFixedWidth(SIDEBAR_WIDTH);
     _sidebar->setProperty("sidebar", "true");
     _sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -151,6 +152,7 @@ void MainWindow::_create_central_area() {
     layout->addWidget(sidebar_box);
 
     stacked_widget = new QStackedWidget(central);
+    stacked_widget->setObjectName("pages");
     stacked_widget->setProperty("workPage", "true");
     layout->addWidget(stacked_widget, 1);
     setCentralWidget(central);
@@ -164,7 +166,7 @@ void MainWindow::_create_central_area() {
     _create_quick_optimization_page();
 }
 
-void MainWindow::_ensure_pages() {
+void MainWindow::ensure_pages() {
     if (portfolio_page) return;
     _create_portfolio_optimization_page();
     _create_expectation_value_page();
@@ -178,7 +180,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _sidebar && event->type() == QEvent::Paint) {
         _sidebar->removeEventFilter(this);
         // Queued: the frame being painted reaches the screen before the pages are built.
-        QTimer::singleShot(0, this, &MainWindow::_ensure_pages);
+        QTimer::singleShot(0, this, &MainWindow::ensure_pages);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -202,7 +204,7 @@ void MainWindow::_create_quick_optimization_page() {
     connect(state_, &WindowState::test_mode_changed, quick_optimization_page, &QuickOptimizationPage::set_test_mode);
     quick_flow_ = new QuickOptimizationFlow(quick_optimization_page, state_, this);
     // The quick run's results show on the portfolio page too: it is built before they arrive.
-    connect(quick_flow_, &QuickOptimizationFlow::results_arriving, this, &MainWindow::_ensure_pages);
+    connect(quick_flow_, &QuickOptimizationFlow::results_arriving, this, &MainWindow::ensure_pages);
     stacked_widget->addWidget(quick_optimization_page);
     _show_input_notices_of(quick_optimization_page);
 }
@@ -278,9 +280,9 @@ void MainWindow::_show_input_notice(const QString& message) { status->showMessag
 
 void MainWindow::_on_menu_changed(int index) {
     if (index < 0) return;
-    if (index != 0) _ensure_pages();
+    if (index != 0) ensure_pages();
     stacked_widget->setCurrentIndex(index);
-    if (index == PORTFOLIO_PAGE) portfolio_page->_on_page_shown();
+    if (index == PORTFOLIO_PAGE) portfolio_page->page_shown();
     if (index == EXPECTED_VALUE_PAGE) expectation_value_page->_refresh_options_from_source();
 }
 
@@ -289,8 +291,8 @@ void MainWindow::_update_portfolio_page_max_widths() {
 }
 
 void MainWindow::_open_tws_settings() {
-    _ensure_pages();
-    portfolio_page->_show_tws_connection_dialog();
+    ensure_pages();
+    portfolio_page->show_tws_connection_dialog();
 }
 
 void MainWindow::_update_language_menu_check() {

@@ -46,17 +46,8 @@ public:
     // The state the pages share; the pages are handed this object, never the window.
     WindowState* state() const { return state_; }
 
-    QuickOptimizationPage* quick_optimization_page = nullptr;
-
-    QAction* testmode_action = nullptr;
-    QStatusBar* status = nullptr;
-    QListWidget* _sidebar = nullptr;
-    QStackedWidget* stacked_widget = nullptr;
-    PortfolioOptimizationPage* portfolio_page = nullptr;
-    ExpectationValuePage* expectation_value_page = nullptr;
-
     // Builds the portfolio and expected-value pages if they are not built yet.
-    void _ensure_pages();
+    void ensure_pages();
 
     // --- Session files (main_window_session.cpp).
     // The window's state as a session: what File › Save session writes.
@@ -81,9 +72,6 @@ public slots:
     void show_about();
     // Closing then skips the question about unsaved results (the program ends on a signal).
     void close_without_asking() { ask_before_close_ = false; }
-    // A page asks for the risk of a portfolio: the one dialog shows it with the expected-value
-    // page's settings (main_window_risk.cpp).
-    void _open_risk_dialog(const std::vector<velmora::PositionPtr>& positions, const QString& name);
 
 protected:
     bool event(QEvent* event) override;
@@ -96,6 +84,9 @@ private slots:
     void _on_menu_changed(int index);
     void _on_language_action_triggered(QAction* action);
     void _open_tws_settings();
+    // A page asks for the risk of a portfolio: the one dialog shows it with the expected-value
+    // page's settings (main_window_risk.cpp).
+    void _open_risk_dialog(const std::vector<velmora::PositionPtr>& positions, const QString& name);
 
 private:
     // Session files (main_window_session.cpp).
@@ -136,6 +127,14 @@ private:
     void _retranslate_risk_dialog();
 
     WindowState* state_ = nullptr;
+    // The frame's widgets and pages.
+    QAction* testmode_action = nullptr;
+    QStatusBar* status = nullptr;
+    QListWidget* _sidebar = nullptr;
+    QStackedWidget* stacked_widget = nullptr;
+    QuickOptimizationPage* quick_optimization_page = nullptr;
+    PortfolioOptimizationPage* portfolio_page = nullptr;
+    ExpectationValuePage* expectation_value_page = nullptr;
     QuickOptimizationFlow* quick_flow_ = nullptr;
     QPointer<QWidget> focus_before_run_;
     PortfolioRiskDialog* risk_dialog_ = nullptr;

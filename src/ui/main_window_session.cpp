@@ -119,7 +119,7 @@ bool MainWindow::_confirm_unsaved_results() {
 }
 
 Session MainWindow::current_session() {
-    _ensure_pages();
+    ensure_pages();
     Session s;
     portfolio_page->collect_session(s);
     s.quick = quick_optimization_page->session_part();
@@ -213,7 +213,7 @@ bool MainWindow::open_session_file(const QString& path) {
 }
 
 void MainWindow::_restore_session(const Session& session) {
-    _ensure_pages();
+    ensure_pages();
     // The session's options are the data now: test mode would put the synthetic set in their place.
     testmode_action->setChecked(false);
     // The expected-value page follows the new working set on its own.

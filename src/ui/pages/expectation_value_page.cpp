@@ -92,6 +92,7 @@ double ExpectationValuePage::NumberInput::value() const {
 }
 
 ExpectationValuePage::ExpectationValuePage(WindowState* state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName("expectationValuePage");
     setProperty("workPage", "true");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN);

@@ -63,10 +63,8 @@ public:
     bool figures_compact() const { return figure_columns_ < int(figure_boxes_.size()); }
 
 public slots:
+    // The option list from the current source: the test set in test mode, else the working set.
     void _refresh_options_from_source();
-    void _on_run();
-    void _on_finished(const ev::SummaryMap& summary, const std::vector<double>& pnl_list);
-    void _on_error(const QString& message);
 
 signals:
     // An outcome (figures, a failure or the expired option) is on the page.
@@ -78,6 +76,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+
+private slots:
+    void _on_run();
+    void _on_finished(const velmora::ev::SummaryMap& summary, const std::vector<double>& pnl_list);
+    void _on_error(const QString& message);
 
 private:
     // A text and the lookup it came from, re-read on a language switch.

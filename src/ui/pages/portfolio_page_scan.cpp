@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -19,10 +18,8 @@
 #include "core/support/tws_settings.h"
 #include "ui/charts/pareto_chart.h"
 #include "ui/pages/portfolio_optimization_page.h"
+#include "ui/pages/scanner_settings_tile.h"
 #include "ui/pages/window_state.h"
-#include "ui/widgets/clickable_label.h"
-#include "ui/widgets/double_stepper_input.h"
-#include "ui/widgets/int_stepper_input.h"
 #include "ui/widgets/main_tile_group_box.h"
 #include "ui/widgets/optimization_progress_dialog.h"
 #include "ui/widgets/portfolio_list_widget.h"
@@ -49,8 +46,8 @@ void PortfolioOptimizationPage::scan_ib() {
         _scan_testmode();
         return;
     }
-    const std::vector<std::string> tickers = parse_tickers(tickers_edit->text());
-    if (tickers.empty()) {
+    ScanParameters p = _config_group->scan_parameters();
+    if (p.tickers.empty()) {
         state_->status()->show_message(
             i18n::tr("Please enter at least one ticker.", "Bitte mindestens einen Ticker eingeben."));
         return;
@@ -58,24 +55,12 @@ void PortfolioOptimizationPage::scan_ib() {
     state_->status()->show_message(i18n::tr("Connecting to TWS / IB Gateway…", "Verbinde zu TWS / IB Gateway …"));
 
     const TwsSettings tws = _get_tws_settings();
-    ScanParameters p;
-    p.tickers = tickers;
-    p.min_days = min_days_spin->value();
-    p.max_days = max_days_spin->value();
-    p.lower_moneyness = lower_moneyness_spin->value();
-    p.upper_moneyness = upper_moneyness_spin->value();
-    p.max_bid_ask_spread = bid_ask_spread_spin->value();
-    p.min_return = min_return_spin->value() / 100.0;
-    p.min_open_interest = min_open_interest_spin->value();
-    p.min_premium = min_premium_spin->value();
-    p.min_strike = min_strike_spin->value();
-    p.max_strike = max_strike_spin->value();
     p.host = tws.host.toStdString();
     p.port = tws.port;
     p.client_id = tws.client_id;
     p.market_data = tws.market_data;
 
-    auto* worker = new IBScanWorker(p, scan_client_options);
+    auto* worker = new IBScanWorker(p, scan_client_options_);
     worker->setObjectName("ibScanWorker");
     scan_run_->start(worker, &IBScanWorker::finished,
                      [this](const PortfolioPtr& portfolio, const std::optional<QString>& error,
@@ -163,9 +148,7 @@ void PortfolioOptimizationPage::_update_scan_report(const Portfolio& portfolio, 
 }
 
 void PortfolioOptimizationPage::_show_scan_report_link() {
-    const bool shown = state_->last_scan_report().has_value();
-    scan_report_label->setEnabled(shown);
-    scan_report_label->setVisible(shown);
+    _config_group->set_report_available(state_->last_scan_report().has_value());
 }
 
 void PortfolioOptimizationPage::_show_scan_report_dialog() {
@@ -186,7 +169,7 @@ void PortfolioOptimizationPage::_show_scan_report_dialog() {
     dialog.exec();
 }
 
-void PortfolioOptimizationPage::_show_tws_connection_dialog() {
+void PortfolioOptimizationPage::show_tws_connection_dialog() {
     TWSConnectionDialog dialog(window());
     dialog.exec();
 }

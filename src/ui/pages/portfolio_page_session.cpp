@@ -2,16 +2,12 @@
 // The portfolio page in session files: what it shows is taken from the shared state and its
 // inputs, and shown again the way a scan and an optimization run show it.
 
-#include <QLineEdit>
-
 #include <algorithm>
 
 #include "ui/charts/pareto_chart.h"
 #include "ui/pages/portfolio_optimization_page.h"
+#include "ui/pages/scanner_settings_tile.h"
 #include "ui/pages/window_state.h"
-#include "ui/widgets/clickable_label.h"
-#include "ui/widgets/double_stepper_input.h"
-#include "ui/widgets/int_stepper_input.h"
 #include "ui/widgets/main_tile_group_box.h"
 #include "ui/widgets/optimization_settings_widget.h"
 #include "ui/widgets/optimized_portfolio_list_widget.h"
@@ -22,8 +18,6 @@ namespace velmora {
 
 namespace {
 
-constexpr double PERCENT = 100.0;
-
 bool contains(const std::vector<PositionPtr>& list, const PositionPtr& p) {
     return std::find(list.begin(), list.end(), p) != list.end();
 }
@@ -31,19 +25,7 @@ bool contains(const std::vector<PositionPtr>& list, const PositionPtr& p) {
 }  // namespace
 
 void PortfolioOptimizationPage::collect_session(Session& s) const {
-    SessionScanner scanner;
-    scanner.tickers = tickers_edit->text().toStdString();
-    scanner.min_days = min_days_spin->value();
-    scanner.max_days = max_days_spin->value();
-    scanner.lower_moneyness = lower_moneyness_spin->value();
-    scanner.upper_moneyness = upper_moneyness_spin->value();
-    scanner.min_return = min_return_spin->value() / PERCENT;
-    scanner.min_open_interest = min_open_interest_spin->value();
-    scanner.min_premium = min_premium_spin->value();
-    scanner.min_strike = min_strike_spin->value();
-    scanner.max_strike = max_strike_spin->value();
-    scanner.max_bid_ask_spread = bid_ask_spread_spin->value();
-    s.scanner = scanner;
+    s.scanner = _config_group->session_part();
     s.optimization = SessionOptimization{optimization_settings->get_settings(), optimization_settings->get_topsis_weights()};
 
     s.scan_time = state_->scan_time();
@@ -58,19 +40,7 @@ void PortfolioOptimizationPage::collect_session(Session& s) const {
 }
 
 void PortfolioOptimizationPage::restore_session(const Session& s) {
-    if (const auto& in = s.scanner) {
-        tickers_edit->setText(QString::fromStdString(in->tickers));
-        min_days_spin->setValue(in->min_days);
-        max_days_spin->setValue(in->max_days);
-        lower_moneyness_spin->setValue(in->lower_moneyness);
-        upper_moneyness_spin->setValue(in->upper_moneyness);
-        min_return_spin->setValue(in->min_return * PERCENT);
-        min_open_interest_spin->setValue(in->min_open_interest);
-        min_premium_spin->setValue(in->min_premium);
-        min_strike_spin->setValue(in->min_strike);
-        max_strike_spin->setValue(in->max_strike);
-        bid_ask_spread_spin->setValue(in->max_bid_ask_spread);
-    }
+    if (s.scanner) _config_group->restore_session(*s.scanner);
     if (const auto& o = s.optimization) optimization_settings->set_settings(o->settings, o->weights);
 
     // The results first: applying the working set redraws the portfolio chart from them.

@@ -90,6 +90,7 @@ TopsisWeights topsis_weights_from_map(const QVariantMap& weights) {
 }
 
 QuickOptimizationPage::QuickOptimizationPage(bool test_mode, QWidget* parent) : QWidget(parent), _test_mode(test_mode) {
+    setObjectName("quickOptimizationPage");
     setProperty("workPage", "true");
     // The results need more room than a small window offers: the page scrolls rather than
     // squeezing its tiles below their minimum sizes.
@@ -202,6 +203,7 @@ void QuickOptimizationPage::_build_settings_tile(QWidget* holder) {
 
     input_row->addLayout(column);
     topsis_triangle = new TriangleWeightWidget(settings_tile_);
+    topsis_triangle->setObjectName("quickWeightTriangle");
     input_row->addWidget(topsis_triangle);
     tile_layout->addLayout(input_row);
     tile_layout->addSpacing(BUTTON_PULL_UP);

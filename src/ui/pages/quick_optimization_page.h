@@ -51,13 +51,9 @@ public:
     SessionQuick session_part() const;
     void restore_session(const std::optional<SessionQuick>& part);
 
-    QLineEdit* tickers_edit = nullptr;
-    CapitalLineEdit* max_capital_edit = nullptr;
-    TriangleWeightWidget* topsis_triangle = nullptr;
-    QPushButton* optimize_btn = nullptr;
-    std::vector<QFrame*> portfolio_boxes;
-
     MainTileGroupBox* settings_tile() const { return settings_tile_; }
+    // The result boxes shown, best first.
+    const std::vector<QFrame*>& result_boxes() const { return portfolio_boxes; }
     MainTileGroupBox* results_tile() const { return results_tile_; }
     MainTileGroupBox* charts_tile() const { return charts_tile_; }
     // False when the window is too narrow for both tiles in one row: the results then stand below.
@@ -79,6 +75,12 @@ private:
     void _connect_risk_button(QFrame* box, const OptimizedPortfolioPtr& portfolio);
     void _warn(const QString& text);
 
+    QLineEdit* tickers_edit = nullptr;
+    CapitalLineEdit* max_capital_edit = nullptr;
+    TriangleWeightWidget* topsis_triangle = nullptr;
+    QPushButton* optimize_btn = nullptr;
+    // The result boxes shown, best first.
+    std::vector<QFrame*> portfolio_boxes;
     bool _is_optimizing = false;
     bool _test_mode = false;
     QScrollArea* scroll_ = nullptr;

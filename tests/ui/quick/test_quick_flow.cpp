@@ -42,6 +42,7 @@
 #include "ui/widgets/triangle_weight_widget.h"
 #include "ui/window_menus.h"
 #include "ui/qt_translations.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using velmora::test::answer_message_boxes;
@@ -90,8 +91,8 @@ protected:
     // Clicks Optimize and waits for the run's end, answering every message box on the way.
     std::vector<SeenBox> optimize(MainWindow& w) {
         return answer_message_boxes([&w] {
-            w.quick_optimization_page->optimize_btn->click();
-            EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.quick_optimization_page->is_optimizing(); }, RUN_TIMEOUT_MS));
+            test::quick_optimize_button(test::quick_page(&w))->click();
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return !test::quick_page(&w)->is_optimizing(); }, RUN_TIMEOUT_MS));
         });
     }
 };
@@ -149,9 +150,9 @@ TEST_F(QuickFlowTest, TestModeWorkerReportsItsStepsAndUsesTheCapitalsSettings) {
 
 TEST_F(QuickFlowTest, TestModeRunShowsThreePlacesAndHandsTheResultsToTheSharedState) {
     MainWindow w;
-    w.testmode_action->setChecked(true);
-    w.quick_optimization_page->tickers_edit->setText("IGNORED");
-    w.quick_optimization_page->max_capital_edit->setText("$ 50000");
+    test::test_mode_action(&w)->setChecked(true);
+    test::quick_tickers(test::quick_page(&w))->setText("IGNORED");
+    test::quick_capital(test::quick_page(&w))->setText("$ 50000");
     QSignalSpy working_set(w.state(), &WindowState::working_set_changed);
     QSignalSpy shared(w.state(), &WindowState::shared_results_changed);
     const auto boxes = optimize(w);
@@ -160,7 +161,7 @@ TEST_F(QuickFlowTest, TestModeRunShowsThreePlacesAndHandsTheResultsToTheSharedSt
     // The same core call as `velmora-cli quick --test --capital 50000` with the triangle's weights.
     Portfolio options;
     for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
-    const auto tw = w.quick_optimization_page->get_topsis_weights();
+    const auto tw = test::quick_page(&w)->get_topsis_weights();
     const QuickOptimizationResult cli = run_quick_optimization(options, 50000, topsis_weights_from_map(tw));
     ASSERT_FALSE(cli.error.has_value());
 
@@ -181,10 +182,10 @@ TEST_F(QuickFlowTest, TestModeRunShowsThreePlacesAndHandsTheResultsToTheSharedSt
     ASSERT_NE(state.recommended_portfolio(), nullptr);
     EXPECT_EQ(*state.recommended_portfolio(), *cli.recommendation->portfolio);
 
-    auto* page = w.quick_optimization_page;
-    ASSERT_EQ(page->portfolio_boxes.size(), 3u);
+    auto* page = test::quick_page(&w);
+    ASSERT_EQ(page->result_boxes().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(page->portfolio_boxes[i]->findChild<QLabel*>("quickDetailScore")->text(),
+        EXPECT_EQ(page->result_boxes()[i]->findChild<QLabel*>("quickDetailScore")->text(),
                   QString::fromStdString(format_fixed(round_half_even(cli.best[i].score, 3), 3)));
     EXPECT_EQ(page->charts_tile()->findChildren<QCustomPlot*>().size(), 2);
 
@@ -201,18 +202,18 @@ TEST_F(QuickFlowTest, TestModeRunShowsThreePlacesAndHandsTheResultsToTheSharedSt
     EXPECT_EQ(w.statusBar()->currentMessage(), QString("Quick Optimization completed: %1 portfolios found, %2 options.")
                                               .arg(cli.portfolios.size())
                                               .arg(used.size()));
-    EXPECT_TRUE(page->optimize_btn->isEnabled());
-    EXPECT_EQ(page->optimize_btn->text(), "Optimize");
+    EXPECT_TRUE(test::quick_optimize_button(page)->isEnabled());
+    EXPECT_EQ(test::quick_optimize_button(page)->text(), "Optimize");
     EXPECT_NE(w.findChild<QuickOptimizationWorker*>(), nullptr);  // stays registered until the next request
 }
 
 TEST_F(QuickFlowTest, ASecondRunReplacesTheFirstWorkerAndItsResults) {
     MainWindow w;
-    w.testmode_action->setChecked(true);
+    test::test_mode_action(&w)->setChecked(true);
     optimize(w);
     QPointer<QuickOptimizationWorker> first = w.findChild<QuickOptimizationWorker*>();
-    QPointer<QFrame> first_box = w.quick_optimization_page->portfolio_boxes.at(0);
-    w.quick_optimization_page->max_capital_edit->setText("$ 20000");
+    QPointer<QFrame> first_box = test::quick_page(&w)->result_boxes().at(0);
+    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
     optimize(w);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
@@ -225,10 +226,10 @@ TEST_F(QuickFlowTest, ASecondRunReplacesTheFirstWorkerAndItsResults) {
 
 TEST_F(QuickFlowTest, AClickWaitingWhileARunStartsIsIgnored) {
     MainWindow w;
-    w.testmode_action->setChecked(true);
+    test::test_mode_action(&w)->setChecked(true);
     optimize(w);  // a registered worker: the next start lets pending events run
-    auto* button = w.quick_optimization_page->optimize_btn;
-    QSignalSpy requests(w.quick_optimization_page, &QuickOptimizationPage::optimize_requested);
+    auto* button = test::quick_optimize_button(test::quick_page(&w));
+    QSignalSpy requests(test::quick_page(&w), &QuickOptimizationPage::optimize_requested);
     const QPoint centre = button->rect().center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
         QCoreApplication::postEvent(button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
@@ -242,14 +243,14 @@ TEST_F(QuickFlowTest, AClickWaitingWhileARunStartsIsIgnored) {
 
 TEST_F(QuickFlowTest, NoTickersOutsideTestModeStartsNothing) {
     MainWindow w;
-    w.quick_optimization_page->tickers_edit->setText(" , ,");
+    test::quick_tickers(test::quick_page(&w))->setText(" , ,");
     const auto boxes = optimize(w);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
     EXPECT_EQ(boxes[0].text, "Please enter at least one ticker or enable test mode (Help menu).");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Please enter at least one ticker.");
     EXPECT_EQ(w.findChild<QuickOptimizationWorker*>(), nullptr);
-    EXPECT_TRUE(w.quick_optimization_page->optimize_btn->isEnabled());
+    EXPECT_TRUE(test::quick_optimize_button(test::quick_page(&w))->isEnabled());
 }
 
 TEST_F(QuickFlowTest, LiveFailuresNameTheCauseAndHintAtTheFiltersOnlyAfterAScan) {
@@ -271,7 +272,7 @@ TEST_F(QuickFlowTest, LiveFailuresNameTheCauseAndHintAtTheFiltersOnlyAfterAScan)
         ASSERT_GT(sim.port(), 0) << c.name;
         QSettings().setValue("tws/port", sim.port());
         MainWindow w;
-        w.quick_optimization_page->tickers_edit->setText(c.tickers);
+        test::quick_tickers(test::quick_page(&w))->setText(c.tickers);
         const auto boxes = optimize(w);
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes[0].title, "Error") << c.name;
@@ -286,9 +287,9 @@ TEST_F(QuickFlowTest, LiveFailuresNameTheCauseAndHintAtTheFiltersOnlyAfterAScan)
         }
         EXPECT_EQ(w.statusBar()->currentMessage(), "Quick Optimization failed: " + c.error) << c.name;
         // A failed run leaves the page without results and the shared state untouched.
-        EXPECT_TRUE(w.quick_optimization_page->results_tile()->isHidden()) << c.name;
+        EXPECT_TRUE(test::quick_page(&w)->results_tile()->isHidden()) << c.name;
         EXPECT_TRUE(w.state()->optimized_portfolios().empty()) << c.name;
-        EXPECT_TRUE(w.quick_optimization_page->optimize_btn->isEnabled()) << c.name;
+        EXPECT_TRUE(test::quick_optimize_button(test::quick_page(&w))->isEnabled()) << c.name;
     }
 }
 
@@ -298,8 +299,8 @@ TEST_F(QuickFlowTest, LiveRunShowsTheScanStatusWithTheResult) {
     ASSERT_GT(sim.port(), 0);
     QSettings().setValue("tws/port", sim.port());
     MainWindow w;
-    w.quick_optimization_page->tickers_edit->setText("ko, t");
-    w.quick_optimization_page->max_capital_edit->setText("$ 20000");
+    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
+    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
     QSignalSpy ended(w.findChild<QuickOptimizationFlow*>("quickOptimizationFlow"), &QuickOptimizationFlow::run_ended);
     const auto boxes = optimize(w);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
@@ -312,7 +313,7 @@ TEST_F(QuickFlowTest, LiveRunShowsTheScanStatusWithTheResult) {
     const auto n = w.state()->optimized_portfolios().size();
     ASSERT_GT(n, 0u);
     EXPECT_EQ(w.statusBar()->currentMessage(), status + " Optimization: " + QString::number(n) + " Portfolios.");
-    EXPECT_FALSE(w.quick_optimization_page->portfolio_boxes.empty());
+    EXPECT_FALSE(test::quick_page(&w)->result_boxes().empty());
 }
 
 // The stored market data setting reaches the quick run's scan: on an account without option
@@ -325,8 +326,8 @@ TEST_F(QuickFlowTest, LiveRunTakesTheStoredMarketDataSetting) {
     QSettings().setValue("tws/port", sim.port());
     QSettings().setValue("tws/market_data", "delayed");
     MainWindow w;
-    w.quick_optimization_page->tickers_edit->setText("ko, t");
-    w.quick_optimization_page->max_capital_edit->setText("$ 20000");
+    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
+    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
     QSignalSpy ended(w.findChild<QuickOptimizationFlow*>("quickOptimizationFlow"), &QuickOptimizationFlow::run_ended);
     const auto boxes = optimize(w);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
@@ -356,19 +357,19 @@ TEST_F(QuickFlowTest, ResultHandlerIgnoresResultsWithoutAWorkerAndKeepsEarlierRe
     EXPECT_TRUE(deliver({p}, std::nullopt).empty());
     EXPECT_TRUE(w.state()->optimized_portfolios().empty());  // no worker registered: ignored
 
-    w.testmode_action->setChecked(true);
+    test::test_mode_action(&w)->setChecked(true);
     optimize(w);
-    const auto shown = w.quick_optimization_page->portfolio_boxes;
+    const auto shown = test::quick_page(&w)->result_boxes();
     const auto shared = w.state()->optimized_portfolios();
     EXPECT_TRUE(deliver({}, std::nullopt).empty());
     EXPECT_EQ(w.statusBar()->currentMessage(), "No portfolios found.");
-    EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown);
+    EXPECT_EQ(test::quick_page(&w)->result_boxes(), shown);
     EXPECT_EQ(w.state()->optimized_portfolios(), shared);
 
     const auto boxes = deliver({}, QString("Keine Optionen zum Optimieren vorhanden."));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Optimization failed:\nKeine Optionen zum Optimieren vorhanden.");  // no scan: no hint
-    EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown);
+    EXPECT_EQ(test::quick_page(&w)->result_boxes(), shown);
 }
 
 TEST_F(QuickFlowTest, ALanguageSwitchRetranslatesThePage) {
@@ -376,23 +377,23 @@ TEST_F(QuickFlowTest, ALanguageSwitchRetranslatesThePage) {
     QAction* german = test::language_action(w, "Deutsch");
     ASSERT_NE(german, nullptr);
     german->trigger();
-    auto* page = w.quick_optimization_page;
+    auto* page = test::quick_page(&w);
     EXPECT_EQ(page->settings_tile()->title(), "Einstellungen");
-    EXPECT_EQ(page->optimize_btn->text(), "Optimieren");
-    page->topsis_triangle->grab();
-    EXPECT_TRUE(page->topsis_triangle->caption_labels()[0]->text().startsWith("Rendite\n"));
+    EXPECT_EQ(test::quick_optimize_button(page)->text(), "Optimieren");
+    test::quick_triangle(page)->grab();
+    EXPECT_TRUE(test::quick_triangle(page)->caption_labels()[0]->text().startsWith("Rendite\n"));
 }
 
 TEST_F(QuickFlowTest, GermanTextsOfTheFlow) {
     i18n::set_language("de");
     MainWindow w;
-    w.quick_optimization_page->tickers_edit->setText(",");
+    test::quick_tickers(test::quick_page(&w))->setText(",");
     const auto boxes = optimize(w);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Fehler");
     EXPECT_EQ(boxes[0].text, "Bitte geben Sie mindestens einen Ticker ein oder aktivieren Sie den Testmodus (Menü Hilfe).");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Bitte mindestens einen Ticker eingeben.");
-    w.testmode_action->setChecked(true);
+    test::test_mode_action(&w)->setChecked(true);
     optimize(w);
     EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("Schnelle Optimierung abgeschlossen: "));
     EXPECT_TRUE(w.statusBar()->currentMessage().endsWith(" Optionen."));
@@ -411,9 +412,9 @@ TEST_F(QuickFlowTest, CancelStopsTheRunAndKeepsTheEarlierResults) {
     QSettings().setValue("tws/port", sim.port());
     MainWindow w;
     w.show();
-    w.testmode_action->setChecked(true);
+    test::test_mode_action(&w)->setChecked(true);
     optimize(w);
-    const auto shown = w.quick_optimization_page->portfolio_boxes;
+    const auto shown = test::quick_page(&w)->result_boxes();
     const auto shared = w.state()->optimized_portfolios();
     ASSERT_FALSE(shown.empty());
 
@@ -422,9 +423,9 @@ TEST_F(QuickFlowTest, CancelStopsTheRunAndKeepsTheEarlierResults) {
         bool test_mode;
     };
     for (const Case c : {Case{"scan of a silent gateway", false}, Case{"optimization", true}}) {
-        w.testmode_action->setChecked(c.test_mode);
-        w.quick_optimization_page->tickers_edit->setText("KO");
-        w.quick_optimization_page->optimize_btn->click();
+        test::test_mode_action(&w)->setChecked(c.test_mode);
+        test::quick_tickers(test::quick_page(&w))->setText("KO");
+        test::quick_optimize_button(test::quick_page(&w))->click();
         ASSERT_NE(w.findChild<QuickOptimizationWorker*>(), nullptr) << c.name;
         QPointer<OptimizationProgressDialog> dialog = w.findChild<OptimizationProgressDialog*>();
         ASSERT_TRUE(dialog) << c.name;
@@ -436,14 +437,14 @@ TEST_F(QuickFlowTest, CancelStopsTheRunAndKeepsTheEarlierResults) {
         t.start();
         std::vector<SeenBox> boxes = answer_message_boxes([&] {
             dialog->cancel_button()->click();
-            EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.quick_optimization_page->is_optimizing(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return !test::quick_page(&w)->is_optimizing(); }, 10000));
         });
         const qint64 ms = t.elapsed();
         std::cout << "[ cancel ] quick run, " << c.name << ": ended " << ms << " ms after Cancel" << std::endl;
         EXPECT_LT(ms, 2000) << c.name;
         EXPECT_TRUE(boxes.empty()) << c.name << ": a cancel is no failure";
         EXPECT_EQ(w.statusBar()->currentMessage(), "Quick Optimization cancelled.") << c.name;
-        EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown) << c.name;
+        EXPECT_EQ(test::quick_page(&w)->result_boxes(), shown) << c.name;
         EXPECT_EQ(w.state()->optimized_portfolios(), shared) << c.name;
         EXPECT_TRUE(w.centralWidget()->isEnabled()) << c.name;
     }
@@ -456,8 +457,8 @@ TEST_F(QuickFlowTest, ClosingTheWindowStopsTheQuickRun) {
     QSettings().setValue("tws/port", sim.port());
     auto w = std::make_unique<MainWindow>();
     w->show();
-    w->quick_optimization_page->tickers_edit->setText("KO");
-    w->quick_optimization_page->optimize_btn->click();
+    test::quick_tickers(test::quick_page(&*w))->setText("KO");
+    test::quick_optimize_button(test::quick_page(&*w))->click();
     QPointer<QuickOptimizationWorker> worker = w->findChild<QuickOptimizationWorker*>();
     ASSERT_TRUE(worker);
     ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isRunning(); }, 5000));
@@ -478,10 +479,10 @@ TEST_F(QuickFlowTest, FocusReturnsToOptimizeAfterTheRun) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.testmode_action->setChecked(true);
-    w.quick_optimization_page->optimize_btn->setFocus(Qt::MouseFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), w.quick_optimization_page->optimize_btn);
+    test::test_mode_action(&w)->setChecked(true);
+    test::quick_optimize_button(test::quick_page(&w))->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), test::quick_optimize_button(test::quick_page(&w)));
     optimize(w);
-    EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::focusWidget() == w.quick_optimization_page->optimize_btn; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::focusWidget() == test::quick_optimize_button(test::quick_page(&w)); }, 2000))
         << "focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }
