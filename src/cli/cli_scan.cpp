@@ -19,7 +19,6 @@ namespace velmora::cli {
 namespace {
 
 constexpr long long MAX_DAYS_AHEAD = 3650;
-constexpr long long MAX_PORT = 65535;
 constexpr long long MAX_CLIENT_ID_OPTION = 2147483647;
 constexpr double MAX_MONEYNESS = 10.0;
 constexpr double MAX_PRICE = 1.0e7;
@@ -82,7 +81,7 @@ ScanParameters read_scan_parameters(const Args& args) {
 
     const std::string host = args.text("host", DEFAULT_IB_HOST);
     p.host = host.empty() ? DEFAULT_IB_HOST : host;
-    p.port = static_cast<int>(args.whole("port", DEFAULT_IB_PORT, 1, MAX_PORT));
+    p.port = static_cast<int>(args.whole("port", DEFAULT_IB_PORT, TWS_MIN_PORT, TWS_MAX_PORT));
     // 0 means automatic, as in the window's TWS settings.
     const long long client_id = args.whole("client_id", 0, 0, MAX_CLIENT_ID_OPTION);
     if (client_id != 0) p.client_id = static_cast<int>(client_id);

@@ -185,19 +185,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-QWidget* MainWindow::_placeholder_page(int sidebar_index) {
-    auto* page = new QWidget(stacked_widget);
-    page->setProperty("workPage", "true");
-    auto* layout = new QVBoxLayout(page);
-    auto* title = new QLabel(page);
-    title->setAlignment(Qt::AlignCenter);
-    const auto& [key, text] = _sidebar_keys[sidebar_index];
-    title->setText(i18n::tr(key, text));
-    layout->addWidget(title);
-    placeholder_titles_.emplace_back(title, sidebar_index);
-    return page;
-}
-
 void MainWindow::_create_quick_optimization_page() {
     quick_optimization_page = new QuickOptimizationPage(state_->test_mode(), stacked_widget);
     connect(quick_optimization_page, &QuickOptimizationPage::risk_requested, this, &MainWindow::_open_risk_dialog);
@@ -329,8 +316,6 @@ void MainWindow::_retranslate_ui() {
 
         for (int i = 0; i < _sidebar->count() && i < int(_sidebar_keys.size()); ++i)
             _sidebar->item(i)->setText(i18n::tr(_sidebar_keys[i].first, _sidebar_keys[i].second));
-        for (const auto& [label, index] : placeholder_titles_)
-            label->setText(i18n::tr(_sidebar_keys[index].first, _sidebar_keys[index].second));
 
         if (quick_optimization_page) quick_optimization_page->retranslate_ui();
 

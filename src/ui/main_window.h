@@ -19,7 +19,6 @@
 
 class QAction;
 class QActionGroup;
-class QLabel;
 class QListWidget;
 class QMenu;
 class QStackedWidget;
@@ -110,7 +109,6 @@ private:
     void _create_quick_optimization_page();
     void _create_portfolio_optimization_page();
     void _create_expectation_value_page();
-    QWidget* _placeholder_page(int sidebar_index);
     void _update_language_menu_check();
     void _retranslate_ui();
     void _apply_main_tile_bold_titles();
@@ -150,7 +148,6 @@ private:
     QAction* german_action_ = nullptr;
     QActionGroup* language_group_ = nullptr;
     std::vector<std::pair<QString, QString>> _sidebar_keys;
-    std::vector<std::pair<QLabel*, int>> placeholder_titles_;
     bool fonts_applied_ = false;
     QString session_path_;
     bool unsaved_ = false;
