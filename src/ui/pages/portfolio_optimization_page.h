@@ -24,6 +24,7 @@
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/session/session.h"
+#include "core/support/message.h"
 #include "ui/widgets/record_metatypes.h"
 
 class QBoxLayout;
@@ -93,10 +94,10 @@ protected:
 
 private slots:
     // The runs' results, as their workers deliver them.
-    void _on_ib_scanned(const velmora::PortfolioPtr& portfolio, const std::optional<QString>& error,
+    void _on_ib_scanned(const velmora::PortfolioPtr& portfolio, const std::optional<velmora::Message>& error,
                         const std::optional<QString>& status, const std::optional<velmora::ScanSummary>& summary);
     void _on_optimization_finished(const std::vector<velmora::OptimizedPortfolioPtr>& portfolios,
-                                   const std::optional<QString>& error);
+                                   const std::optional<velmora::Message>& error);
 
 private:
     // Layout (portfolio_optimization_page.cpp, portfolio_page_layout.cpp).
@@ -119,7 +120,7 @@ private:
     // Makes a set of options the working set (options without delta are left out).
     void _apply_portfolio(const PortfolioPtr& portfolio);
     void _update_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
-                             const QString& source = QStringLiteral("IB Scan"));
+                             const Message& source = Message{MessageCode::ReportSourceIbScan});
     void _show_scan_report_dialog();
     // The state's working set or scan report changed: table, charts, tiles and the log's link.
     void _show_working_set();

@@ -12,6 +12,7 @@
 #include "core/portfolio/portfolio_optimizer.h"
 #include "core/portfolio/topsis.h"
 #include "core/support/i18n.h"
+#include "core/support/message_text.h"
 #include "ui/charts/pareto_chart.h"
 #include "ui/charts/portfolio_pareto_chart.h"
 #include "ui/pages/custom_portfolio.h"
@@ -43,7 +44,7 @@ void PortfolioOptimizationPage::_run_optimization() {
     worker->setObjectName("optimizationWorker");
     optimization_run_->start(
         worker, &OptimizationWorker::finished,
-        [this](const std::vector<OptimizedPortfolioPtr>& portfolios, const std::optional<QString>& error) {
+        [this](const std::vector<OptimizedPortfolioPtr>& portfolios, const std::optional<Message>& error) {
             _on_optimization_finished(portfolios, error);
         },
         i18n::tr("progress.portfolio_running", "Portfolio optimization running..."),
@@ -51,9 +52,10 @@ void PortfolioOptimizationPage::_run_optimization() {
 }
 
 void PortfolioOptimizationPage::_on_optimization_finished(const std::vector<OptimizedPortfolioPtr>& portfolios,
-                                                          const std::optional<QString>& error) {
-    if (error && !error->isEmpty()) {
-        state_->status()->show_message(i18n::tr("Optimization failed: ", "Optimierung fehlgeschlagen: ") + *error);
+                                                          const std::optional<Message>& error) {
+    if (error) {
+        state_->status()->show_message(i18n::tr("Optimization failed: ", "Optimierung fehlgeschlagen: ") +
+                                       QString::fromStdString(render_message(*error)));
         return;
     }
 
@@ -85,12 +87,11 @@ QString PortfolioOptimizationPage::_empty_result_diagnosis() const {
     // The inputs of the run that just ended; the window took no input meanwhile.
     const Portfolio options = run_options_ ? *run_options_ : Portfolio{};
     const OptimizationSettings settings = run_settings_.value_or(optimization_settings->get_settings());
-    const std::string problems = empty_result_problems(options, settings);
+    const std::optional<Message> problems = empty_result_problems(options, settings);
     return i18n::tr("No portfolios found.", "Keine Portfolios gefunden.") + ' ' +
-           (problems.empty() ? i18n::tr("status.no_portfolio_hint",
-                                        "No portfolio meets every setting (capital range, contracts, tickers, "
-                                        "delta range).")
-                             : QString::fromStdString(problems));
+           (problems ? QString::fromStdString(render_message(*problems))
+                     : i18n::tr("status.no_portfolio_hint",
+                                "No portfolio meets every setting (capital range, contracts, tickers, delta range)."));
 }
 
 void PortfolioOptimizationPage::_show_shared_results() {

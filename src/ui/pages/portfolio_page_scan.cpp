@@ -29,6 +29,7 @@
 #include "ui/widgets/tws_connection_dialog.h"
 #include "ui/workers/ib_scan_worker.h"
 #include "core/scanner/scan_report.h"
+#include "core/support/message_text.h"
 #include "ui/workers/test_mode_worker.h"
 #include "core/scanner/ticker_list.h"
 #include "ui/pages/run_controller.h"
@@ -63,7 +64,7 @@ void PortfolioOptimizationPage::scan_ib() {
     auto* worker = new IBScanWorker(p, scan_client_options_);
     worker->setObjectName("ibScanWorker");
     scan_run_->start(worker, &IBScanWorker::finished,
-                     [this](const PortfolioPtr& portfolio, const std::optional<QString>& error,
+                     [this](const PortfolioPtr& portfolio, const std::optional<Message>& error,
                             const std::optional<QString>& status, const std::optional<ScanSummary>& summary) {
                          _on_ib_scanned(portfolio, error, status, summary);
                      },
@@ -76,21 +77,22 @@ void PortfolioOptimizationPage::_scan_testmode() {
     auto* worker = new TestModeWorker;
     worker->setObjectName("testModeWorker");
     scan_run_->start(worker, &TestModeWorker::finished,
-                     [this](const PortfolioPtr& portfolio, const std::optional<QString>& error) {
+                     [this](const PortfolioPtr& portfolio, const std::optional<Message>& error) {
                          _on_ib_scanned(portfolio, error, std::nullopt, std::nullopt);
                      },
                      i18n::tr("progress.loading_options", "Loading options..."),
                      i18n::tr("progress.loading_test_data", "Loading test data..."));
 }
 
-void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<QString>& error,
+void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<Message>& error,
                                                const std::optional<QString>& status,
                                                const std::optional<ScanSummary>& summary) {
     // Why nothing was quoted goes first: the line is cut at the window's edge.
     const std::optional<QString> why = market_data_hint_text(summary);
     const QString hint = why ? *why + ". " : QString();
     if (error) {
-        state_->status()->show_message(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + hint + *error,
+        state_->status()->show_message(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + hint +
+                                           QString::fromStdString(render_message(*error)),
                                        SCAN_STATUS_TIMEOUT_MS);
         return;
     }
@@ -142,8 +144,8 @@ void PortfolioOptimizationPage::_show_working_set() {
     if (!state_->optimized_portfolios().empty()) _refresh_portfolio_chart();
 }
 
-void PortfolioOptimizationPage::_update_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
-                                                    const QString& source) {
+void PortfolioOptimizationPage::_update_scan_report(const Portfolio& portfolio,
+                                                    const std::optional<ScanSummary>& summary, const Message& source) {
     state_->set_scan_report(build_scan_report(portfolio, summary, source), summary);
 }
 

@@ -14,6 +14,8 @@
 #include "core/scanner/scan_report.h"
 #include "core/support/error_log.h"
 #include "core/support/i18n.h"
+#include "core/support/message_text.h"
+#include "core/portfolio/portfolio_optimizer.h"
 #include "core/support/tws_settings.h"
 #include "core/scanner/ticker_list.h"
 #include "ui/pages/quick_optimization_page.h"
@@ -125,15 +127,16 @@ void QuickOptimizationFlow::_on_quick_optimization_finished(const QuickRunOutcom
 }
 
 void QuickOptimizationFlow::_show_failure(const QuickRunOutcome& outcome) {
-    const QString& error = *outcome.error;
-    std::cout << "Quick Optimization failed: " << error.toStdString() << std::endl;
+    const Message& error = *outcome.error;
+    std::cout << "Quick Optimization failed: " << error << std::endl;
+    const QString error_text = QString::fromStdString(render_message(error));
     // A scan without prices says so before any filter advice.
     const auto hint = market_data_hint_text(outcome.scan_summary);
     state_->status()->show_message(i18n::tr("Quick Optimization failed: ", "Schnelle Optimierung fehlgeschlagen: ") +
-                                   (hint ? *hint + ". " : QString()) + error);
-    QString text = i18n::tr("error.optimization_failed_msg", "Optimization failed:") + "\n" + error;
+                                   (hint ? *hint + ". " : QString()) + error_text);
+    QString text = i18n::tr("error.optimization_failed_msg", "Optimization failed:") + "\n" + error_text;
     if (hint) text += "\n\n" + *hint;
-    if (outcome.scan_status && error.contains("Keine Optionen"))
+    if (outcome.scan_status && is_no_options_error(error))
         text += "\n\n" + *outcome.scan_status + "\n\n" +
                 i18n::tr("error.scanner_filter_hint",
                          "Check scanner filters (premium, spread, return, open interest, delta).");

@@ -12,6 +12,7 @@
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/ib_scanner.h"
 #include "core/scanner/tws/tws_client.h"
+#include "core/support/message.h"
 #include "ui/workers/run_worker.h"
 
 namespace velmora {
@@ -27,15 +28,15 @@ public:
 
     const ScanParameters& parameters() const { return params_; }
 
-    // Thread-safe: the scan ends within moments with the error "Scan abgebrochen"; its client
+    // Thread-safe: the scan ends within moments with the error tws::INTERRUPTED; its client
     // closes the socket on the worker's own thread.
     void request_stop() noexcept override { client_.interrupt(); }
 
 signals:
-    // portfolio: never null. status: the scan's one-line summary (or the error text after a
+    // portfolio: never null. status: the scan's one-line summary (or the error's text after a
     // failure), absent when none. summary: the scan's counts and reasons, absent when the body
     // failed before the scan could fill them.
-    void finished(velmora::PortfolioPtr portfolio, std::optional<QString> error, std::optional<QString> status,
+    void finished(velmora::PortfolioPtr portfolio, std::optional<velmora::Message> error, std::optional<QString> status,
                   std::optional<velmora::ScanSummary> summary);
 
 protected:

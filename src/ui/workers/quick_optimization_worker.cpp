@@ -9,15 +9,10 @@
 #include "core/scanner/ib_scanner.h"
 #include "core/support/i18n.h"
 #include "core/scanner/scan_report.h"
+#include "core/support/message_text.h"
 #include "ui/workers/worker_guard.h"
 
 namespace velmora {
-
-namespace {
-
-const char* const WORKER_FAILURE = "Fehler im Optimierungs-Worker: ";
-
-}  // namespace
 
 QuickOptimizationWorker::QuickOptimizationWorker(std::vector<std::string> tickers, double capital, TopsisWeights weights,
                                                  bool test_mode, QString host, std::optional<int> port,
@@ -47,12 +42,12 @@ void QuickOptimizationWorker::run() {
     QuickRunOutcome outcome;
     const QString failure = run_guarded([&] { _body(outcome); }, QStringLiteral("QuickOptimizationWorker"));
     if (!failure.isEmpty()) {
-        const QString text = WORKER_FAILURE + failure;
-        std::cout << text.toStdString() << std::endl;
+        const Message error{MessageCode::OptWorkerFailed, {{"description", text_message(failure.toStdString())}}};
+        std::cout << error << std::endl;
         // What the scan left stays, as it would in a window that read it from the worker.
         outcome.result = QuickOptimizationResult{};
         outcome.scan_status.reset();
-        outcome.error = text;
+        outcome.error = error;
     }
     emit finished(outcome);
 }
@@ -73,12 +68,14 @@ void QuickOptimizationWorker::_body(QuickRunOutcome& outcome) {
         ScanSummary summary;
         const ScanResult scan = scan_ib(
             params, client_, today_local(), std::cout,
-            [this](const std::string& text, int percent) { emit progress(QString::fromStdString(text), percent); },
+            [this](const Message& message, int percent) {
+                emit progress(QString::fromStdString(render_message(message)), percent);
+            },
             &summary);
         outcome.scan_summary = summary;
         outcome.scan_portfolio = scan.portfolio;
         if (scan.error) {
-            outcome.error = QString::fromStdString(*scan.error);
+            outcome.error = scan.error;
             return;
         }
         outcome.scan_status = _format_ib_scan_status(outcome.scan_summary);
@@ -88,7 +85,7 @@ void QuickOptimizationWorker::_body(QuickRunOutcome& outcome) {
     emit progress(i18n::tr("progress.portfolio_starting", "Starting portfolio optimization..."), 35);
     outcome.result = run_quick_optimization(options, capital_, weights_, &cancel_);
     if (outcome.result.error) {
-        outcome.error = QString::fromStdString(*outcome.result.error);
+        outcome.error = outcome.result.error;
         return;
     }
     emit progress(i18n::tr("progress.optimization_complete", "Optimization complete"), 100);

@@ -18,18 +18,20 @@
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/support/market_data_setting.h"
+#include "core/support/message.h"
 #include "ui/workers/run_worker.h"
 
 namespace velmora {
 
 using OptionalText = std::optional<QString>;
+using OptionalMessage = std::optional<Message>;
 
 // Everything a quick run leaves, carried whole by `finished`.
 struct QuickRunOutcome {
     // The portfolios with their settings, recommendation and best three (empty on failure).
     QuickOptimizationResult result;
-    // The scan's or the optimizer's error text, or the description of a failure of the body.
-    OptionalText error;
+    // The scan's or the optimizer's error, or the description of a failure of the body.
+    OptionalMessage error;
     // The scan's one-line status: live runs after a successful scan only.
     OptionalText scan_status;
     // A live run's scan: its summary and the options it returned.
@@ -47,8 +49,8 @@ public:
     // Stops a running run and waits for its thread, so the object can go at any time.
     ~QuickOptimizationWorker() override;
 
-    // Thread-safe: the scan ends within moments ("Scan abgebrochen"), the optimization after the
-    // generation in progress ("Optimierung abgebrochen"); `finished` then carries that error.
+    // Thread-safe: the scan ends within moments (tws::INTERRUPTED), the optimization after the
+    // generation in progress (OPTIMIZATION_CANCELLED); `finished` then carries that error.
     void request_stop() noexcept override;
 
     // The settings a run with this capital uses.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/model/models.h"
+#include "core/support/message.h"
 #include "ui/workers/run_worker.h"
 
 namespace velmora {
@@ -20,7 +21,7 @@ public:
 
 signals:
     // error is absent unless the body itself failed.
-    void finished(velmora::PortfolioPtr portfolio, std::optional<QString> error);
+    void finished(velmora::PortfolioPtr portfolio, std::optional<velmora::Message> error);
 
 protected:
     void run() override;

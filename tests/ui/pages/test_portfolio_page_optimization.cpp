@@ -40,7 +40,7 @@ QString metric(PortfolioOptimizationPage* page, PortfolioMetricsWidget::Row row)
 void deliver_optimization(PortfolioOptimizationPage* page, const std::vector<OptimizedPortfolioPtr>& portfolios) {
     ASSERT_TRUE(QMetaObject::invokeMethod(page, "_on_optimization_finished", Qt::DirectConnection,
                                           Q_ARG(std::vector<velmora::OptimizedPortfolioPtr>, portfolios),
-                                          Q_ARG(std::optional<QString>, std::nullopt)));
+                                          Q_ARG(std::optional<velmora::Message>, std::nullopt)));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ PositionPtr put(const std::string& ticker, double strike, std::optional<double> 
 // A scan result as the scan worker delivers it to the page.
 void deliver_scan(PortfolioOptimizationPage* page, const PortfolioPtr& portfolio, const std::optional<QString>& status) {
     ASSERT_TRUE(QMetaObject::invokeMethod(page, "_on_ib_scanned", Qt::DirectConnection, Q_ARG(velmora::PortfolioPtr, portfolio),
-                                          Q_ARG(std::optional<QString>, std::nullopt),
+                                          Q_ARG(std::optional<velmora::Message>, std::nullopt),
                                           Q_ARG(std::optional<QString>, status),
                                           Q_ARG(std::optional<velmora::ScanSummary>, std::nullopt)));
 }

@@ -104,7 +104,7 @@ TEST(QuickScanStatus, OneLineOfCountsLoadedAndSkippedTickers) {
     full.n_qualified = 120;
     full.n_after_filter = 45;
     full.loaded = std::vector<std::string>{"AAPL", "KO"};
-    full.skipped = std::vector<SkippedTicker>{{"XYZ", "unbekannt"}, {"ABC", "keine Kette"}};
+    full.skipped = std::vector<SkippedTicker>{{"XYZ", text_message("unbekannt")}, {"ABC", text_message("keine Kette")}};
     ScanSummary counts_only;
     counts_only.n_qualified = 3;
     counts_only.n_after_filter = 0;
@@ -343,13 +343,14 @@ TEST_F(QuickFlowTest, LiveRunTakesTheStoredMarketDataSetting) {
 
 TEST_F(QuickFlowTest, ResultHandlerIgnoresResultsWithoutAWorkerAndKeepsEarlierResultsWhenNothingIsFound) {
     MainWindow w;
-    const auto deliver = [&w](const std::vector<OptimizedPortfolioPtr>& p, const OptionalText& error) {
+    const auto deliver = [&w](const std::vector<OptimizedPortfolioPtr>& p, const OptionalMessage& error,
+                              const OptionalText& scan_status = std::nullopt) {
         QuickRunOutcome outcome;
         outcome.result.portfolios = p;
         outcome.error = error;
+        outcome.scan_status = scan_status;
         return answer_message_boxes([&] {
-            QMetaObject::invokeMethod(w.findChild<QuickOptimizationFlow*>("quickOptimizationFlow"),
-                                      "_on_quick_optimization_finished", Qt::DirectConnection,
+            QMetaObject::invokeMethod(test::quick_flow(&w), "_on_quick_optimization_finished", Qt::DirectConnection,
                                       Q_ARG(velmora::QuickRunOutcome, outcome));
         });
     };
@@ -366,10 +367,33 @@ TEST_F(QuickFlowTest, ResultHandlerIgnoresResultsWithoutAWorkerAndKeepsEarlierRe
     EXPECT_EQ(test::quick_page(&w)->result_boxes(), shown);
     EXPECT_EQ(w.state()->optimized_portfolios(), shared);
 
-    const auto boxes = deliver({}, QString("Keine Optionen zum Optimieren vorhanden."));
+    const QString no_positions =
+        "Keine Optionen zum Optimieren vorhanden. (0 Positionen übergeben – ggf. alle durch Scanner-Filter "
+        "ausgefiltert.)";
+    const auto boxes = deliver({}, Message{MessageCode::OptNoPositions});
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Optimization failed:\nKeine Optionen zum Optimieren vorhanden.");  // no scan: no hint
+    EXPECT_EQ(boxes[0].text, "Optimization failed:\n" + no_positions);  // no scan: no hint
     EXPECT_EQ(test::quick_page(&w)->result_boxes(), shown);
+
+    // After a scan, the filter hint follows the optimizer's two input errors, whatever their text,
+    // and no other failure.
+    const QString hint = "\n\nKO geladen\n\nCheck scanner filters (premium, spread, return, open interest, delta).";
+    const struct {
+        Message error;
+        bool hinted;
+    } after_scan[] = {
+        {Message{MessageCode::OptNoPositions}, true},
+        {Message{MessageCode::OptNoOptionsInDeltaRange, {{"delta_min", -0.4}, {"delta_max", -0.05}}}, true},
+        {Message{MessageCode::OptRunFailed, {{"description", text_message("Keine Optionen")}}}, false},
+        {text_message("Keine Optionen"), false},
+    };
+    for (const auto& c : after_scan) {
+        const auto seen = deliver({}, c.error, QString("KO geladen"));
+        ASSERT_EQ(seen.size(), 1u) << c.error;
+        EXPECT_EQ(seen[0].text.endsWith(hint), c.hinted) << c.error << ": " << seen[0].text.toStdString();
+        EXPECT_TRUE(seen[0].text.startsWith("Optimization failed:\n" + QString::fromStdString(render_message(c.error))))
+            << c.error;
+    }
 }
 
 TEST_F(QuickFlowTest, ALanguageSwitchRetranslatesThePage) {
