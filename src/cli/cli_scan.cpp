@@ -34,9 +34,7 @@ Session scan_session(const Args& args, const ScanParameters& p, const Portfolio&
     s.working_set = working_set_of(scanned);
     s.scan_summary = summary;
     s.scan_report = build_scan_report(scanned, summary, SCAN_REPORT_SOURCE_IB).toStdString();
-    s.scanner = SessionScanner{args.text("tickers", ""), p.min_days, p.max_days, p.lower_moneyness,
-                               p.upper_moneyness, p.min_return, p.min_open_interest, p.min_premium,
-                               p.min_strike, p.max_strike, p.max_bid_ask_spread};
+    s.scanner = session_scanner(args.text("tickers", ""), p);
     return s;
 }
 

@@ -171,20 +171,7 @@ ScanParameters ScannerSettingsTile::scan_parameters() const {
 }
 
 SessionScanner ScannerSettingsTile::session_part() const {
-    const ScanParameters p = scan_parameters();
-    SessionScanner s;
-    s.tickers = tickers_edit->text().toStdString();
-    s.min_days = p.min_days;
-    s.max_days = p.max_days;
-    s.lower_moneyness = p.lower_moneyness;
-    s.upper_moneyness = p.upper_moneyness;
-    s.min_return = p.min_return;
-    s.min_open_interest = p.min_open_interest;
-    s.min_premium = p.min_premium;
-    s.min_strike = p.min_strike;
-    s.max_strike = p.max_strike;
-    s.max_bid_ask_spread = p.max_bid_ask_spread;
-    return s;
+    return session_scanner(tickers_edit->text().toStdString(), scan_parameters());
 }
 
 void ScannerSettingsTile::restore_session(const SessionScanner& in) {
