@@ -27,9 +27,6 @@ public:
     // OPTIMIZATION_CANCELLED error.
     void request_stop() noexcept override { cancel_.store(true); }
 
-    const PortfolioPtr& portfolio() const { return portfolio_; }
-    const OptimizationSettings& settings() const { return settings_; }
-
 signals:
     // error: the optimizer's own, or the description of a failure of the body; absent on success.
     void finished(std::vector<velmora::OptimizedPortfolioPtr> portfolios, std::optional<velmora::Message> error);
