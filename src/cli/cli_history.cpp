@@ -11,6 +11,7 @@
 #include "core/history/history_database.h"
 #include "core/io/volatility_json.h"
 #include "core/model/test_history.h"
+#include "core/scanner/ticker_list.h"
 
 namespace velmora::cli {
 
@@ -19,7 +20,7 @@ int run_history(const CommandArgs& argv) {
     args.reject_unknown({"ticker", "db", "test"});
     const auto ticker_text = args.text("ticker");
     if (!ticker_text) throw UsageError("--ticker is required, e.g. --ticker KO");
-    const std::vector<std::string> tickers = parse_tickers(*ticker_text);
+    const std::vector<std::string> tickers = parse_tickers(QString::fromStdString(*ticker_text));
     if (tickers.size() != 1) throw UsageError("--ticker names one ticker, e.g. --ticker KO");
     const std::string& ticker = tickers.front();
     if (args.flag("test") && args.has("db")) throw UsageError("--test and --db exclude each other");
