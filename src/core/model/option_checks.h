@@ -32,6 +32,10 @@ inline constexpr double MAX_ABS_GAMMA = 1000.0;
 inline constexpr int MAX_EXPIRY_YEARS = 5;
 inline constexpr int MAX_EXPIRY_DAYS = MAX_EXPIRY_YEARS * 366;
 
+// Options in one set (a scan's result, an options file, a session's working set): the most a
+// scan loads (its --max-contracts limit), far above a day's scan of a few hundred.
+inline constexpr int MAX_OPTIONS_PER_SET = 100'000;
+
 struct OptionExpectation {
     std::string ticker;               // the ticker asked for; empty accepts any non-empty one
     std::string option_type = "put";  // the right asked for, compared without regard to case

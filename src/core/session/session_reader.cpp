@@ -10,11 +10,15 @@
 
 #include <limits>
 #include <set>
+#include <tuple>
 
+#include "core/model/option_checks.h"
 #include "core/session/json_node.h"
 #include "core/session/scan_summary_json.h"
 #include "core/session/session.h"
+#include "core/support/bounded_file.h"
 #include "core/support/i18n.h"
+#include "core/support/json_reader.h"
 #include "core/support/number_format.h"
 
 namespace velmora {
@@ -26,6 +30,11 @@ constexpr long long MAX_SEED = 9007199254740992LL;  // 2^53, the largest whole n
 constexpr int MAX_PARETO_RANK = 3;
 constexpr const char* CUSTOM_SELECTION = "custom";
 
+Date local_date(const QDateTime& time) {
+    const QDate d = time.toLocalTime().date();
+    return Date{std::chrono::year{d.year()}, std::chrono::month{unsigned(d.month())}, std::chrono::day{unsigned(d.day())}};
+}
+
 QString option_name(const Option& o) {
     return QString::fromStdString(o.ticker + " " + format_short(o.strike) + " " + format_date(o.expiry));
 }
@@ -34,33 +43,60 @@ QString option_name(const Option& o) {
     node.fail(i18n::tr("session.error.no_option", "names an option that is not in the file (%1)").arg(what));
 }
 
-Option read_option(const JsonNode& n) {
+// The types here; what makes sense for an option the sanity gate says.
+Option read_option(const JsonNode& n, Date loaded_on) {
     Option o;
-    o.ticker = n.member("ticker").non_empty_text();
-    o.strike = n.member("strike").above(0.0);
+    o.ticker = n.member("ticker").text();
+    o.strike = n.member("strike").number();
     o.expiry = n.member("expiry").date();
-    const JsonNode type = n.member("option_type");
-    o.option_type = type.text();
-    if (QString::fromStdString(o.option_type).toLower() != "put")
-        type.fail(i18n::tr("session.error.put", "must be \"put\", got \"%1\"").arg(QString::fromStdString(o.option_type)));
-    o.premium = n.member("premium").at_least(0.0);
+    o.option_type = n.member("option_type").text();
+    o.premium = n.member("premium").number();
     const auto number = [](const JsonNode& v) { return v.number(); };
-    const auto not_negative = [](const JsonNode& v) { return v.at_least(0.0); };
-    o.delta = n.member("delta").optional([](const JsonNode& v) { return v.within(-1.0, 1.0); });
+    o.delta = n.member("delta").optional(number);
     o.gamma = n.member("gamma").optional(number);
     o.theta = n.member("theta").optional(number);
     o.vega = n.member("vega").optional(number);
-    o.spot_price = n.member("spot_price").optional([](const JsonNode& v) { return v.above(0.0); });
-    o.dte = n.member("dte").optional([](const JsonNode& v) { return v.whole_int(0, MAX_INT); });
+    o.spot_price = n.member("spot_price").optional(number);
+    o.dte = n.member("dte").optional([](const JsonNode& v) { return v.whole_int(-MAX_INT, MAX_INT); });
     o.annualized_return = n.member("annualized_return").optional(number);
-    o.bid = n.member("bid").optional(not_negative);
-    o.ask = n.member("ask").optional(not_negative);
-    o.implied_volatility = n.member("implied_volatility").optional(not_negative);
-    o.open_interest = n.member("open_interest").optional([](const JsonNode& v) { return v.whole(0, MAX_SEED); });
+    o.bid = n.member("bid").optional(number);
+    o.ask = n.member("ask").optional(number);
+    o.implied_volatility = n.member("implied_volatility").optional(number);
+    o.open_interest = n.member("open_interest").optional([](const JsonNode& v) { return v.whole(-MAX_SEED, MAX_SEED); });
     const auto text = [](const JsonNode& v) { return v.text(); };
     o.delta_source = n.member("delta_source").optional(text);
     o.data_source = n.member("data_source").optional(text);
+    if (const auto fault = check_option(o, {"", "put", loaded_on}))
+        n.member(option_field_name(fault->field)).fail(option_fault_problem(*fault));
     return o;
+}
+
+using ContractKey = std::tuple<std::string, int, double, std::string>;
+ContractKey contract_key(const Option& o) {
+    return {o.ticker, days_between(Date{}, o.expiry), o.strike, QString::fromStdString(o.option_type).toLower().toStdString()};
+}
+
+// Refuses a list that names one contract twice (the optimizer would count it as two options).
+class ContractsSeen {
+public:
+    explicit ContractsSeen(QString list) : list_(std::move(list)) {}
+    void add(const JsonNode& item, const Option& o, qsizetype index) {
+        const auto [it, fresh] = first_.emplace(contract_key(o), index);
+        if (!fresh)
+            item.fail(i18n::tr("session.error.same_contract", "names the same option as %1[%2] (%3)")
+                          .arg(list_, QString::number(it->second), option_name(o)));
+    }
+
+private:
+    QString list_;
+    std::map<ContractKey, qsizetype> first_;
+};
+
+void check_count(const JsonNode& list, qsizetype limit) {
+    if (list.size() > limit)
+        list.fail(i18n::tr("session.error.too_many_options", "holds %1 options; a session holds at most %2")
+                      .arg(list.size())
+                      .arg(limit));
 }
 
 // The record a number in a list refers to.
@@ -119,8 +155,11 @@ OptimizedPortfolioPtr read_portfolio(const JsonNode& n, const std::vector<Option
     p->annualized_return_on_capital = n.member("annualized_return_on_capital").number();
     p->max_margin = n.member("max_margin").at_least(0.0);
     const JsonNode positions = n.member("positions");
-    for (qsizetype i = 0; i < positions.size(); ++i)
+    ContractsSeen seen(positions.path());
+    for (qsizetype i = 0; i < positions.size(); ++i) {
         p->positions.push_back(read_portfolio_position(positions.at(i), options));
+        seen.add(positions.at(i), *p->positions.back()->option, i);
+    }
     return p;
 }
 
@@ -199,19 +238,25 @@ Session read_session(const JsonNode& root) {
         return session_time(t);
     });
 
+    // The options were loaded on the day of the scan; a session of last month keeps its options.
+    const Date loaded_on = s.scan_time ? local_date(*s.scan_time) : today_local();
     std::vector<OptionPtr> options;
     const JsonNode option_list = root.member("options");
+    check_count(option_list, MAX_OPTIONS_PER_SET);
     for (qsizetype i = 0; i < option_list.size(); ++i)
-        options.push_back(std::make_shared<Option>(read_option(option_list.at(i))));
+        options.push_back(std::make_shared<Option>(read_option(option_list.at(i), loaded_on)));
 
     const JsonNode working = root.member("working_set");
+    check_count(working, MAX_OPTIONS_PER_SET);
+    ContractsSeen seen(working.path());
     for (qsizetype i = 0; i < working.size(); ++i) {
         const JsonNode item = working.at(i);
         const JsonNode number = item.member("option");
         const long long n = number.whole(0, MAX_SEED);
         if (n >= static_cast<long long>(options.size())) no_option(number, "option " + QString::number(n));
-        s.working_set->positions.push_back(make_position(options[static_cast<std::size_t>(n)],
-                                                         item.member("contracts").whole_int(1, MAX_INT),
+        const OptionPtr& option = options[static_cast<std::size_t>(n)];
+        seen.add(item, *option, i);
+        s.working_set->positions.push_back(make_position(option, item.member("contracts").whole_int(1, MAX_INT),
                                                          item.member("is_pareto").boolean()));
     }
     const std::vector<PositionPtr>& ws = s.working_set->positions;
@@ -245,27 +290,21 @@ Session read_session(const JsonNode& root) {
     return s;
 }
 
-// True when nothing but white space follows `offset`: the parser ran out of text.
-bool ends_early(const QByteArray& text, qsizetype offset) {
-    for (qsizetype i = offset; i < text.size(); ++i)
-        if (!QChar::isSpace(static_cast<unsigned char>(text[i]))) return false;
-    return true;
-}
-
 }  // namespace
 
 SessionReadResult session_from_json(const QByteArray& text) {
     if (text.trimmed().isEmpty()) return {std::nullopt, {{}, i18n::tr("session.error.empty_file", "The file is empty.")}};
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
-    if (parse.error != QJsonParseError::NoError) {
-        if (ends_early(text, parse.offset))
+    const JsonRead json = read_json(text);
+    if (!json.document) {
+        const JsonFault& f = json.fault;
+        if (f.kind == JsonFault::Kind::truncated)
             return {std::nullopt, {{}, i18n::tr("session.error.truncated",
                                                 "The file ends in the middle of the data: it is incomplete (truncated).")}};
-        return {std::nullopt,
-                {i18n::tr("session.byte", "byte %1").arg(parse.offset),
-                 i18n::tr("session.error.not_json", "not valid JSON (%1)").arg(parse.errorString())}};
+        const QString byte = i18n::tr("session.byte", "byte %1").arg(f.offset);
+        if (f.place.isEmpty()) return {std::nullopt, {byte, json_fault_problem(f)}};
+        return {std::nullopt, {f.place, json_fault_problem(f) + " (" + byte + ")"}};
     }
+    const QJsonDocument& doc = *json.document;
     const JsonNode root(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), QString());
     try {
         return {read_session(root), {}};
@@ -277,16 +316,20 @@ SessionReadResult session_from_json(const QByteArray& text) {
 }
 
 SessionReadResult load_session(const QString& path) {
-    QFile file(path);
-    if (!QFileInfo::exists(path))
-        return {std::nullopt, {{}, i18n::tr("session.error.not_found", "The file does not exist.")}};
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, {{}, i18n::tr("session.error.unreadable", "The file cannot be read: %1").arg(file.errorString())}};
-    if (file.size() > SESSION_MAX_BYTES)
-        return {std::nullopt,
-                {{}, i18n::tr("session.error.too_large", "The file is too large for a session (%1 MB).")
-                         .arg(file.size() / (1024 * 1024))}};
-    return session_from_json(file.read(SESSION_MAX_BYTES + 1));
+    const FileRead file = read_bounded_file(path, SESSION_MAX_BYTES);
+    switch (file.problem) {
+        case FileRead::Problem::none: break;
+        case FileRead::Problem::missing:
+            return {std::nullopt, {{}, i18n::tr("session.error.not_found", "The file does not exist.")}};
+        case FileRead::Problem::too_large:
+            return {std::nullopt, {{}, i18n::tr("session.error.too_large", "The file is too large for a session (more than %1 MB).")
+                                           .arg(SESSION_MAX_BYTES / BYTES_PER_MB)}};
+        case FileRead::Problem::not_regular:
+        case FileRead::Problem::unreadable:
+            return {std::nullopt, {{}, i18n::tr("session.error.unreadable", "The file cannot be read: %1")
+                                           .arg(file_problem_text(file, SESSION_MAX_BYTES))}};
+    }
+    return session_from_json(file.bytes);
 }
 
 }  // namespace velmora
