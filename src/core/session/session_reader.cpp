@@ -13,6 +13,9 @@
 #include <tuple>
 
 #include "core/model/option_checks.h"
+#include "core/model/setting_ranges.h"
+#include "core/portfolio/optimization_checks.h"
+#include "core/portfolio/quick_optimization.h"
 #include "core/session/json_node.h"
 #include "core/session/scan_summary_json.h"
 #include "core/session/session.h"
@@ -163,41 +166,60 @@ OptimizedPortfolioPtr read_portfolio(const JsonNode& n, const std::vector<Option
     return p;
 }
 
+[[noreturn]] void refuse(const JsonNode& parent, const SettingFault& f) {
+    const std::string key(f.setting->key);
+    parent.member(key.c_str()).fail(setting_fault_problem(f, SettingNames::keys));
+}
+
 TopsisWeights read_weights(const JsonNode& n) {
-    return {n.member(CRITERION_RETURN).at_least(0.0), n.member(CRITERION_PROFIT_PROBABILITY).at_least(0.0),
-            n.member(CRITERION_DIVERSIFICATION).at_least(0.0)};
+    const char* const names[] = {CRITERION_RETURN, CRITERION_PROFIT_PROBABILITY, CRITERION_DIVERSIFICATION};
+    double w[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const JsonNode member = n.member(names[i]);
+        w[i] = member.number();
+        if (const auto f = check_setting(setting::WEIGHT, w[i])) member.fail(setting_fault_problem(*f, SettingNames::keys));
+    }
+    const TopsisWeights weights{w[0], w[1], w[2]};
+    if (const auto f = check_topsis_weights(weights)) n.fail(setting_fault_problem(*f, SettingNames::keys));
+    return weights;
 }
 
 SessionScanner read_scanner(const JsonNode& n) {
+    const auto whole = [&n](const char* key) { return n.member(key).whole_int(-MAX_INT, MAX_INT); };
+    const auto number = [&n](const char* key) { return n.member(key).number(); };
     SessionScanner s;
     s.tickers = n.member("tickers").text();
-    s.min_days = n.member("min_days").whole_int(0, MAX_INT);
-    s.max_days = n.member("max_days").whole_int(0, MAX_INT);
-    s.lower_moneyness = n.member("lower_moneyness").at_least(0.0);
-    s.upper_moneyness = n.member("upper_moneyness").at_least(0.0);
-    s.min_return = n.member("min_return").at_least(0.0);
-    s.min_open_interest = n.member("min_open_interest").whole_int(0, MAX_INT);
-    s.min_premium = n.member("min_premium").at_least(0.0);
-    s.min_strike = n.member("min_strike").at_least(0.0);
-    s.max_strike = n.member("max_strike").at_least(0.0);
-    s.max_bid_ask_spread = n.member("max_bid_ask_spread").at_least(0.0);
+    s.min_days = whole("min_days");
+    s.max_days = whole("max_days");
+    s.lower_moneyness = number("lower_moneyness");
+    s.upper_moneyness = number("upper_moneyness");
+    s.min_return = number("min_return");
+    s.min_open_interest = whole("min_open_interest");
+    s.min_premium = number("min_premium");
+    s.min_strike = number("min_strike");
+    s.max_strike = number("max_strike");
+    s.max_bid_ask_spread = number("max_bid_ask_spread");
+    if (const auto f = check_scan_thresholds(s)) refuse(n, *f);
     return s;
 }
 
 SessionOptimization read_optimization(const JsonNode& n) {
     SessionOptimization o;
     const JsonNode s = n.member("settings");
-    o.settings.margin = s.member("margin").above(0.0);
-    o.settings.min_capital = s.member("min_capital").at_least(0.0);
-    o.settings.fee_per_contract = s.member("fee_per_contract").at_least(0.0);
-    o.settings.delta_max = s.member("delta_max").within(-1.0, 0.0);
-    o.settings.delta_min = s.member("delta_min").within(-1.0, 0.0);
-    o.settings.min_contracts = s.member("min_contracts").whole_int(1, MAX_INT);
-    o.settings.min_underlyings = s.member("min_underlyings").whole_int(1, MAX_INT);
-    o.settings.max_invest_per_underlying = s.member("max_invest_per_underlying").above(0.0);
-    o.settings.pop_size = s.member("pop_size").whole_int(1, MAX_INT);
-    o.settings.n_gen = s.member("n_gen").whole_int(1, MAX_INT);
+    const auto whole = [&s](const char* key) { return s.member(key).whole_int(-MAX_INT, MAX_INT); };
+    const auto number = [&s](const char* key) { return s.member(key).number(); };
+    o.settings.margin = number("margin");
+    o.settings.min_capital = number("min_capital");
+    o.settings.fee_per_contract = number("fee_per_contract");
+    o.settings.delta_max = number("delta_max");
+    o.settings.delta_min = number("delta_min");
+    o.settings.min_contracts = whole("min_contracts");
+    o.settings.min_underlyings = whole("min_underlyings");
+    o.settings.max_invest_per_underlying = number("max_invest_per_underlying");
+    o.settings.pop_size = whole("pop_size");
+    o.settings.n_gen = whole("n_gen");
     o.settings.seed = static_cast<std::uint64_t>(s.member("seed").whole(0, MAX_SEED));
+    if (const auto f = check_optimization_settings(o.settings)) refuse(s, *f);
     o.weights = read_weights(n.member("weights"));
     return o;
 }
@@ -205,7 +227,13 @@ SessionOptimization read_optimization(const JsonNode& n) {
 SessionQuick read_quick(const JsonNode& n, const std::vector<OptimizedPortfolioPtr>& portfolios) {
     SessionQuick q;
     q.tickers = n.member("tickers").text();
-    q.capital = n.member("capital").optional([](const JsonNode& v) { return v.above(0.0); });
+    q.capital = n.member("capital").optional([](const JsonNode& v) {
+        const double c = v.above(0.0);
+        if (c > QUICK_MAX_CAPITAL) v.fail(i18n::tr("session.error.range", "must be from %1 to %2, got %3")
+                                             .arg("0", QString::fromStdString(format_short(QUICK_MAX_CAPITAL)),
+                                                  QString::fromStdString(format_short(c))));
+        return c;
+    });
     q.weights = read_weights(n.member("weights"));
     const JsonNode shown = n.member("shown");
     if (!shown.absent()) {
