@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("Velmora");
     QCoreApplication app(argc, argv);
     velmora::i18n::initialize(velmora::resource_path("i18n"));
+    velmora::i18n::use_language("en");
 
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
         !std::strcmp(argv[1], "help")) {

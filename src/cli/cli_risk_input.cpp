@@ -10,6 +10,7 @@
 #include "cli/cli_args.h"
 #include "cli/cli_option_checks.h"
 #include "core/io/option_json.h"
+#include "core/support/json_reader.h"
 #include "core/model/data_provider.h"
 #include "core/portfolio/portfolio_optimizer.h"
 #include "core/portfolio/topsis.h"
@@ -31,12 +32,10 @@ int contracts_of(const QJsonObject& object, const std::string& where) {
 }  // namespace
 
 std::vector<ev::RiskPosition> risk_positions_from_json(const QByteArray& text, const std::string& flag) {
-    const std::string prefix = "--" + flag;
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
-    if (parse.error != QJsonParseError::NoError)
-        throw UsageError(prefix + ": invalid JSON at offset " + std::to_string(parse.offset) + ": " +
-                         parse.errorString().toStdString());
+    const std::string prefix = flag_text(flag);
+    const JsonRead json = read_json(text);
+    if (!json.document) throw UsageError(prefix + ": " + json_fault_text(json.fault).toStdString());
+    const QJsonDocument& doc = *json.document;
     QJsonArray items;
     if (doc.isArray()) items = doc.array();
     else if (doc.isObject() && doc.object().value("positions").isArray()) items = doc.object().value("positions").toArray();
@@ -57,7 +56,7 @@ std::vector<ev::RiskPosition> risk_positions_from_json(const QByteArray& text, c
         out.push_back({*option, contracts_of(items[i].toObject(), where)});
         options.push_back(std::make_shared<Option>(std::move(*option)));
     }
-    check_input_options(options, flag);
+    check_input_options(options, flag, "position");
     return out;
 }
 

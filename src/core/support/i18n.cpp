@@ -88,6 +88,8 @@ void set_language(const QString& code) {
     settings.sync();
 }
 
+void use_language(const QString& code) { g_german.store(normalised(code) == "de"); }
+
 QString tr(const QString& key, const QString& default_text) {
     const bool german = g_german.load();
     if (is_lookup_key(key)) {

@@ -23,6 +23,9 @@ QString tr(const QString& key, const QString& default_text = QString());
 QString get_language();
 // Anything but "en" or "de" becomes "en". Stores the choice at once.
 void set_language(const QString& code);
+// The same for this process only, nothing stored: the command line speaks English whatever the
+// window was last set to.
+void use_language(const QString& code);
 
 bool is_lookup_key(const QString& key);
 
