@@ -138,7 +138,7 @@ TEST_F(SettingsPanel, RecordsFollowTheEditedInputs) {
     OptimizationSettingsWidget& p = *panel_;
     finish_with(p.margin_spin, "80000");
     finish_with(p.min_capital_spin, "$ 20000");
-    finish_with(p.fee_spin, "1,25");
+    finish_with(p.fee_spin, "1.25");
     finish_with(p.delta_min_spin, "-0.35");
     finish_with(p.delta_max_spin, "-0.1");
     finish_with(p.min_contracts_spin, "7");
