@@ -52,8 +52,8 @@ TEST(SettingRanges, ValuesOutsideTheirRangeOrOrderAreNamed) {
 
 TEST(SettingRanges, OptimizationSettingsAndWeights) {
     EXPECT_FALSE(check_optimization_settings(OptimizationSettings{}));
-    // What the quick page derives from any capital it takes is a run the panel could start too.
-    for (double capital : {1.0, 1000.0, 25000.0, 1e6, QUICK_MAX_CAPITAL})
+    // What the quick page derives from a capital that buys a put is a run the panel could start too.
+    for (double capital : {setting::MIN_CAPITAL_LIMIT, 25000.0, 1e6, QUICK_MAX_CAPITAL})
         EXPECT_FALSE(check_optimization_settings(quick_optimization_settings(capital))) << capital;
 
     OptimizationSettings s;

@@ -156,7 +156,7 @@ TEST(CliOptimizeUsage, BadInvocationsExitWithTwoAndSayWhy) {
         {{"optimize", "--test", "--delta-min", "0.3"}, "--delta-min: must be from -1.0 to 0.0, got 0.3"},
         {{"optimize", "--test", "--delta-min", "-0.01"}, "--delta-min: must not be greater than --delta-max (-0.05), got -0.01"},
         {{"optimize", "--test", "--min-capital", "60000"}, "--min-capital: must not be greater than --margin (50000.0), got 60000.0"},
-        {{"optimize", "--test", "--margin", "0"}, "--margin: must be from 1.0 to 1000000000.0, got 0.0"},
+        {{"optimize", "--test", "--margin", "0"}, "--margin: must be from 1000.0 to 1000000000.0, got 0.0"},
         {{"optimize", "--test", "--margin", "1" + QString(100000, '0')}, "is not a number"},
         {{"optimize", "--options", "/nonexistent/options.json"}, "--options /nonexistent/options.json: the file does not exist"},
         // An endless input is cut off at the size of the largest session.

@@ -27,21 +27,23 @@ struct SettingRange {
 
 namespace setting {
 
-// Dollars: the most any one portfolio ties up; a dollar at least, since 0 admits no portfolio.
+// Dollars: the most any one portfolio ties up, and the least capital limit: $1,000 secures
+// not even one put of a $10 strike.
 inline constexpr double MAX_DOLLARS = 1e9;
+inline constexpr double MIN_CAPITAL_LIMIT = 1000.0;
 // The largest whole number a double holds exactly.
 inline constexpr double MAX_SEED = 9007199254740992.0;
 
 // Optimization (the page's settings panel, velmora-cli optimize).
-inline constexpr SettingRange MARGIN{"margin", "margin", SettingKind::decimal, 1.0, MAX_DOLLARS};
+inline constexpr SettingRange MARGIN{"margin", "margin", SettingKind::decimal, MIN_CAPITAL_LIMIT, MAX_DOLLARS};
 inline constexpr SettingRange MIN_CAPITAL{"min_capital", "min-capital", SettingKind::decimal, 0.0, MAX_DOLLARS};
 inline constexpr SettingRange FEE{"fee_per_contract", "fee", SettingKind::decimal, 0.0, 1e4};
 inline constexpr SettingRange DELTA_MIN{"delta_min", "delta-min", SettingKind::decimal, -1.0, 0.0};
 inline constexpr SettingRange DELTA_MAX{"delta_max", "delta-max", SettingKind::decimal, -1.0, 0.0};
 inline constexpr SettingRange MIN_CONTRACTS{"min_contracts", "min-contracts", SettingKind::whole, 1, 10000};
 inline constexpr SettingRange MIN_UNDERLYINGS{"min_underlyings", "min-underlyings", SettingKind::whole, 1, 10000};
-inline constexpr SettingRange MAX_INVEST{"max_invest_per_underlying", "max-invest", SettingKind::decimal, 1.0,
-                                         MAX_DOLLARS};
+inline constexpr SettingRange MAX_INVEST{"max_invest_per_underlying", "max-invest", SettingKind::decimal,
+                                         MIN_CAPITAL_LIMIT, MAX_DOLLARS};
 // A run of 10,000 x 100,000 already takes hours; larger ones are typos.
 inline constexpr SettingRange POP_SIZE{"pop_size", "pop-size", SettingKind::whole, 1, 10000};
 inline constexpr SettingRange N_GEN{"n_gen", "n-gen", SettingKind::whole, 1, 100000};

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "core/model/data_provider.h"
+#include "core/model/setting_ranges.h"
 #include "core/support/i18n.h"
 #include "ui/charts/chart_plot.h"
 #include "ui/charts/pareto_chart.h"
@@ -66,6 +67,7 @@ constexpr int PORTFOLIOS_COLUMN_SPACING = 3;
 constexpr int PORTFOLIOS_LABEL_MIN_HEIGHT = 20;
 constexpr int POSITIONS_LIST_MIN_HEIGHT = 20;
 constexpr int WORKER_STOP_WAIT_MS = 5000;
+constexpr double PERCENT = 100.0;  // the return stepper shows the table's fraction in percent
 const QList<int> OPTIONS_SPLITTER_SIZES{500, 200};
 const QList<int> PORTFOLIO_SPLITTER_SIZES{170, 220, 220};
 const char* const SELECTED_OPTIONS_TITLE = "Ausgewählte Optionen";  // fixed, the same in both languages
@@ -200,16 +202,18 @@ QWidget* PortfolioOptimizationPage::_build_scanner_tile() {
                                       {"scanner.ticker_tooltip",
                                        "Comma-separated list of underlyings (tickers) to load from the IB scanner."}));
 
-    min_days_spin = int_stepper(1, 365, 1, 14);
-    max_days_spin = int_stepper(1, 365, 1, 50);
-    lower_moneyness_spin = real_stepper(0.5, 1.0, 0.05, 0.7, 2);
-    upper_moneyness_spin = real_stepper(0.5, 1.5, 0.05, 1.0, 2);
-    min_return_spin = real_stepper(0, 100, 0.5, 10, 2, " %");
-    min_open_interest_spin = int_stepper(0, 100000, 1, 100);
-    min_premium_spin = real_stepper(0, 100, 0.1, 0.2, 2);
-    min_strike_spin = real_stepper(0, 10000, 1, 10.0, 1);
-    max_strike_spin = real_stepper(0, 10000, 1, 300.0, 1);
-    bid_ask_spread_spin = real_stepper(0.01, 2.0, 0.05, 0.1, 2);
+    // Bounds from the table the command line and the session reader keep to; the return in percent.
+    using namespace setting;
+    min_days_spin = int_stepper(int(MIN_DAYS.min), int(MIN_DAYS.max), 1, 14);
+    max_days_spin = int_stepper(int(MAX_DAYS.min), int(MAX_DAYS.max), 1, 50);
+    lower_moneyness_spin = real_stepper(LOWER_MONEYNESS.min, LOWER_MONEYNESS.max, 0.05, 0.7, 2);
+    upper_moneyness_spin = real_stepper(UPPER_MONEYNESS.min, UPPER_MONEYNESS.max, 0.05, 1.0, 2);
+    min_return_spin = real_stepper(MIN_RETURN.min * PERCENT, MIN_RETURN.max * PERCENT, 0.5, 10, 2, " %");
+    min_open_interest_spin = int_stepper(int(MIN_OPEN_INTEREST.min), int(MIN_OPEN_INTEREST.max), 1, 100);
+    min_premium_spin = real_stepper(MIN_PREMIUM.min, MIN_PREMIUM.max, 0.1, 0.2, 2);
+    min_strike_spin = real_stepper(MIN_STRIKE.min, MIN_STRIKE.max, 1, 10.0, 1);
+    max_strike_spin = real_stepper(MAX_STRIKE.min, MAX_STRIKE.max, 1, 300.0, 1);
+    bid_ask_spread_spin = real_stepper(MAX_BID_ASK_SPREAD.min, MAX_BID_ASK_SPREAD.max, 0.05, 0.1, 2);
 
     struct Cell {
         QWidget* input;
