@@ -14,6 +14,7 @@
 #include "core/model/data_provider.h"
 #include "core/portfolio/portfolio_optimizer.h"
 #include "core/portfolio/topsis.h"
+#include "core/support/message_value.h"
 
 namespace velmora::cli {
 
@@ -81,7 +82,7 @@ NamedPositions test_portfolio(const std::string& name) {
         std::string names;
         for (const auto& p : result.portfolios)
             if (!p->name.empty()) names += (names.empty() ? "" : ", ") + p->name;
-        throw UsageError("--portfolio: the optimization of the test data made no portfolio named '" + name +
+        throw UsageError("--portfolio: the optimization of the test data made no portfolio named '" + shown_value(name) +
                          "'; it made " + names);
     }
     return {chosen->name, ev::risk_positions(chosen->positions)};

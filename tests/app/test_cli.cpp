@@ -87,3 +87,26 @@ TEST(CliMessages, EnglishWhateverTheWindowsLanguage) {
     // The stored language is left as it was.
     EXPECT_EQ(QSettings(conf.fileName(), QSettings::IniFormat).value("app/language").toString(), "de");
 }
+
+// A hostile value comes back cut to 80 characters, whichever flag it was given to.
+TEST(CliMessages, LongValuesAreCutInTheMessage) {
+    const QString x(100000, 'x');
+    const QStringList cases[] = {
+        {"quick", "--test", "--capital", x},
+        {"optimize", "--test", "--margin", x},
+        {"optimize", "--test", "--weights", x},
+        {"optimize", "--options", x},
+        {"scan", "--tickers", "KO", "--market-data", x},
+        {"testdata", "--format", x},
+        {"risk", "--test", "--portfolio", x},
+        {"optimize", "--test", "--" + x, "1"},
+        {"optimize", x},
+    };
+    for (const QStringList& args : cases) {
+        const CliResult r = cli(args);
+        const std::string shown = args.join(' ').left(40).toStdString();
+        EXPECT_EQ(r.code, 2) << shown << ": " << r.err.left(300).toStdString();
+        EXPECT_FALSE(r.err.contains(QByteArray(100, 'x'))) << shown;
+        EXPECT_TRUE(r.err.contains("xxxx")) << shown << ": " << r.err.left(300).toStdString();
+    }
+}
