@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <tuple>
 
 #include "core/model/option_checks.h"
 #include "core/support/i18n.h"
@@ -162,15 +161,12 @@ std::optional<std::vector<OptionPtr>> options_from_json_text(const QByteArray& t
 }
 
 std::optional<QString> option_list_problem(const std::vector<OptionPtr>& options, Date loaded_on, const QString& noun) {
-    using Contract = std::tuple<std::string, int, double, std::string>;
-    std::map<Contract, std::size_t> first;
+    std::map<ContractKey, std::size_t> first;
     for (std::size_t i = 0; i < options.size(); ++i) {
         const Option& o = *options[i];
         const QString which = QString("%1 %2 (%3)").arg(noun).arg(i).arg(shown_value(QString::fromStdString(o.ticker)));
         if (const auto fault = check_option(o, {"", "put", loaded_on})) return which + ": " + option_fault_text(*fault);
-        const Contract key{o.ticker, days_between(Date{}, o.expiry), o.strike,
-                           QString::fromStdString(o.option_type).toLower().toStdString()};
-        if (const auto [it, fresh] = first.emplace(key, i); !fresh)
+        if (const auto [it, fresh] = first.emplace(contract_key(o), i); !fresh)
             return which + QString(": names the same option as %1 %2 (%3 %4 %5)")
                                .arg(noun)
                                .arg(it->second)

@@ -10,7 +10,6 @@
 
 #include <limits>
 #include <set>
-#include <tuple>
 
 #include "core/model/option_checks.h"
 #include "core/model/setting_ranges.h"
@@ -72,11 +71,6 @@ Option read_option(const JsonNode& n, Date loaded_on) {
     if (const auto fault = check_option(o, {"", "put", loaded_on}))
         n.member(option_field_name(fault->field)).fail(option_fault_problem(*fault));
     return o;
-}
-
-using ContractKey = std::tuple<std::string, int, double, std::string>;
-ContractKey contract_key(const Option& o) {
-    return {o.ticker, days_between(Date{}, o.expiry), o.strike, QString::fromStdString(o.option_type).toLower().toStdString()};
 }
 
 // Refuses a list that names one contract twice (the optimizer would count it as two options).
