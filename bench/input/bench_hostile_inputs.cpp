@@ -15,26 +15,18 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/process_run.h"
 #include "core/model/data_provider.h"
 #include "core/model/option_checks.h"
 #include "core/session/session.h"
 #include "core/support/bounded_file.h"
 #include "core/support/json_reader.h"
-
-extern char** environ;
 
 using namespace velmora;
 
@@ -46,36 +38,15 @@ constexpr qint64 QT_COMPARISON_BYTES = 8 * MB;
 constexpr std::size_t CHUNK = 64 * 1024;
 const char* g_self = nullptr;
 
-struct Measure {
-    double peak_mb = 0.0;
-    double seconds = 0.0;
-    int code = 0;
-};
+using bench::ProcessRun;
 
-Measure run(const char* program, const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) != 0) std::abort();
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Measure m;
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peak_mb = double(usage.ru_maxrss) / 1024.0;
-    m.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return m;
+ProcessRun run(const char* program, std::vector<std::string> args) {
+    args.insert(args.begin(), program);
+    return bench::run_process_to_end(args, true);
 }
 
-void print(const char* name, qint64 bytes, const Measure& m, const char* outcome) {
-    std::printf("%-56s %6.1f MB file %7.1f MB peak %6.2f s  %s\n", name, double(bytes) / MB, m.peak_mb, m.seconds,
+void print(const char* name, qint64 bytes, const ProcessRun& m, const char* outcome) {
+    std::printf("%-56s %6.1f MB file %7.1f MB peak %6.2f s  %s\n", name, double(bytes) / MB, m.peak_mb, m.wall,
                 outcome);
     std::fflush(stdout);
 }
@@ -173,7 +144,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const auto file = [&](const char* name) { return dir.filePath(name); };
     std::printf("Peak resident memory and wall time of one fresh process per input\n\n");
-    const Measure idle = run(g_self, {"--read-session", "/nonexistent"});
+    const ProcessRun idle = run(g_self, {"--read-session", "/nonexistent"});
     print("(the reading process itself, on a missing file)", 0, idle, "refused");
 
     struct Case {
@@ -195,32 +166,35 @@ int main(int argc, char** argv) {
     };
     std::printf("\nSession reader (load_session):\n");
     for (const auto& c : hostile) {
-        const Measure m = run(g_self, {"--read-session", c.path.toStdString()});
-        print(c.name, c.size, m, m.code == 0 ? "read" : "refused");
+        const ProcessRun m = run(g_self, {"--read-session", c.path.toStdString()});
+        print(c.name, c.size, m, m.exit_code == 0 ? "read" : "refused");
     }
     run(g_self, {"--write-repeats", file("repeats.json").toStdString()});
-    const Measure rm = run(g_self, {"--read-session", file("repeats.json").toStdString()});
+    const ProcessRun rm = run(g_self, {"--read-session", file("repeats.json").toStdString()});
     print("working set naming one option 100,000 times", size_of(file("repeats.json")), rm,
-          rm.code == 0 ? "read" : "refused");
+          rm.exit_code == 0 ? "read" : "refused");
     run(g_self, {"--write-largest", file("largest.json").toStdString()});
-    const Measure lm = run(g_self, {"--read-session", file("largest.json").toStdString()});
+    const ProcessRun lm = run(g_self, {"--read-session", file("largest.json").toStdString()});
     print("largest session: 100,000 options in the working set", size_of(file("largest.json")), lm,
-          lm.code == 0 ? "read" : "refused");
+          lm.exit_code == 0 ? "read" : "refused");
     QFile huge(file("huge.json"));
     if (!huge.open(QIODevice::WriteOnly) || !huge.resize(FILE_LIMIT + 1)) std::abort();
     huge.close();
-    const Measure hm = run(g_self, {"--read-session", huge.fileName().toStdString()});
-    print("a file of 64 MB and one byte", FILE_LIMIT + 1, hm, hm.code == 0 ? "read" : "refused unread");
+    const ProcessRun hm = run(g_self, {"--read-session", huge.fileName().toStdString()});
+    print("a file of 64 MB and one byte", FILE_LIMIT + 1, hm, hm.exit_code == 0 ? "read" : "refused unread");
 
     std::printf("\nvelmora-cli (the whole process):\n");
-    print("optimize --options, nested lists of 64 MB", hostile[0].size,
-          run(VELMORA_CLI_PATH, {"optimize", "--options", hostile[0].path.toStdString()}), "");
-    print("optimize --options, empty lists of 64 MB", hostile[1].size,
-          run(VELMORA_CLI_PATH, {"optimize", "--options", hostile[1].path.toStdString()}), "");
-    print("optimize --options /dev/zero (an input without end)", FILE_LIMIT,
-          run(VELMORA_CLI_PATH, {"optimize", "--options", "/dev/zero"}), "");
-    print("quick --options, one option 100,000 times", size_of(file("repeats.json")),
-          run(VELMORA_CLI_PATH, {"quick", "--options", file("repeats.json").toStdString(), "--capital", "10000"}), "");
+    const auto cli = [](const char* name, qint64 size, std::vector<std::string> args) {
+        const ProcessRun m = run(VELMORA_CLI_PATH, std::move(args));
+        print(name, size, m, ("exit " + std::to_string(m.exit_code)).c_str());
+    };
+    cli("optimize --options, nested lists of 64 MB", hostile[0].size,
+        {"optimize", "--options", hostile[0].path.toStdString()});
+    cli("optimize --options, empty lists of 64 MB", hostile[1].size,
+        {"optimize", "--options", hostile[1].path.toStdString()});
+    cli("optimize --options /dev/zero (an input without end)", FILE_LIMIT, {"optimize", "--options", "/dev/zero"});
+    cli("quick --options, one option 100,000 times", size_of(file("repeats.json")),
+        {"quick", "--options", file("repeats.json").toStdString(), "--capital", "10000"});
 
     if (compare_qt) {
         std::printf("\nQt's parser alone (QJsonDocument::fromJson), as files were read before:\n");
@@ -230,8 +204,8 @@ int main(int argc, char** argv) {
             {"numbers of 8 MB", file("q3.json"), write_shape(file("q3.json"), QT_COMPARISON_BYTES, "[", "0,", "0", "]")},
         };
         for (const auto& c : small) {
-            const Measure m = run(g_self, {"--qt-parse", c.path.toStdString()});
-            print(c.name, c.size, m, m.code == 0 ? "built" : "refused");
+            const ProcessRun m = run(g_self, {"--qt-parse", c.path.toStdString()});
+            print(c.name, c.size, m, m.exit_code == 0 ? "built" : "refused");
         }
     }
     return 0;

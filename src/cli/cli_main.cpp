@@ -35,6 +35,21 @@ const std::vector<Command>& commands() {
                     "  --seed N                   seed of the simulation (default 42)\n"
                     "  --pnl FILE                 also write every path's portfolio P&L, sorted ascending, one per line\n") +
         EV_PARAM_FLAGS_HELP;
+    static const std::string positions_usage =
+        std::string("velmora-cli positions (--test | [--host 127.0.0.1] [--port 7496] [--client-id N (0 = automatic)]\n"
+                    "         [--market-data live|frozen|delayed|delayed-frozen]) [--min-days 14] [--max-days 50]\n"
+                    "         [--seed N] [options] [--session FILE]\n"
+                    "  Reads every position and the summary values of the accounts of the login from TWS / IB\n"
+                    "  Gateway (read-only; several accounts are summed and listed together, no account number is\n"
+                    "  shown), quotes them, and prints JSON with \"account\" and \"positions\": for each short put\n"
+                    "  ev_hold (the ev run of the put from today, premium = the open premium, x |quantity|), ev_close\n"
+                    "  (buying back at the ask, fee per contract) and the rolls that pay (a later expiry within\n"
+                    "  --min-days..--max-days, strike at or below; credit, ev_roll, ev_gain), best first, at most 5.\n"
+                    "  --test                     the synthetic book of test mode instead of TWS\n"
+                    "  --market-data as for scan. Progress on standard error. Exit code 1 when the read fails.\n"
+                    "  --session FILE also keeps the book in a session file (without any account number).\n"
+                    "  The exit rules and simulation settings of the expected values, as for ev:\n") +
+        EV_PARAM_FLAGS_HELP;
     static const std::vector<Command> list = {
         {"testdata", "print the 100 synthetic test options with their Pareto marks",
          "velmora-cli testdata [--format json|csv]", run_testdata},
@@ -74,6 +89,8 @@ const std::vector<Command>& commands() {
          "  --session FILE also saves the scan as a session that the window opens (File menu); a failed\n"
          "  scan saves none.",
          run_scan},
+        {"positions", "the account's positions from TWS (read-only): holding, closing or rolling each short put",
+         positions_usage.c_str(), run_positions},
     };
     return list;
 }

@@ -14,6 +14,7 @@
 #include "core/scanner/scan_report.h"
 #include "core/session/scan_summary_json.h"
 #include "core/scanner/tws/tws_client.h"
+#include "core/support/message_text.h"
 
 namespace velmora::cli {
 
@@ -94,27 +95,37 @@ ScanParameters read_scan_parameters(const Args& args) {
     p.max_contracts = static_cast<int>(args.setting(MAX_CONTRACTS, DEFAULT_MAX_CONTRACTS));
     check_settings(check_scan_thresholds(p));
 
+    const ConnectionOptions connection = read_connection_options(args);
+    p.host = connection.host;
+    p.port = connection.port;
+    p.client_id = connection.client_id;
+    p.market_data = connection.market_data;
+    return p;
+}
+
+ConnectionOptions read_connection_options(const Args& args) {
+    ConnectionOptions c;
     const std::string host = args.text("host", DEFAULT_IB_HOST);
-    p.host = host.empty() ? DEFAULT_IB_HOST : host;
-    p.port = static_cast<int>(args.whole("port", DEFAULT_IB_PORT, 1, MAX_PORT));
+    c.host = host.empty() ? DEFAULT_IB_HOST : host;
+    c.port = static_cast<int>(args.whole("port", DEFAULT_IB_PORT, 1, MAX_PORT));
     // 0 means automatic, as in the window's TWS settings.
     const long long client_id = args.whole("client_id", 0, 0, MAX_CLIENT_ID_OPTION);
-    if (client_id != 0) p.client_id = static_cast<int>(client_id);
+    if (client_id != 0) c.client_id = static_cast<int>(client_id);
     if (const auto market_data = args.text("market_data")) {
         const auto setting = parse_market_data_setting(*market_data);
         if (!setting)
             throw UsageError("--market-data must be one of live, frozen, delayed, delayed-frozen (got '" +
                              shown_value(*market_data) + "')");
-        p.market_data = *setting;
+        c.market_data = *setting;
     }
-    return p;
+    return c;
 }
 
 ProgressCallback stderr_progress() {
-    return [](const std::string& text, int percent) {
+    return [](const Message& message, int percent) {
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "[%3d%%] ", percent);
-        std::cerr << prefix << text << std::endl;
+        std::cerr << prefix << message << std::endl;
     };
 }
 
@@ -144,7 +155,7 @@ int run_scan(const CommandArgs& argv) {
     out.end_array();
     out.key("summary");
     write_scan_summary(out, summary);
-    if (result.error) out.member("error", *result.error);
+    if (result.error) out.member("error", render_message(*result.error));
     out.end_object();
     std::cout << out.str() << "\n";
 

@@ -24,8 +24,9 @@ const char* USAGE =
     "\n"
     "Plays a TWS / IB Gateway on 127.0.0.1 for the read-only scan: contract details, option\n"
     "chains, live stock prices, option snapshots with greeks, open interest (generic tick 101),\n"
-    "the current time, and TWS's limits (error 100 above 50 messages a second, error 101 above\n"
-    "100 market-data lines, error 326 and a closed socket for a client id in use).\n"
+    "the current time, the account's positions and summary values, and TWS's limits (error 100\n"
+    "above 50 messages a second, error 101 above 100 market-data lines, error 326 and a closed\n"
+    "socket for a client id in use).\n"
     "\n"
     "  --port N          port to listen on (0 picks a free one; the chosen port is printed)\n"
     "  --market FILE     JSON market: {\"server_version\": 178, \"snapshot_end_seconds\": 2,\n"
@@ -42,6 +43,13 @@ const char* USAGE =
     "                    \"connectivity_blip\": {\"message\": 9, \"count\": 5, \"restore_after_seconds\":\n"
     "                    3, \"restore_code\": 1102} (error 1100 at that request, answers held until\n"
     "                    1102; 1101 drops them; 0 never comes back)\n"
+    "                    \"account\": {\"id\": \"DU9000001\", \"positions\": [{\"symbol\": \"KO\",\n"
+    "                    \"sec_type\": \"OPT\", \"right\": \"P\", \"strike\": 57.5, \"dte\": 20, \"quantity\": -2,\n"
+    "                    \"avg_cost\": 95.0, \"account\": \"DU9000002\"}], \"summary\": {\"NetLiquidation\":\n"
+    "                    250000, \"TotalCashValue\": 180000, \"Cushion\": 0.52, \"currency\": \"USD\"} (or one\n"
+    "                    such object per account number), \"fail\": \"none\"} (the book; fail is one of\n"
+    "                    none, positions_no_end, positions_not_available, positions_close_connection,\n"
+    "                    positions_malformed_message, summary_no_end, summary_refused)\n"
     "  --time-scale F    real seconds per simulated second (tests run fast with 0.05)\n"
     "\n"
     "The hour and the account (also \"market_closed\": true and \"subscription\": \"all\" | \"stocks\" |\n"
@@ -56,7 +64,8 @@ const char* USAGE =
     "  --mixed-account   stock data subscribed, option data not: stocks as usual, options as with\n"
     "                    --no-subscription\n"
     "\n"
-    "Without --market it lists AAPL, MSFT, INTC, KO, T, MO, JNJ, PFE, XOM, VZ, PG and WMT.\n";
+    "Without --market it lists AAPL, MSFT, INTC, KO, T, MO, JNJ, PFE, XOM, VZ, PG and WMT, and the\n"
+    "account holds short puts on KO, INTC, MSFT and AAPL (in the money), a long XOM put and 300 T.\n";
 
 bool parse_number(const char* text, double& out) {
     const char* end = text + std::strlen(text);

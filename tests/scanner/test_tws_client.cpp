@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/scanner/tws/tws_client.h"
+#include "core/support/message_text.h"
 #include "tws_peer.h"
 
 using namespace velmora;
@@ -179,7 +180,7 @@ TEST(TwsClientConnect, InterruptFromAnotherThreadEndsAnyWaitAtOnce) {
         stopper.join();
         TcpSocket release;  // a peer that was never called stops waiting for its connection
         release.connect(HOST, peer.port(), std::chrono::seconds(1));
-        EXPECT_EQ(error, INTERRUPTED_TEXT) << c.name;
+        EXPECT_EQ(error, "Scan abgebrochen") << c.name;
         EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
         EXPECT_THROW(client.wait(0.01), IbConnectionError) << c.name;
     }
@@ -393,7 +394,7 @@ TEST(TwsClientSession, SnapshotRefusedForWantOfALineIsAskedForAgain) {
     o.line_budget = 4;
     TwsClient client(o);
     std::vector<std::string> notices;
-    client.set_notice_handler([&](const std::string& text) { notices.push_back(text); });
+    client.set_notice_handler([&](const Message& notice) { notices.push_back(render_message(notice)); });
     client.connect(HOST, peer->port(), 5);
 
     std::vector<Contract> contracts;

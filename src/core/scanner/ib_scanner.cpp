@@ -27,21 +27,14 @@ constexpr double SNAPSHOT_SETTLE_SECONDS = 3.0;
 constexpr int TICKER_PERCENT_BASE = 10;
 constexpr int TICKER_PERCENT_SPAN = 50;
 
-constexpr const char* SKIP_CONNECTION_FAILED = "Verbindung fehlgeschlagen";
-constexpr const char* SKIP_NOT_FOUND = "nicht gefunden oder nicht handelbar";
-constexpr const char* SKIP_NO_MARKET_DATA = "keine Live-Marktdaten";
+const Message SKIP_CONNECTION_FAILED{MessageCode::SkipConnectionFailed};
+const Message SKIP_NOT_FOUND{MessageCode::SkipNotFound};
+const Message SKIP_NO_MARKET_DATA{MessageCode::SkipNoLiveMarketData};
 // The same when the scan also takes delayed or closing prices.
-constexpr const char* SKIP_NO_MARKET_DATA_AT_ALL = "keine Marktdaten";
-constexpr const char* SKIP_NO_CHAIN = "keine Optionskette";
-constexpr const char* NO_OPTIONS_ERROR = "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.";
-constexpr const char* NO_LIVE_QUOTES_HINT = "Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement";
-constexpr const char* MARKET_DATA_SETTING_HINT = "siehe Einstellungen › TWS-Verbindung › Marktdaten";
+const Message SKIP_NO_MARKET_DATA_AT_ALL{MessageCode::SkipNoMarketData};
+const Message SKIP_NO_CHAIN{MessageCode::SkipNoChain};
 
-int random_client_id() {
-    // Deliberately different for every scan, so that a stale session's id does not block the next.
-    Random rng(std::random_device{}());
-    return static_cast<int>(rng.integer(MIN_CLIENT_ID, MAX_CLIENT_ID));
-}
+Message ticker_message(MessageCode code, const std::string& symbol) { return {code, {{"symbol", symbol}}}; }
 
 bool valid_price(double p) { return !std::isnan(p) && p > 0.0; }
 
@@ -78,21 +71,21 @@ public:
     std::vector<SkippedTicker> skipped;
     std::vector<UnderlyingPrice> underlying_prices;
 
-    void report(const std::string& text, int percent) {
+    void report(const Message& message, int percent) {
         last_percent_ = percent;
-        if (progress_) progress_(text, percent);
+        if (progress_) progress_(message, percent);
     }
 
     // What the client says while the scan goes on: in the log, and in the progress at the
     // percentage of the step it happened in.
-    void client_notice(const std::string& text) {
-        log_ << SCAN_LOG_PREFIX << " " << text << "\n";
-        report(text, last_percent_);
+    void client_notice(const Message& message) {
+        write_log_line(log_, message);
+        report(message, last_percent_);
     }
 
     void scan_ticker(const std::string& symbol, int p, int n) {
         const int percent = TICKER_PERCENT_BASE + (p - 1) * TICKER_PERCENT_SPAN / n;
-        report("Lade Daten für " + symbol + " (" + std::to_string(p) + "/" + std::to_string(n) + ")...", percent);
+        report({MessageCode::ScanLoadingTicker, {{"symbol", symbol}, {"p", p}, {"n", n}}}, percent);
 
         std::vector<tws::Contract> stock(1);
         stock[0].symbol = symbol;
@@ -101,7 +94,7 @@ public:
         stock[0].currency = tws::CURRENCY_USD;
         qualify_quietly(client_, stock);
         if (stock[0].con_id == 0) {
-            report("Ticker " + symbol + " nicht gefunden oder nicht handelbar – überspringe", percent);
+            report(ticker_message(MessageCode::ScanTickerNotFound, symbol), percent);
             skipped.emplace_back(symbol, SKIP_NOT_FOUND);
             return;
         }
@@ -109,10 +102,10 @@ public:
         const std::optional<tws::TypedPrice> price = read_stock_price(stock[0]);
         if (!price) {
             if (live_only()) {
-                report("Keine Live-Marktdaten für " + symbol + " – überspringe", percent);
+                report(ticker_message(MessageCode::ScanNoLiveMarketData, symbol), percent);
                 skipped.emplace_back(symbol, SKIP_NO_MARKET_DATA);
             } else {
-                report("Keine Marktdaten für " + symbol + " – überspringe", percent);
+                report(ticker_message(MessageCode::ScanNoMarketData, symbol), percent);
                 skipped.emplace_back(symbol, SKIP_NO_MARKET_DATA_AT_ALL);
             }
             return;
@@ -126,7 +119,7 @@ public:
         const auto smart = std::find_if(chains.begin(), chains.end(),
                                         [](const tws::OptionChain& c) { return c.exchange == tws::EXCHANGE_SMART; });
         if (smart == chains.end()) {
-            report("Keine Optionskette für " + symbol + " – überspringe", percent);
+            report(ticker_message(MessageCode::ScanNoChain, symbol), percent);
             skipped.emplace_back(symbol, SKIP_NO_CHAIN);
             return;
         }
@@ -135,7 +128,8 @@ public:
         std::vector<Date> expiries;
         for (const std::string& text : smart->expirations) {
             const std::optional<Date> expiry = parse_date(text);
-            if (!expiry) throw std::runtime_error("Ungültiges Verfallsdatum '" + text + "' in der Optionskette von " + symbol);
+            if (!expiry)
+                throw MessageError({MessageCode::ScanInvalidChainExpiry, {{"text", text}, {"symbol", symbol}}});
             const int days = days_between(today_, *expiry);
             if (days >= p_.min_days && days <= p_.max_days) expiries.push_back(*expiry);
         }
@@ -145,8 +139,8 @@ public:
     // Steps after the tickers: quotes, open interest, estimates, filters. Returns the passing options.
     std::vector<OptionPtr> load_and_filter(ScanSummary& summary) {
         const int n_qualified = static_cast<int>(contracts_.size());
-        log_ << SCAN_LOG_PREFIX << " " << n_qualified << " Kontrakte qualifiziert, lade Marktdaten...\n";
-        report(std::to_string(n_qualified) + " Optionen gefunden, lade Marktdaten...", 60);
+        write_log_line(log_, {MessageCode::LogContractsQualified, {{"count", n_qualified}}});
+        report({MessageCode::ScanOptionsFound, {{"count", n_qualified}}}, 60);
 
         const std::size_t kept = std::min(contracts_.size(), static_cast<std::size_t>(std::max(0, p_.max_contracts)));
         contracts_.resize(kept);
@@ -156,21 +150,21 @@ public:
         const std::vector<QuotePtr> quotes = client_.snapshot_quotes(contracts_);
         const int without_quotes = client_.timed_out_snapshots() - timed_out_before;
         client_.wait(SNAPSHOT_SETTLE_SECONDS);
-        log_ << SCAN_LOG_PREFIX << " Marktdaten für " << quotes.size() << " Kontrakte empfangen\n";
+        write_log_line(log_, {MessageCode::LogQuotesReceived, {{"count", quotes.size()}}});
         // Said apart, so that a scan that ends with options dropped for "kein Bid" tells why.
         if (without_quotes > 0) {
-            log_ << SCAN_LOG_PREFIX << " " << without_quotes_text(without_quotes) << "\n";
-            report(without_quotes_text(without_quotes), 75);
+            write_log_line(log_, without_quotes_message(without_quotes));
+            report(without_quotes_message(without_quotes), 75);
         }
-        report("Verarbeite Marktdaten...", 75);
+        report({MessageCode::ScanProcessingMarketData}, 75);
         for (std::size_t i = 0; i < std::min(quotes.size(), options_.size()); ++i) value_option(*options_[i], *quotes[i]);
         for (const QuotePtr& q : quotes) count_refusal(*q);
         const bool none_quoted =
             std::none_of(options_.begin(), options_.end(), [](const OptionPtr& o) { return o->bid.has_value(); });
 
-        report("Lade Open Interest...", 72);
+        report({MessageCode::ScanLoadingOpenInterest}, 72);
         load_open_interest(client_, contracts_, options_);
-        report("Verarbeite Marktdaten...", 75);
+        report({MessageCode::ScanProcessingMarketData}, 75);
 
         for (const OptionPtr& o : options_) estimate_missing_delta(*o);
 
@@ -200,7 +194,7 @@ public:
     void request_market_data_type() {
         if (live_only()) return;
         client_.req_market_data_type(tws_market_data_type(p_.market_data));
-        log_ << SCAN_LOG_PREFIX << " Marktdaten: " << market_data_setting_report_text(p_.market_data) << "\n";
+        write_log_line(log_, {MessageCode::MarketDataLine, {{"setting", market_data_setting_report(p_.market_data)}}});
     }
 
     // The members that tell which market data the scan worked with.
@@ -249,15 +243,15 @@ private:
     // everything TWS can give.
     void set_hint(ScanSummary& summary) {
         if (p_.market_data == MarketDataSetting::DelayedFrozen) return;
-        std::string detail;
+        std::vector<Message> refusals;
         for (const auto& [code, n] : refusals_)
-            detail += (detail.empty() ? "" : ", ") + std::string("TWS-Fehler ") + std::to_string(code) + " bei " +
-                      std::to_string(n) + (n == 1 ? " Anfrage" : " Anfragen");
-        std::string hint = NO_LIVE_QUOTES_HINT;
-        if (!detail.empty()) hint += " (" + detail + ")";
-        hint += std::string(" – ") + MARKET_DATA_SETTING_HINT;
-        log_ << SCAN_LOG_PREFIX << " " << hint << "\n";
-        summary.market_data_hint = std::move(hint);
+            refusals.push_back(n == 1 ? Message{MessageCode::RefusalCountOne, {{"code", code}}}
+                                      : Message{MessageCode::RefusalCount, {{"code", code}, {"count", n}}});
+        const Message hint =
+            refusals.empty() ? Message{MessageCode::ScanNoLiveQuotesHint}
+                             : Message{MessageCode::ScanNoLiveQuotesHintRefusals, {{"refusals", std::move(refusals)}}};
+        write_log_line(log_, hint);
+        summary.market_data_hint = hint;
     }
 
     void load_expiry(const std::string& symbol, Date expiry, const std::vector<double>& chain_strikes, double S,
@@ -315,12 +309,19 @@ private:
 
 }  // namespace
 
+int random_client_id() {
+    // Deliberately different for every connection, so that a stale session's id does not block the next.
+    Random rng(std::random_device{}());
+    return static_cast<int>(rng.integer(MIN_CLIENT_ID, MAX_CLIENT_ID));
+}
+
 OptionPtr _ib_contract_to_option(const tws::Contract& c, double spot, Date today) {
     const std::optional<Date> expiry =
         c.last_trade_date_or_contract_month.size() == 8 ? parse_date(c.last_trade_date_or_contract_month) : std::nullopt;
     if (!expiry)
-        throw std::runtime_error("Ungültiges Verfallsdatum '" + c.last_trade_date_or_contract_month + "' für " +
-                                 c.symbol + " Strike " + format_short(c.strike));
+        throw MessageError(
+            {MessageCode::ScanInvalidContractExpiry,
+             {{"text", c.last_trade_date_or_contract_month}, {"symbol", c.symbol}, {"strike", c.strike}}});
     OptionPtr o = make_option(c.symbol, c.strike, *expiry, "put", 0.0);
     o->spot_price = spot;
     o->dte = days_between(today, *expiry);
@@ -339,7 +340,7 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
     ScanSummary& summary = result_summary ? *result_summary : local;
     ScanResult result{std::make_shared<Portfolio>(), std::nullopt};
     ScanRun run(p, client, today, log, progress_callback);
-    client.set_notice_handler([&run](const std::string& text) { run.client_notice(text); });
+    client.set_notice_handler([&run](const Message& notice) { run.client_notice(notice); });
     // The handler refers to this call's state; the client may outlive the call.
     struct ForgetHandler {
         IbClient& client;
@@ -348,27 +349,27 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
 
     try {
         const int client_id = p.client_id ? *p.client_id : random_client_id();
-        run.report("Verbinde zu Interactive Brokers...", 5);
+        run.report({MessageCode::ScanConnecting}, 5);
         client.connect(p.host, p.port, client_id);
     } catch (...) {
-        std::string description = "Unerwarteter Fehler";
+        Message description{MessageCode::UnexpectedError};
         try {
             throw;
         } catch (const std::exception& e) {
-            description = e.what();
+            description = message_of(e);
         } catch (...) {
         }
         summary.loaded = std::vector<std::string>{};
         std::vector<SkippedTicker> skipped;
         for (const auto& t : p.tickers) skipped.emplace_back(t, SKIP_CONNECTION_FAILED);
         summary.skipped = std::move(skipped);
-        result.error = "Verbindung zu TWS/IB Gateway fehlgeschlagen (" + p.host + ":" + std::to_string(p.port) +
-                       "): " + description;
+        result.error = Message{MessageCode::ScanConnectFailed,
+                               {{"host", p.host}, {"port", p.port}, {"description", std::move(description)}}};
         return result;
     }
 
     try {
-        run.report("Verbindung hergestellt", 10);
+        run.report({MessageCode::ScanConnected}, 10);
         run.request_market_data_type();
         const int n = static_cast<int>(p.tickers.size());
         for (int i = 0; i < n; ++i) run.scan_ticker(p.tickers[static_cast<std::size_t>(i)], i + 1, n);
@@ -381,10 +382,10 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
             summary.n_with_market_data = 0;
             summary.n_after_filter = 0;
             summary.filter_reasons = FilterReasons{};
-            log << SCAN_LOG_PREFIX << " Qualifiziert: 0 (keine Kontrakte von IB bestätigt)\n";
+            write_log_line(log, {MessageCode::LogNothingQualified});
             run.fill_market_data(summary);
             run.hint_if_no_underlying_priced(summary);
-            result.error = NO_OPTIONS_ERROR;
+            result.error = Message{MessageCode::ScanNoOptionsFound};
             return result;
         }
 
@@ -395,15 +396,18 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
         summary.loaded = std::vector<std::string>(tickers.begin(), tickers.end());
         summary.skipped = run.skipped;
         run.fill_market_data(summary);
-        std::string done = std::to_string(passed.size()) + " Optionen geladen";
-        if (summary.n_without_quotes.value_or(0) > 0) done += " – " + without_quotes_text(*summary.n_without_quotes);
+        const Message done =
+            summary.n_without_quotes.value_or(0) > 0
+                ? Message{MessageCode::ScanOptionsLoadedUnquoted,
+                          {{"count", passed.size()}, {"unquoted", without_quotes_message(*summary.n_without_quotes)}}}
+                : Message{MessageCode::ScanOptionsLoaded, {{"count", passed.size()}}};
         run.report(done, 90);
         client.disconnect();
         return result;
     } catch (const std::exception& e) {
-        result.error = e.what();
+        result.error = message_of(e);
     } catch (...) {
-        result.error = "Unerwarteter Fehler während des Scans";
+        result.error = Message{MessageCode::ScanUnexpectedError};
     }
     client.disconnect();
     summary.loaded = run.loaded;

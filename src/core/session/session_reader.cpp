@@ -15,7 +15,9 @@
 #include "core/model/setting_ranges.h"
 #include "core/portfolio/optimization_checks.h"
 #include "core/portfolio/quick_optimization.h"
+#include "core/session/book_json.h"
 #include "core/session/json_node.h"
+#include "core/session/option_node.h"
 #include "core/session/scan_summary_json.h"
 #include "core/session/session.h"
 #include "core/support/bounded_file.h"
@@ -43,34 +45,6 @@ QString option_name(const Option& o) {
 
 [[noreturn]] void no_option(const JsonNode& node, const QString& what) {
     node.fail(i18n::tr("session.error.no_option", "names an option that is not in the file (%1)").arg(what));
-}
-
-// The types here; what makes sense for an option the sanity gate says.
-Option read_option(const JsonNode& n, Date loaded_on) {
-    Option o;
-    o.ticker = n.member("ticker").text();
-    o.strike = n.member("strike").number();
-    o.expiry = n.member("expiry").date();
-    o.option_type = n.member("option_type").text();
-    o.premium = n.member("premium").number();
-    const auto number = [](const JsonNode& v) { return v.number(); };
-    o.delta = n.member("delta").optional(number);
-    o.gamma = n.member("gamma").optional(number);
-    o.theta = n.member("theta").optional(number);
-    o.vega = n.member("vega").optional(number);
-    o.spot_price = n.member("spot_price").optional(number);
-    o.dte = n.member("dte").optional([](const JsonNode& v) { return v.whole_int(-MAX_INT, MAX_INT); });
-    o.annualized_return = n.member("annualized_return").optional(number);
-    o.bid = n.member("bid").optional(number);
-    o.ask = n.member("ask").optional(number);
-    o.implied_volatility = n.member("implied_volatility").optional(number);
-    o.open_interest = n.member("open_interest").optional([](const JsonNode& v) { return v.whole(-MAX_SEED, MAX_SEED); });
-    const auto text = [](const JsonNode& v) { return v.text(); };
-    o.delta_source = n.member("delta_source").optional(text);
-    o.data_source = n.member("data_source").optional(text);
-    if (const auto fault = check_option(o, {"", "put", loaded_on}))
-        n.member(option_field_name(fault->field)).fail(option_fault_problem(*fault));
-    return o;
 }
 
 // Refuses a list that names one contract twice (the optimizer would count it as two options).
@@ -237,6 +211,18 @@ SessionQuick read_quick(const JsonNode& n, const std::vector<OptimizedPortfolioP
     return q;
 }
 
+QDateTime read_time(const JsonNode& v) {
+    const QString text = QString::fromStdString(v.text());
+    const QDateTime t = QDateTime::fromString(text, Qt::ISODate);
+    if (!t.isValid())
+        v.fail(i18n::tr("session.error.time", "must be a time such as 2025-01-17T14:30:00Z, got \"%1\"").arg(text));
+    return session_time(t);
+}
+
+SessionPositions read_positions(const JsonNode& n) {
+    return {std::make_shared<AccountBook>(read_account_book(n)), n.member("read_at").optional(read_time)};
+}
+
 void check_header(const JsonNode& root) {
     if (!root.value().isObject() || root.value().toObject().value("format").toString() != SESSION_FORMAT)
         root.fail(i18n::tr("session.error.not_session", "This is not a Velmora session file."));
@@ -252,13 +238,7 @@ void check_header(const JsonNode& root) {
 Session read_session(const JsonNode& root) {
     check_header(root);
     Session s;
-    s.scan_time = root.member("scan_time").optional([](const JsonNode& v) {
-        const QString text = QString::fromStdString(v.text());
-        const QDateTime t = QDateTime::fromString(text, Qt::ISODate);
-        if (!t.isValid())
-            v.fail(i18n::tr("session.error.time", "must be a time such as 2025-01-17T14:30:00Z, got \"%1\"").arg(text));
-        return session_time(t);
-    });
+    s.scan_time = root.member("scan_time").optional(read_time);
 
     // The options were loaded on the day of the scan; a session of last month keeps its options.
     const Date loaded_on = s.scan_time ? local_date(*s.scan_time) : today_local();
@@ -309,6 +289,7 @@ Session read_session(const JsonNode& root) {
     s.scanner = root.member("scanner").optional(read_scanner);
     s.optimization = root.member("optimization").optional(read_optimization);
     s.quick = root.member("quick").optional([&table](const JsonNode& v) { return read_quick(v, table); });
+    s.positions = root.member("positions").optional(read_positions);
     return s;
 }
 

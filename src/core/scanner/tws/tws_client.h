@@ -35,8 +35,8 @@ inline constexpr double REQUEST_TIMEOUT_SECONDS = 20.0;
 inline constexpr double SNAPSHOT_TIMEOUT_SECONDS = 30.0;
 // Pause before asking again for a line that TWS refused while the client held none.
 inline constexpr double LINE_RETRY_SECONDS = 1.0;
-// The error text of a scan stopped by interrupt().
-inline constexpr const char* INTERRUPTED_TEXT = "Scan abgebrochen";
+// The error of a scan stopped by interrupt().
+inline const Message INTERRUPTED{MessageCode::TwsInterrupted};
 
 struct TwsClientOptions {
     double clock_scale = 1.0;
@@ -65,13 +65,16 @@ public:
                                                     const std::string& underlying_sec_type,
                                                     long long underlying_con_id) override;
     void wait(double seconds) override;
+    std::vector<PositionData> req_positions() override;
+    std::vector<AccountSummaryRow> req_account_summary(const std::string& group,
+                                                       const std::vector<std::string>& tags) override;
     int free_market_data_lines() const override { return lines_.free(); }
     // Snapshots that had not ended within the snapshot time limit, or found no free line in it.
     int timed_out_snapshots() const override { return timed_out_snapshots_; }
     void disconnect() noexcept override;
 
     // May be called from any thread: the call in progress, and every later one, ends with
-    // IbConnectionError("Scan abgebrochen") and the socket is closed by the client's own thread.
+    // IbConnectionError(INTERRUPTED) and the socket is closed by the client's own thread.
     void interrupt() noexcept { socket_.interrupt(); }
 
     int server_version() const { return server_version_; }
@@ -99,6 +102,20 @@ private:
         bool snapshot = false;
         double sent_at = 0.0;
     };
+    // One per connection: REQ_POSITIONS has no request id.
+    struct PositionsRequest {
+        std::vector<PositionData> rows;
+        bool active = false;
+        bool done = false;
+        std::optional<ErrorMessage> error;
+        double sent_at = 0.0;
+    };
+    struct SummaryRequest {
+        std::vector<AccountSummaryRow> rows;
+        bool done = false;
+        std::optional<ErrorMessage> error;
+        double sent_at = 0.0;
+    };
 
     void send(const std::string& payload);
     void send_bytes(const std::string& bytes);
@@ -115,12 +132,19 @@ private:
     void process(const std::string& payload);
     void handle(const Incoming& message);
     void handle_error(const ErrorMessage& e);
+    // The account messages and errors (tws_client_account.cpp); an error that ends an account
+    // request returns true.
+    void handle_account(const PositionData& m);
+    void handle_account(const PositionEnd& m);
+    void handle_account(const AccountSummaryRow& m);
+    void handle_account(const AccountSummaryEnd& m);
+    bool handle_account_error(const ErrorMessage& e);
     void end_market_data(int req_id);
-    void mark_fatal(const std::string& text);
-    [[noreturn]] void fail(const std::string& text);
+    void mark_fatal(const Message& text);
+    [[noreturn]] void fail(const Message& text);
     void fail_if_stuck();
     void require_ready() const;
-    std::string closed_text() const;
+    Message closed_text() const;
 
     TwsClientOptions options_;
     Clock clock_;
@@ -137,13 +161,15 @@ private:
     bool got_next_valid_id_ = false;
     bool got_managed_accounts_ = false;
     bool ready_ = false;
-    std::optional<std::string> fatal_;
+    std::optional<Message> fatal_;
     int next_req_id_ = 1;
     int timed_out_snapshots_ = 0;
 
     std::map<int, DetailsRequest> details_;
     std::map<int, ChainRequest> chains_;
     std::map<int, MarketData> market_data_;
+    PositionsRequest positions_;
+    std::map<int, SummaryRequest> summaries_;
     std::map<int, int> error_counts_;
 };
 
