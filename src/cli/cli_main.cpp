@@ -98,13 +98,18 @@ const std::vector<Command>& commands() {
 namespace {
 
 void print_help(std::ostream& out) {
-    out << "velmora-cli " << VERSION << " - cash-secured put analysis without a window\n\n"
-        << "usage: velmora-cli <command> [options]\n\ncommands:\n";
+    out << "Usage: velmora-cli COMMAND [OPTION]...\n"
+        << "Cash-secured put analysis without a window: the calculations of the velmora window, with\n"
+        << "JSON on standard output.\n\nCommands:\n";
     for (const auto& c : commands()) {
         out << "  " << c.name << std::string(12 - std::min<std::size_t>(11, std::strlen(c.name)), ' ')
             << c.summary << "\n";
     }
-    out << "\nRun 'velmora-cli <command> --help' for the options of one command.\n";
+    out << "\nOptions:\n"
+        << "  -h, --help     display this help and exit\n"
+        << "      --version  output version information and exit\n"
+        << "\nRun 'velmora-cli COMMAND --help' for the options of one command. Exit status: 0 on\n"
+        << "success, 1 when a run fails, 2 for bad arguments.\n";
 }
 
 }  // namespace
@@ -124,6 +129,10 @@ int main(int argc, char** argv) {
         return argc < 2 ? 2 : 0;
     }
     const std::string name = argv[1];
+    if (name == "--version") {
+        std::cout << "velmora-cli " << velmora::VERSION << "\n" << velmora::LICENCE_NOTICE;
+        return 0;
+    }
     for (const auto& c : commands()) {
         if (name != c.name) continue;
         CommandArgs args(argv + 2, argv + argc);
