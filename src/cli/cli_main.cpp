@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName("Velmora");
     QCoreApplication::setApplicationName("Velmora");
     QCoreApplication app(argc, argv);
-    velmora::i18n::initialize(velmora::resource_path("i18n"));
+    // English whatever the window was last set to.
+    velmora::i18n::initialize(velmora::resource_path("i18n"), "en");
 
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
         !std::strcmp(argv[1], "help")) {

@@ -8,6 +8,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_session.h"
 #include "core/io/option_json.h"
+#include "core/support/message_value.h"
 #include "core/model/optimizer.h"
 #include "core/scanner/scan_report.h"
 #include "core/scanner/ticker_list.h"
@@ -19,12 +20,7 @@ namespace velmora::cli {
 
 namespace {
 
-constexpr long long MAX_DAYS_AHEAD = 3650;
 constexpr long long MAX_CLIENT_ID_OPTION = 2147483647;
-constexpr double MAX_MONEYNESS = 10.0;
-constexpr double MAX_PRICE = 1.0e7;
-constexpr long long MAX_OPEN_INTEREST = 100000000;
-constexpr long long MAX_CONTRACTS_OPTION = 100000;
 
 // The window's state after this scan: the options with a delta as the working set, the summary
 // and the result log, and the scanner inputs as the scan used them.
@@ -60,24 +56,21 @@ ScanParameters read_scan_parameters(const Args& args) {
     p.tickers = parse_tickers(QString::fromStdString(*tickers));
     if (p.tickers.empty()) throw UsageError("--tickers names no ticker");
 
-    p.min_days = static_cast<int>(args.whole("min_days", DEFAULT_MIN_DAYS, 0, MAX_DAYS_AHEAD));
-    p.max_days = static_cast<int>(args.whole("max_days", DEFAULT_MAX_DAYS, 0, MAX_DAYS_AHEAD));
-    if (p.min_days > p.max_days) throw UsageError("--min-days must not be greater than --max-days");
-    p.lower_moneyness = args.number("lower_moneyness", DEFAULT_LOWER_MONEYNESS, 0.0, MAX_MONEYNESS);
-    p.upper_moneyness = args.number("upper_moneyness", DEFAULT_UPPER_MONEYNESS, 0.0, MAX_MONEYNESS);
-    if (p.lower_moneyness > p.upper_moneyness)
-        throw UsageError("--lower-moneyness must not be greater than --upper-moneyness");
-    p.max_strikes_per_exp = static_cast<int>(
-        args.whole("max_strikes_per_exp", DEFAULT_MAX_STRIKES_PER_EXP, 1, MAX_STRIKES_PER_EXP_CAP * 100));
-    p.max_bid_ask_spread = args.number("max_bid_ask_spread", DEFAULT_MAX_BID_ASK_SPREAD, 0.0, MAX_PRICE);
-    p.min_return = args.number("min_return", DEFAULT_MIN_RETURN, 0.0, MAX_PRICE);
-    p.min_open_interest = static_cast<int>(args.whole("min_open_interest", DEFAULT_MIN_OPEN_INTEREST, 0, MAX_OPEN_INTEREST));
-    p.min_premium = args.number("min_premium", DEFAULT_MIN_PREMIUM, 0.0, MAX_PRICE);
-    p.min_strike = args.number("min_strike", DEFAULT_MIN_STRIKE, 0.0, MAX_PRICE);
-    p.max_strike = args.number("max_strike", DEFAULT_MAX_STRIKE, 0.0, MAX_PRICE);
-    if (p.min_strike > p.max_strike) throw UsageError("--min-strike must not be greater than --max-strike");
-    p.max_contracts = static_cast<int>(args.whole("max_contracts", DEFAULT_MAX_CONTRACTS, 1, MAX_CONTRACTS_OPTION));
-    p.min_iv_rank = args.number("min_iv_rank", DEFAULT_MIN_IV_RANK, 0.0, MAX_MIN_IV_RANK);
+    using namespace setting;
+    p.min_days = static_cast<int>(args.setting(MIN_DAYS, DEFAULT_MIN_DAYS));
+    p.max_days = static_cast<int>(args.setting(MAX_DAYS, DEFAULT_MAX_DAYS));
+    p.lower_moneyness = args.setting(LOWER_MONEYNESS, DEFAULT_LOWER_MONEYNESS);
+    p.upper_moneyness = args.setting(UPPER_MONEYNESS, DEFAULT_UPPER_MONEYNESS);
+    p.max_strikes_per_exp = static_cast<int>(args.setting(MAX_STRIKES_PER_EXP, DEFAULT_MAX_STRIKES_PER_EXP));
+    p.max_bid_ask_spread = args.setting(MAX_BID_ASK_SPREAD, DEFAULT_MAX_BID_ASK_SPREAD);
+    p.min_return = args.setting(MIN_RETURN, DEFAULT_MIN_RETURN);
+    p.min_open_interest = static_cast<int>(args.setting(MIN_OPEN_INTEREST, DEFAULT_MIN_OPEN_INTEREST));
+    p.min_premium = args.setting(MIN_PREMIUM, DEFAULT_MIN_PREMIUM);
+    p.min_strike = args.setting(MIN_STRIKE, DEFAULT_MIN_STRIKE);
+    p.max_strike = args.setting(MAX_STRIKE, DEFAULT_MAX_STRIKE);
+    p.max_contracts = static_cast<int>(args.setting(MAX_CONTRACTS, DEFAULT_MAX_CONTRACTS));
+    p.min_iv_rank = args.setting(MIN_IV_RANK, DEFAULT_MIN_IV_RANK);
+    check_settings(check_scan_thresholds(p));
 
     const ConnectionOptions connection = read_connection_options(args);
     p.host = connection.host;
@@ -98,8 +91,8 @@ ConnectionOptions read_connection_options(const Args& args) {
     if (const auto market_data = args.text("market_data")) {
         const auto setting = parse_market_data_setting(*market_data);
         if (!setting)
-            throw UsageError("--market-data must be one of live, frozen, delayed, delayed-frozen (got '" + *market_data +
-                             "')");
+            throw UsageError("--market-data must be one of live, frozen, delayed, delayed-frozen (got '" +
+                             shown_value(*market_data) + "')");
         c.market_data = *setting;
     }
     return c;

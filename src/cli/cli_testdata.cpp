@@ -7,6 +7,7 @@
 #include "core/support/number_format.h"
 #include "core/io/option_json.h"
 #include "core/model/optimizer.h"
+#include "core/support/message_value.h"
 
 namespace velmora::cli {
 
@@ -52,7 +53,7 @@ int run_testdata(const CommandArgs& argv) {
     Args args(argv, {});
     args.reject_unknown({"format"});
     const std::string format = args.text("format", "json");
-    if (format != "json" && format != "csv") throw UsageError("--format must be json or csv, not '" + format + "'");
+    if (format != "json" && format != "csv") throw UsageError("--format must be json or csv, not '" + shown_value(format) + "'");
 
     const Portfolio p = marked_test_set();
     if (format == "csv") {

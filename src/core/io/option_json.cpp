@@ -5,6 +5,13 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+
+#include "core/model/option_checks.h"
+#include "core/support/i18n.h"
+#include "core/support/json_reader.h"
+#include "core/support/message_value.h"
+#include "core/support/number_format.h"
 
 namespace velmora {
 
@@ -136,16 +143,21 @@ std::optional<Option> option_from_json(const QJsonObject& object, QString* error
 }
 
 std::optional<std::vector<OptionPtr>> options_from_json_text(const QByteArray& text, QString* error) {
-    QJsonParseError perr{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &perr);
-    if (perr.error != QJsonParseError::NoError) {
-        if (error) *error = QString("invalid JSON at offset %1: %2").arg(perr.offset).arg(perr.errorString());
+    const JsonRead json = read_json(text);
+    if (!json.document) {
+        if (error) *error = json_fault_text(json.fault);
         return std::nullopt;
     }
+    const QJsonDocument& doc = *json.document;
     QJsonArray items;
     if (doc.isArray()) items = doc.array();
     else if (doc.isObject() && doc.object().value("options").isArray()) items = doc.object().value("options").toArray();
     else if (doc.isObject()) items.append(doc.object());
+    if (items.size() > MAX_OPTIONS_PER_SET) {
+        if (error)
+            *error = QString("the file holds %1 options; at most %2 are read").arg(items.size()).arg(MAX_OPTIONS_PER_SET);
+        return std::nullopt;
+    }
     std::vector<OptionPtr> out;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (!items[i].isObject()) {
@@ -161,6 +173,22 @@ std::optional<std::vector<OptionPtr>> options_from_json_text(const QByteArray& t
         out.push_back(std::make_shared<Option>(std::move(*o)));
     }
     return out;
+}
+
+std::optional<QString> option_list_problem(const std::vector<OptionPtr>& options, Date loaded_on, const QString& noun) {
+    std::map<ContractKey, std::size_t> first;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const Option& o = *options[i];
+        const QString which = QString("%1 %2 (%3)").arg(noun).arg(i).arg(shown_value(QString::fromStdString(o.ticker)));
+        if (const auto fault = check_option(o, {"", "put", loaded_on})) return which + ": " + option_fault_text(*fault);
+        if (const auto [it, fresh] = first.emplace(contract_key(o), i); !fresh)
+            return which + QString(": names the same option as %1 %2 (%3 %4 %5)")
+                               .arg(noun)
+                               .arg(it->second)
+                               .arg(QString::fromStdString(o.ticker), QString::fromStdString(format_short(o.strike)),
+                                    QString::fromStdString(format_date(o.expiry)));
+    }
+    return std::nullopt;
 }
 
 }  // namespace velmora

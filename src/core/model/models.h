@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -55,6 +56,11 @@ OptionPtr make_option(std::string ticker, double strike, Date expiry, std::strin
 
 // The same contract: ticker, expiry, strike and option type agree (quotes may differ).
 bool same_contract(const Option& a, const Option& b);
+
+// The contract an option names as a key of sets and maps, for finding one named twice: ticker,
+// expiry, strike and the option type without regard to case.
+using ContractKey = std::tuple<std::string, Date, double, std::string>;
+ContractKey contract_key(const Option& option);
 
 struct Position {
     OptionPtr option;

@@ -24,6 +24,7 @@
 #include "core/portfolio/topsis.h"
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/ib_scanner.h"
+#include "core/support/bounded_file.h"
 
 namespace velmora {
 
@@ -32,7 +33,7 @@ inline constexpr const char* SESSION_FORMAT = "velmora-session";
 inline constexpr int SESSION_VERSION = 2;
 inline constexpr const char* SESSION_SUFFIX = ".velmora.json";
 // Far above any scan's session; a larger file is not read into memory at all.
-inline constexpr qint64 SESSION_MAX_BYTES = 64LL * 1024 * 1024;
+inline constexpr qint64 SESSION_MAX_BYTES = MAX_DATA_FILE_BYTES;
 
 // The portfolio page's scanner inputs: the ticker field as typed, the thresholds as the scan
 // takes them (min_return as a fraction).

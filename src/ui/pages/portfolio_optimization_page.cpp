@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "core/model/data_provider.h"
+#include "core/model/setting_ranges.h"
 #include "core/support/i18n.h"
 #include "ui/charts/chart_plot.h"
 #include "ui/charts/pareto_chart.h"

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/model/setting_ranges.h"
 #include "core/scanner/ticker_list.h"
 #include "core/support/i18n.h"
 #include "ui/widgets/caption_column.h"
@@ -73,16 +74,23 @@ ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
                                        "Comma-separated list of underlyings (tickers) to load from the IB scanner."}));
 
     // Each starts where a scan without inputs would (ScanParameters' defaults).
-    min_days_spin = int_stepper("min_days", 1, 365, 1, DEFAULT_MIN_DAYS);
-    max_days_spin = int_stepper("max_days", 1, 365, 1, DEFAULT_MAX_DAYS);
-    lower_moneyness_spin = real_stepper("lower_moneyness", 0.5, 1.0, 0.05, DEFAULT_LOWER_MONEYNESS, 2);
-    upper_moneyness_spin = real_stepper("upper_moneyness", 0.5, 1.5, 0.05, DEFAULT_UPPER_MONEYNESS, 2);
-    min_return_spin = real_stepper("min_return", 0, 100, 0.5, DEFAULT_MIN_RETURN * PERCENT, 2, " %");
-    min_open_interest_spin = int_stepper("min_open_interest", 0, 100000, 1, DEFAULT_MIN_OPEN_INTEREST);
-    min_premium_spin = real_stepper("min_premium", 0, 100, 0.1, DEFAULT_MIN_PREMIUM, 2);
-    min_strike_spin = real_stepper("min_strike", 0, 10000, 1, DEFAULT_MIN_STRIKE, 1);
-    max_strike_spin = real_stepper("max_strike", 0, 10000, 1, DEFAULT_MAX_STRIKE, 1);
-    bid_ask_spread_spin = real_stepper("max_bid_ask_spread", 0.01, 2.0, 0.05, DEFAULT_MAX_BID_ASK_SPREAD, 2);
+    // Bounds from the table the command line and the session reader keep to; the return in percent.
+    using namespace setting;
+    min_days_spin = int_stepper("min_days", int(MIN_DAYS.min), int(MIN_DAYS.max), 1, DEFAULT_MIN_DAYS);
+    max_days_spin = int_stepper("max_days", int(MAX_DAYS.min), int(MAX_DAYS.max), 1, DEFAULT_MAX_DAYS);
+    lower_moneyness_spin = real_stepper("lower_moneyness", LOWER_MONEYNESS.min, LOWER_MONEYNESS.max, 0.05,
+                                        DEFAULT_LOWER_MONEYNESS, 2);
+    upper_moneyness_spin = real_stepper("upper_moneyness", UPPER_MONEYNESS.min, UPPER_MONEYNESS.max, 0.05,
+                                        DEFAULT_UPPER_MONEYNESS, 2);
+    min_return_spin = real_stepper("min_return", MIN_RETURN.min * PERCENT, MIN_RETURN.max * PERCENT, 0.5,
+                                   DEFAULT_MIN_RETURN * PERCENT, 2, " %");
+    min_open_interest_spin = int_stepper("min_open_interest", int(MIN_OPEN_INTEREST.min), int(MIN_OPEN_INTEREST.max),
+                                         1, DEFAULT_MIN_OPEN_INTEREST);
+    min_premium_spin = real_stepper("min_premium", MIN_PREMIUM.min, MIN_PREMIUM.max, 0.1, DEFAULT_MIN_PREMIUM, 2);
+    min_strike_spin = real_stepper("min_strike", MIN_STRIKE.min, MIN_STRIKE.max, 1, DEFAULT_MIN_STRIKE, 1);
+    max_strike_spin = real_stepper("max_strike", MAX_STRIKE.min, MAX_STRIKE.max, 1, DEFAULT_MAX_STRIKE, 1);
+    bid_ask_spread_spin = real_stepper("max_bid_ask_spread", MAX_BID_ASK_SPREAD.min, MAX_BID_ASK_SPREAD.max, 0.05,
+                                       DEFAULT_MAX_BID_ASK_SPREAD, 2);
 
     struct Cell {
         QWidget* input;

@@ -283,7 +283,7 @@ TEST_F(SessionWindowTest, GermanTexts) {
     EXPECT_FALSE(w.open_session_file(broken));
     EXPECT_EQ(ok.title, "Sitzung öffnen");
     EXPECT_TRUE(ok.text.startsWith("Die Sitzung konnte nicht geöffnet werden.")) << ok.text.toStdString();
-    EXPECT_TRUE(ok.text.contains("Problem: muss größer als 0.0 sein, ist -45.0")) << ok.text.toStdString();
+    EXPECT_TRUE(ok.text.contains("Problem: muss größer als 0.0 und höchstens 10000000.0 sein, ist -45.0")) << ok.text.toStdString();
     EXPECT_TRUE(ok.text.contains("Stelle in der Datei: options[0].strike"));
     w.close_without_asking();
 }
