@@ -19,13 +19,18 @@ namespace {
 constexpr int DEFAULT_PORT = 7496;
 
 const char* USAGE =
-    "usage: velmora-tws-sim [--port 7496] [--market FILE] [--time-scale 1.0]\n"
+    "usage: velmora-tws-sim [--port 7496] [--market FILE] [--time-scale 1.0] [--today YYYY-MM-DD]\n"
     "                       [--market-closed] [--no-subscription | --mixed-account]\n"
     "\n"
     "Plays a TWS / IB Gateway on 127.0.0.1 for the read-only scan: contract details, option\n"
     "chains, live stock prices, option snapshots with greeks, open interest (generic tick 101),\n"
     "the current time, and TWS's limits (error 100 above 50 messages a second, error 101 above\n"
-    "100 market-data lines, error 326 and a closed socket for a client id in use).\n"
+    "100 market-data lines, error 102 for a ticker id in use, error 326 and a closed socket for a\n"
+    "client id in use). An option contract request without a strike (or right, or expiry) is\n"
+    "answered with every listed contract it matches, throttled as TWS does: the answers of such\n"
+    "requests leave one after another, \"contract_details_per_second\" (250) of them a second.\n"
+    "Each closed session is summed up on standard error: messages by id, the most in one second,\n"
+    "refusals for the rate, lines and duplicate ids, the most lines open at once.\n"
     "\n"
     "  --port N          port to listen on (0 picks a free one; the chosen port is printed)\n"
     "  --market FILE     JSON market: {\"server_version\": 178, \"snapshot_end_seconds\": 2,\n"
@@ -43,6 +48,7 @@ const char* USAGE =
     "                    3, \"restore_code\": 1102} (error 1100 at that request, answers held until\n"
     "                    1102; 1101 drops them; 0 never comes back)\n"
     "  --time-scale F    real seconds per simulated second (tests run fast with 0.05)\n"
+    "  --today DATE      the simulator's calendar day (expirations and quotes follow from it)\n"
     "\n"
     "The hour and the account (also \"market_closed\": true and \"subscription\": \"all\" | \"stocks\" |\n"
     "\"none\" in the market file). A client asks for other than live data with REQ_MARKET_DATA_TYPE:\n"
@@ -72,6 +78,7 @@ int main(int argc, char** argv) {
     double scale = 1.0;
     QString market_file;
     bool market_closed = false;
+    velmora::Date today = velmora::today_local();
     std::optional<std::string> subscription;  // "none" or "stocks"
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -86,6 +93,8 @@ int main(int argc, char** argv) {
         } else if (a == "--time-scale" && has_value && parse_number(argv[i + 1], v) && v > 0) {
             scale = v;
             ++i;
+        } else if (a == "--today" && has_value && velmora::parse_date(argv[i + 1])) {
+            today = *velmora::parse_date(argv[++i]);
         } else if (a == "--market" && has_value) {
             market_file = QString::fromLocal8Bit(argv[++i]);
         } else if (a == "--market-closed") {
@@ -98,10 +107,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    velmora::sim::Market market = velmora::sim::default_market(velmora::today_local());
+    velmora::sim::Market market = velmora::sim::default_market(today);
     if (!market_file.isEmpty()) {
         QString error;
-        auto loaded = velmora::sim::load_market(market_file, velmora::today_local(), &error);
+        auto loaded = velmora::sim::load_market(market_file, today, &error);
         if (!loaded) {
             std::cerr << "velmora-tws-sim: " << error.toStdString() << "\n";
             return 2;

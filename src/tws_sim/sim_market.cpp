@@ -223,6 +223,11 @@ std::optional<Market> load_market(const QString& path, Date today, QString* erro
     m.server_version = o.value("server_version").toInt(m.server_version);
     m.snapshot_end_seconds = o.value("snapshot_end_seconds").toDouble(m.snapshot_end_seconds);
     m.open_interest_delay_seconds = o.value("open_interest_delay_seconds").toDouble(m.open_interest_delay_seconds);
+    m.contract_details_per_second = o.value("contract_details_per_second").toDouble(m.contract_details_per_second);
+    if (!(m.contract_details_per_second > 0.0)) {
+        *error = QString("%1: \"contract_details_per_second\" must be greater than 0").arg(path);
+        return std::nullopt;
+    }
     m.account = o.value("account").toString(QString::fromStdString(m.account)).toStdString();
     m.max_market_data_lines = o.value("max_market_data_lines").toInt(m.max_market_data_lines);
     if (m.max_market_data_lines < 0) {

@@ -85,6 +85,8 @@ struct Market {
     bool options_subscribed = true;
     double snapshot_end_seconds = 2.0;
     double open_interest_delay_seconds = 0.5;
+    // Contracts a second in the answers to option requests without a strike (TWS throttles them).
+    double contract_details_per_second = 250.0;
     std::string account = "DU1234567";
     int max_market_data_lines = 100;
     std::optional<Silence> silence;
@@ -113,7 +115,7 @@ Market default_market(Date today);
 // Reads a market file; nothing and an error text when it is unusable. Keys: "server_version",
 // "snapshot_end_seconds", "open_interest_delay_seconds", "account", "max_market_data_lines",
 // "silent_from": {"message", "count", "only_that_message"}, "connectivity_blip": {"message",
-// "count", "restore_after_seconds", "restore_code"}, "market_closed", "subscription" ("all",
+// "count", "restore_after_seconds", "restore_code"}, "contract_details_per_second", "market_closed", "subscription" ("all",
 // "stocks" or "none") and "tickers": an object from symbol to {"spot", "volatility", "fail"}.
 std::optional<Market> load_market(const QString& path, Date today, QString* error);
 

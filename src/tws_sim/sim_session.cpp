@@ -204,6 +204,7 @@ void Session::on_message(const std::string& payload) {
     const double now = clock_.now();
     recent_.push_back(now);
     while (!recent_.empty() && recent_.front() <= now - RATE_WINDOW_SECONDS) recent_.pop_front();
+    max_per_second_ = std::max(max_per_second_, static_cast<int>(recent_.size()));
 
     std::vector<std::string_view> fields;
     try {
@@ -319,39 +320,81 @@ void Session::contract_data(tws::FieldReader& r) {
     r.skip();  // version
     const int req = r.read_int();
     const tws::Contract c = read_contract(r);
+    if (c.sec_type == tws::SEC_TYPE_OPTION && (c.strike == 0.0 || c.right.empty() || c.last_trade_date_or_contract_month.empty()))
+        return option_chain_details(req, c);
     const auto inst = resolve(c);
     if (!inst) {
         error(req, 200, "No security definition has been found for the request");
         return;
     }
-    const Ticker& t = *inst->ticker;
+    send(contract_payload(req, *inst));
+    send(MessageBuilder().add(tws::in::CONTRACT_DATA_END).add(1).add(req).payload());
+}
+
+void Session::option_chain_details(int req, const tws::Contract& c) {
+    const Ticker* t = market_.find(c.symbol);
+    if (!t && c.con_id != 0) t = market_.find_by_con_id(c.con_id);
+    std::vector<Instrument> matches;
+    if (t && t->fault != Fault::Unknown) {
+        const std::string right = c.right == "PUT" ? "P" : c.right == "CALL" ? "C" : c.right;
+        for (const std::string& expiry : market_.expirations()) {
+            if (!c.last_trade_date_or_contract_month.empty() && expiry.rfind(c.last_trade_date_or_contract_month, 0) != 0)
+                continue;
+            for (double k : market_.strikes(*t)) {
+                if (c.strike != 0.0 && k != c.strike) continue;
+                for (const char* r : {"P", "C"})
+                    if ((right.empty() || right == r) && market_.lists(*t, expiry, k))
+                        matches.push_back(Instrument{t, true, expiry, k, r});
+            }
+        }
+    }
+    if (matches.empty()) {
+        error(req, 200, "No security definition has been found for the request");
+        return;
+    }
+    ++throttled_requests_;
+    // TWS throttles chain-wide requests: their answers leave one after another at a fixed rate,
+    // after those of the chain-wide requests before them.
+    const double now = clock_.now();
+    const double step = 1.0 / market_.contract_details_per_second;
+    double at = std::max(now, throttle_free_at_);
+    for (const Instrument& inst : matches) {
+        at += step;
+        later(at - now, req, contract_payload(req, inst), false);
+    }
+    later(at - now, req, MessageBuilder().add(tws::in::CONTRACT_DATA_END).add(1).add(req).payload(), false);
+    throttle_free_at_ = at;
+}
+
+std::string Session::contract_payload(int req, const Instrument& inst) const {
+    const Ticker& t = *inst.ticker;
     const int sv = server_version_;
     MessageBuilder m;
     m.add(tws::in::CONTRACT_DATA);
     if (sv < tws::SV_SIZE_RULES) m.add(CONTRACT_DATA_VERSION);
     m.add(req).add(t.symbol);
-    if (inst->option) {
-        m.add(tws::SEC_TYPE_OPTION).add(inst->expiry).add(inst->strike).add(inst->right);
+    if (inst.option) {
+        m.add(tws::SEC_TYPE_OPTION).add(inst.expiry).add(inst.strike).add(inst.right);
     } else {
         m.add(tws::SEC_TYPE_STOCK).add("").add(0.0).add("");
     }
     m.add(tws::EXCHANGE_SMART).add(tws::CURRENCY_USD);
-    if (inst->option) {
-        m.add(occ_symbol(t.symbol, inst->expiry, inst->right, inst->strike)).add(t.symbol).add(t.symbol);
-        m.add(market_.option_con_id(t, inst->expiry, inst->strike, inst->right));
+    if (inst.option) {
+        m.add(occ_symbol(t.symbol, inst.expiry, inst.right, inst.strike)).add(t.symbol).add(t.symbol);
+        m.add(market_.option_con_id(t, inst.expiry, inst.strike, inst.right));
     } else {
         m.add(t.symbol).add("NMS").add("NMS").add(t.con_id);
     }
     m.add(0.01);
     if (sv < tws::SV_SIZE_RULES) m.add(1);  // mdSizeMultiplier
-    m.add(inst->option ? "100" : "")
+    m.add(inst.option ? "100" : "")
         .add("LMT,MKT,STP")
         .add("SMART,CBOE,AMEX")
         .add(1)
-        .add(inst->option ? t.con_id : 0LL)
+        .add(inst.option ? t.con_id : 0LL)
         .add(t.symbol + " (SIMULATED)")
-        .add(inst->option ? "" : "NYSE")
-        .add(inst->option ? compact_month(inst->expiry) : "")
+        .add(inst.option ? "" : "NYSE")
+        .add(inst.option ? compact_month(inst.expiry) : "")
         .add("")  // industry
         .add("")  // category
         .add("")  // subcategory
@@ -361,19 +404,18 @@ void Session::contract_data(tws::FieldReader& r) {
         .add("")  // evRule
         .add("")  // evMultiplier
         .add(0)   // secIds
-        .add(inst->option ? 2 : 1)
-        .add(inst->option ? t.symbol : "")
-        .add(inst->option ? tws::SEC_TYPE_STOCK : "")
-        .add(inst->option ? "32" : "26")
-        .add(inst->option ? inst->expiry : "")
-        .add(inst->option ? "" : "COMMON");
+        .add(inst.option ? 2 : 1)
+        .add(inst.option ? t.symbol : "")
+        .add(inst.option ? tws::SEC_TYPE_STOCK : "")
+        .add(inst.option ? "32" : "26")
+        .add(inst.option ? inst.expiry : "")
+        .add(inst.option ? "" : "COMMON");
     if (sv == tws::SV_FRACTIONAL_SIZE_SUPPORT) m.add("1");
     if (sv >= tws::SV_SIZE_RULES) {
-        if (inst->option) m.add("1").add("1").add("1");
+        if (inst.option) m.add("1").add("1").add("1");
         else m.add("0.0001").add("0.0001").add("100");
     }
-    send(m.payload());
-    send(MessageBuilder().add(tws::in::CONTRACT_DATA_END).add(1).add(req).payload());
+    return m.payload();
 }
 
 void Session::market_data(tws::FieldReader& r) {
@@ -389,6 +431,7 @@ void Session::market_data(tws::FieldReader& r) {
         return;
     }
     if (lines_.count(req)) {
+        ++duplicate_ids_;
         error(req, 102, "Duplicate ticker id");
         return;
     }
@@ -560,7 +603,10 @@ std::string Session::summary() const {
            (ids.empty() ? "none" : ids) + "), " + std::to_string(rate_violations_) + " over the rate limit (error 100), " +
            std::to_string(line_refusals_) + " refused lines (error 101), " + std::to_string(subscription_refusals_) +
            " refused for want of a subscription (error 10089), at most " + std::to_string(max_lines_) +
-           " lines open, " + std::to_string(unanswered_) + " left unanswered on purpose";
+           " lines open, " + std::to_string(unanswered_) + " left unanswered on purpose, at most " +
+           std::to_string(max_per_second_) + " messages in one second, " + std::to_string(duplicate_ids_) +
+           " duplicate ticker ids (error 102), " + std::to_string(throttled_requests_) +
+           " chain-wide contract requests (throttled)";
 }
 
 }  // namespace velmora::sim

@@ -58,6 +58,8 @@ private:
     void dispatch(int id, tws::FieldReader& r);
     void start_api(tws::FieldReader& r);
     void contract_data(tws::FieldReader& r);
+    // An option request without strike, right or expiry: every listed contract it matches.
+    void option_chain_details(int req, const tws::Contract& c);
     void market_data(tws::FieldReader& r);
     void cancel_market_data(tws::FieldReader& r);
     void option_chain(tws::FieldReader& r);
@@ -70,6 +72,7 @@ private:
     void send_quote(int req_id, const Instrument& inst, bool with_open_interest, bool snapshot, const Serving& how);
 
     std::optional<Instrument> resolve(const tws::Contract& c) const;
+    std::string contract_payload(int req, const Instrument& inst) const;
     // Sends, holds during a blip, or drops once silent.
     void send(const std::string& payload);
     void send_now(const std::string& payload);
@@ -103,6 +106,10 @@ private:
     int rate_violations_ = 0;
     int unanswered_ = 0;
     int line_refusals_ = 0;
+    int duplicate_ids_ = 0;
+    int max_per_second_ = 0;   // most messages received within one second
+    int throttled_requests_ = 0;
+    double throttle_free_at_ = 0.0;  // when the throttled answers queued so far have all left
     int subscription_refusals_ = 0;
     int requested_market_data_type_ = 1;  // REQ_MARKET_DATA_TYPE; live until the client asks
     int max_lines_ = 0;

@@ -76,7 +76,7 @@ struct E2E {
     std::vector<tws::Contract> open_interest_contracts;
 };
 
-inline E2E scan_against(SimProcess& sim, ScanParameters p, double scale) {
+inline E2E scan_against(SimProcess& sim, ScanParameters p, double scale, Date today = today_local()) {
     tws::TwsClientOptions options;
     options.clock_scale = scale;
     tws::TwsClient client(options);
@@ -85,7 +85,7 @@ inline E2E scan_against(SimProcess& sim, ScanParameters p, double scale) {
     E2E out;
     std::ostringstream log;
     const auto start = std::chrono::steady_clock::now();
-    out.result = scan_ib(p, recording, today_local(), log,
+    out.result = scan_ib(p, recording, today, log,
                          [&out](const std::string& t, int pct) { out.progress.emplace_back(t, pct); }, &out.summary);
     out.clock_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / scale;
     out.log = log.str();
