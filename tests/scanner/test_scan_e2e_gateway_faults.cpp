@@ -51,9 +51,12 @@ TEST(ScanGatewayFaults, SilentGatewayEndsTheScanInEveryPhase) {
         const char* error_start;
         std::vector<std::string> loaded;
     } cases[] = {
-        {"option qualification", R"({"message": 9, "count": 20})", {"KO"}, 500, SILENT_GATEWAY, {"KO"}},
+        // The stock, then one request per expiry: silent from the second expiry on, before KO is done.
+        {"option qualification", R"({"message": 9, "count": 3})", {"KO"}, 500, SILENT_GATEWAY, {}},
+        // T's chain is asked for once KO is done.
         {"option chain", R"({"message": 78, "count": 2})", {"KO", "T"}, 500, SILENT_GATEWAY, {"KO"}},
-        {"stock price", R"({"message": 1, "count": 2})", {"KO", "T"}, 500, SILENT_GATEWAY, {"KO"}},
+        // The stocks' prices are asked for side by side: silent at T's, before KO is done.
+        {"stock price", R"({"message": 1, "count": 2})", {"KO", "T"}, 500, SILENT_GATEWAY, {}},
         {"snapshots", R"({"message": 1, "count": 6})", {"KO"}, 500, SILENT_GATEWAY, {"KO"}},
         // One stock stream, 20 snapshots, then open interest from its third stream on.
         {"open interest", R"({"message": 1, "count": 24})", {"KO"}, 20, SILENT_GATEWAY, {"KO"}},
@@ -112,10 +115,10 @@ TEST(ScanGatewayFaults, ConnectivityBlips) {
         {"restored during qualification", R"({"message": 9, "count": 5, "restore_after_seconds": 3})", ""},
         {"restored during snapshots", R"({"message": 1, "count": 5, "restore_after_seconds": 3})", ""},
         {"restored during open interest", R"({"message": 1, "count": 25, "restore_after_seconds": 3})", ""},
-        // In the second chunk of puts, so that KO already counts as loaded.
-        {"data lost", R"({"message": 9, "count": 15, "restore_after_seconds": 3, "restore_code": 1101})",
+        // During the snapshots, so that KO already counts as loaded.
+        {"data lost", R"({"message": 1, "count": 5, "restore_after_seconds": 3, "restore_code": 1101})",
          "TWS-Fehler 1101"},
-        {"never restored", R"({"message": 9, "count": 15, "restore_code": 0})",
+        {"never restored", R"({"message": 1, "count": 5, "restore_code": 0})",
          "(TWS-Fehler 1100) und nicht innerhalb von 30 s wiederhergestellt – Scan abgebrochen"},
     };
     for (const auto& k : cases) {
@@ -167,16 +170,18 @@ TEST(ScanGatewayFaults, FewerMarketDataLinesThanPlanned) {
     ASSERT_FALSE(r.result.error) << *r.result.error;
     EXPECT_GT(r.errors.count(101), 0u) << "TWS did refuse lines";
     EXPECT_LE(r.line_budget, 60);
-    ASSERT_EQ(r.snapshots.size(), 150u);
+    // A refused request is asked for again: every contract ends up with its quote, and every one
+    // that gets as far as the open-interest test with its open interest.
+    std::map<long long, bool> quoted, open_interest;  // conId -> some request of it delivered
     for (std::size_t i = 0; i < r.snapshots.size(); ++i)
-        EXPECT_TRUE(r.snapshots[i]->ask && *r.snapshots[i]->ask > 0.0) << i << ": no quote";
-    // A refused stream is asked for again: every contract ends up with open interest.
-    std::map<long long, bool> open_interest;  // conId -> some stream of it delivered
+        quoted[r.snapshot_contracts[i].con_id] |= r.snapshots[i]->ask && *r.snapshots[i]->ask > 0.0;
+    ASSERT_EQ(quoted.size(), 150u);
+    for (const auto& [con_id, delivered] : quoted) EXPECT_TRUE(delivered) << con_id << ": no quote";
     for (std::size_t i = 0; i < r.open_interest_streams.size(); ++i)
         open_interest[r.open_interest_contracts[i].con_id] |= r.open_interest_streams[i]->put_open_interest.has_value();
-    ASSERT_EQ(open_interest.size(), 150u);
+    ASSERT_FALSE(open_interest.empty());
     for (const auto& [con_id, delivered] : open_interest) EXPECT_TRUE(delivered) << con_id << ": no open interest";
-    EXPECT_GE(r.open_interest_streams.size(), 150u);
+    for (const auto& pos : r.result.portfolio->positions) EXPECT_TRUE(pos->option->open_interest);
     EXPECT_EQ(r.summary.n_without_quotes, 0);
     const std::string said = "[IB-Scan] TWS erlaubt nur ";
     const auto first = r.log.find(said);

@@ -147,7 +147,8 @@ void expect_same(const QJsonValue& recorded, const QJsonValue& now, const std::s
         }
     } else if (recorded.isArray() && now.isArray()) {
         const QJsonArray a = recorded.toArray(), b = now.toArray();
-        ASSERT_EQ(a.size(), b.size()) << where;
+        ASSERT_EQ(a.size(), b.size()) << where << "\nrecorded: " << QJsonDocument(a).toJson().toStdString()
+                                       << "now: " << QJsonDocument(b).toJson().toStdString();
         for (qsizetype i = 0; i < a.size(); ++i) expect_same(a[i], b[i], where + "[" + std::to_string(i) + "]");
     } else {
         EXPECT_EQ(recorded, now) << where;

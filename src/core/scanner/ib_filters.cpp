@@ -24,6 +24,24 @@ void _add_detail(FilterDetails& details, const std::string& reason, std::string 
     if (static_cast<int>(lines.size()) < max_details_per_reason) lines.push_back(std::move(line));
 }
 
+std::optional<FilterTest> first_failed_test(Option& o, const FilterThresholds& t) {
+    if (!o.bid && !(o.premium > 0.0)) return FilterTest::NoBid;
+    if (!o.ask || !(*o.ask > 0.0)) o.ask = o.bid ? *o.bid : o.premium;
+    if ((o.bid ? *o.bid : o.premium) < t.min_premium) return FilterTest::BelowMinPremium;
+    if (absent_or_zero(o.bid) || absent_or_zero(o.ask)) return FilterTest::NoSpread;
+    if (*o.ask - *o.bid > t.max_bid_ask_spread) return FilterTest::SpreadTooWide;
+    if (!o.annualized_return || *o.annualized_return < t.min_return) return FilterTest::ReturnTooLow;
+    if (!o.delta) return FilterTest::NoDelta;
+    if (o.open_interest.value_or(0) < t.min_open_interest) return FilterTest::OpenInterestTooLow;
+    if (o.strike < t.min_strike || o.strike > t.max_strike) return FilterTest::StrikeOutOfRange;
+    return std::nullopt;
+}
+
+bool reaches_open_interest_test(Option option, const FilterThresholds& t) {
+    const std::optional<FilterTest> failed = first_failed_test(option, t);
+    return !failed || *failed >= FilterTest::OpenInterestTooLow;
+}
+
 FilterOutcome apply_filters(const std::vector<OptionPtr>& options, const FilterThresholds& t) {
     FilterOutcome out;
     const auto drop = [&](const std::string& reason, std::string line) {
@@ -32,52 +50,48 @@ FilterOutcome apply_filters(const std::vector<OptionPtr>& options, const FilterT
     };
     for (const OptionPtr& ptr : options) {
         Option& o = *ptr;
+        const std::optional<FilterTest> failed = first_failed_test(o, t);
+        if (!failed) {
+            out.passed.push_back(ptr);
+            continue;
+        }
         const std::string label = _opt_label(o);
-        if (!o.bid && !(o.premium > 0.0)) {
-            drop(REASON_NO_BID, label);
-            continue;
+        switch (*failed) {
+            case FilterTest::NoBid:
+                drop(REASON_NO_BID, label);
+                break;
+            case FilterTest::BelowMinPremium: {
+                const double bid_or_premium = o.bid ? *o.bid : o.premium;
+                drop(REASON_BELOW_MIN_PREMIUM, label + ": Bid=" + format_fixed(bid_or_premium, VALUE_DECIMALS) +
+                                                   ", Vorgabe min_premium=" + format_short(t.min_premium));
+                break;
+            }
+            case FilterTest::NoSpread:
+                drop(REASON_NO_SPREAD, label + ": Bid/Ask nicht beide verfügbar – kann nicht gegen Max-Spread prüfen");
+                break;
+            case FilterTest::SpreadTooWide:
+                drop(REASON_SPREAD_TOO_WIDE, label + ": Spread=" + format_fixed(*o.ask - *o.bid, VALUE_DECIMALS) +
+                                                 ", Vorgabe max=" + format_short(t.max_bid_ask_spread));
+                break;
+            case FilterTest::ReturnTooLow: {
+                const std::string ret =
+                    o.annualized_return ? format_fixed(*o.annualized_return, RETURN_DECIMALS) : std::string("None");
+                drop(REASON_RETURN_TOO_LOW,
+                     label + ": annualized_return=" + ret + ", Vorgabe min=" + format_short(t.min_return));
+                break;
+            }
+            case FilterTest::NoDelta:
+                drop(REASON_NO_DELTA, label);
+                break;
+            case FilterTest::OpenInterestTooLow:
+                drop(REASON_OPEN_INTEREST_TOO_LOW, label + ": OI=" + std::to_string(o.open_interest.value_or(0)) +
+                                                       ", Vorgabe min=" + std::to_string(t.min_open_interest));
+                break;
+            case FilterTest::StrikeOutOfRange:
+                drop(REASON_STRIKE_OUT_OF_RANGE, label + ": strike=" + format_short(o.strike) + ", Vorgabe [" +
+                                                     format_short(t.min_strike) + ", " + format_short(t.max_strike) + "]");
+                break;
         }
-        if (!o.ask || !(*o.ask > 0.0)) o.ask = o.bid ? *o.bid : o.premium;
-
-        const double bid_or_premium = o.bid ? *o.bid : o.premium;
-        if (bid_or_premium < t.min_premium) {
-            drop(REASON_BELOW_MIN_PREMIUM, label + ": Bid=" + format_fixed(bid_or_premium, VALUE_DECIMALS) +
-                                               ", Vorgabe min_premium=" + format_short(t.min_premium));
-            continue;
-        }
-        if (absent_or_zero(o.bid) || absent_or_zero(o.ask)) {
-            drop(REASON_NO_SPREAD, label + ": Bid/Ask nicht beide verfügbar – kann nicht gegen Max-Spread prüfen");
-            continue;
-        }
-        const double spread = *o.ask - *o.bid;
-        if (spread > t.max_bid_ask_spread) {
-            drop(REASON_SPREAD_TOO_WIDE, label + ": Spread=" + format_fixed(spread, VALUE_DECIMALS) +
-                                             ", Vorgabe max=" + format_short(t.max_bid_ask_spread));
-            continue;
-        }
-        if (!o.annualized_return || *o.annualized_return < t.min_return) {
-            const std::string ret =
-                o.annualized_return ? format_fixed(*o.annualized_return, RETURN_DECIMALS) : std::string("None");
-            drop(REASON_RETURN_TOO_LOW,
-                 label + ": annualized_return=" + ret + ", Vorgabe min=" + format_short(t.min_return));
-            continue;
-        }
-        if (!o.delta) {
-            drop(REASON_NO_DELTA, label);
-            continue;
-        }
-        const long long oi = o.open_interest.value_or(0);
-        if (oi < t.min_open_interest) {
-            drop(REASON_OPEN_INTEREST_TOO_LOW,
-                 label + ": OI=" + std::to_string(oi) + ", Vorgabe min=" + std::to_string(t.min_open_interest));
-            continue;
-        }
-        if (o.strike < t.min_strike || o.strike > t.max_strike) {
-            drop(REASON_STRIKE_OUT_OF_RANGE, label + ": strike=" + format_short(o.strike) + ", Vorgabe [" +
-                                                 format_short(t.min_strike) + ", " + format_short(t.max_strike) + "]");
-            continue;
-        }
-        out.passed.push_back(ptr);
     }
     return out;
 }

@@ -10,9 +10,19 @@ std::string without_quotes_text(int n) {
            std::to_string(static_cast<int>(tws::SNAPSHOT_TIMEOUT_SECONDS)) + " s";
 }
 
+std::optional<std::string> beyond_cap_text(const ScanSummary& s) {
+    if (!s.n_beyond_cap || *s.n_beyond_cap <= 0 || !s.tickers_beyond_cap) return std::nullopt;
+    const int max_contracts = s.n_with_market_data.value_or(0);
+    std::string tickers;
+    for (const std::string& t : *s.tickers_beyond_cap) tickers += (tickers.empty() ? "" : ", ") + t;
+    return tickers + ": " + std::to_string(*s.n_beyond_cap) + " Kontrakte über dem Limit von " +
+           std::to_string(max_contracts) + " nicht abgefragt – Max. Kontrakte erhöhen";
+}
+
 bool ScanSummary::has_any_member() const {
     return loaded || skipped || n_qualified || n_with_market_data || n_after_filter || n_without_quotes ||
-           filter_reasons || filter_details || market_data || underlying_prices || data_sources || market_data_hint;
+           n_beyond_cap || tickers_beyond_cap || filter_reasons || filter_details || market_data ||
+           underlying_prices || data_sources || market_data_hint || phase_seconds;
 }
 
 void write_filter_log(std::ostream& log, const ScanSummary& s) {

@@ -35,6 +35,10 @@ struct ScanSummary {
     std::optional<int> n_after_filter;
     // Contracts whose snapshot quote did not end within the client's time limit.
     std::optional<int> n_without_quotes;
+    // Qualified contracts beyond max_contracts, which got no quotes, and the tickers that lost
+    // some or all of theirs to the cap, in ticker order. Absent when the cap dropped nothing.
+    std::optional<int> n_beyond_cap;
+    std::optional<std::vector<std::string>> tickers_beyond_cap;
     std::optional<FilterReasons> filter_reasons;
     std::optional<FilterDetails> filter_details;
     // Only when the scan asked for more than live data: the setting's name ("delayed", ...), the
@@ -45,6 +49,10 @@ struct ScanSummary {
     // Why no option came with a price, and what to change (a fixed German text); absent when
     // options were quoted or nothing more can be asked for.
     std::optional<std::string> market_data_hint;
+    // Where the scan's time went, in seconds from the first request of a step to the last answer
+    // ("connect", "stocks", "chains", "qualification", "quotes", "open_interest", "total"); the
+    // steps of different tickers overlap.
+    std::optional<std::map<std::string, double>> phase_seconds;
 
     bool has_any_member() const;
     bool operator==(const ScanSummary&) const = default;
@@ -54,6 +62,10 @@ inline constexpr const char* SCAN_LOG_PREFIX = "[IB-Scan]";
 
 // "12 Kontrakte ohne Kursdaten innerhalb von 30 s": the contracts whose snapshot did not end in time.
 std::string without_quotes_text(int n);
+
+// "P10, P11, P12: 232 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen";
+// absent when the cap dropped nothing. The limit is the number of contracts that got quotes.
+std::optional<std::string> beyond_cap_text(const ScanSummary& summary);
 
 // The log after the filter chain: counts, the reasons with their counts, and the example lines
 // of every reason with "... und N weitere" for drops beyond the examples.

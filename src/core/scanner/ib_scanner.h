@@ -38,7 +38,6 @@ inline constexpr int DEFAULT_MAX_CONTRACTS = 500;
 
 // Hard cap on strikes per expiry, whatever max_strikes_per_exp says.
 inline constexpr int MAX_STRIKES_PER_EXP_CAP = 100;
-inline constexpr int QUALIFY_CHUNK = 10;
 inline constexpr int MIN_CLIENT_ID = 1;
 inline constexpr int MAX_CLIENT_ID = 9999;
 
@@ -68,6 +67,18 @@ struct ScanParameters {
 // Called on the scanning thread with a fixed German text and a percentage.
 using ProgressCallback = std::function<void(const std::string& text, int percent)>;
 
+// A progress report with what the progress dialog shows beside the text: how many contracts
+// have their quotes so far out of those that will get quotes (known once every ticker is
+// qualified; until then the count so far), and an estimate of the seconds left.
+struct ScanProgress {
+    std::string text;
+    int percent = 0;
+    int contracts_quoted = 0;
+    int contracts_to_quote = 0;
+    std::optional<double> seconds_left;
+};
+using ScanProgressCallback = std::function<void(const ScanProgress&)>;
+
 struct ScanResult {
     PortfolioPtr portfolio;  // never null; empty on failure
     std::optional<std::string> error;
@@ -78,9 +89,11 @@ struct ScanResult {
 ScanResult scan_ib(const ScanParameters& params, const ProgressCallback& progress_callback = {},
                    ScanSummary* result_summary = nullptr);
 
-// The same scan over any client, with today's date and the log stream given.
+// The same scan over any client, with today's date and the log stream given. `detail`, if given,
+// gets every report of `progress_callback` with the counts, and also the counts as they change.
 ScanResult scan_ib(const ScanParameters& params, IbClient& client, Date today, std::ostream& log,
-                   const ProgressCallback& progress_callback = {}, ScanSummary* result_summary = nullptr);
+                   const ProgressCallback& progress_callback = {}, ScanSummary* result_summary = nullptr,
+                   const ScanProgressCallback& detail = {});
 
 // The option record of a freshly qualified put (no quote data yet). Throws std::runtime_error
 // when the contract's expiry is not an eight-digit date.

@@ -69,6 +69,16 @@ std::optional<QString> data_kind_counts_text(const std::optional<ScanSummary>& s
     return parts.join(", ");
 }
 
+std::optional<QString> beyond_cap_message(const std::optional<ScanSummary>& summary) {
+    if (!summary || !beyond_cap_text(*summary)) return std::nullopt;
+    QStringList tickers;
+    for (const auto& t : *summary->tickers_beyond_cap) tickers << q(t);
+    return i18n::tr("status.beyond_cap", "%1: %2 contracts beyond the limit of %3 not quoted — raise Max. contracts")
+        .arg(tickers.join(", "))
+        .arg(*summary->n_beyond_cap)
+        .arg(summary->n_with_market_data.value_or(0));
+}
+
 std::optional<QString> market_data_hint_text(const std::optional<ScanSummary>& summary) {
     if (!summary || !summary->market_data_hint) return std::nullopt;
     return i18n::tr("status.no_live_quotes",
@@ -86,6 +96,7 @@ QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSu
             lines << QString("Gesamt: %1 qualifizierte Kontrakte, %2 mit Marktdaten, %3 nach Filter.")
                          .arg(n(*s.n_qualified), n(*s.n_with_market_data), n(*s.n_after_filter));
         if (s.n_without_quotes.value_or(0) > 0) lines << q(without_quotes_text(*s.n_without_quotes)) + ".";
+        if (const auto beyond = beyond_cap_text(s)) lines << q(*beyond) + ".";
         if (s.loaded && !s.loaded->empty()) {
             QStringList tickers;
             for (const auto& t : std::set<std::string>(s.loaded->begin(), s.loaded->end())) tickers << q(t);

@@ -27,6 +27,10 @@ std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& 
 // close.
 std::optional<QString> data_kind_counts_text(const std::optional<ScanSummary>& summary);
 
+// The translated message of a scan whose cap on quoted contracts dropped some ("P10, P11: 232
+// contracts beyond the limit of 500 not quoted — raise Max. contracts"); absent when it dropped none.
+std::optional<QString> beyond_cap_message(const std::optional<ScanSummary>& summary);
+
 // The translated hint of a scan that got no option prices (ScanSummary::market_data_hint);
 // absent without one.
 std::optional<QString> market_data_hint_text(const std::optional<ScanSummary>& summary);

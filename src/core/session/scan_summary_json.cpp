@@ -38,6 +38,12 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
     if (s.n_with_market_data) out.member("n_with_market_data", *s.n_with_market_data);
     if (s.n_after_filter) out.member("n_after_filter", *s.n_after_filter);
     if (s.n_without_quotes) out.member("n_without_quotes", *s.n_without_quotes);
+    if (s.n_beyond_cap) out.member("n_beyond_cap", *s.n_beyond_cap);
+    if (s.tickers_beyond_cap) {
+        out.key("tickers_beyond_cap").begin_array();
+        for (const auto& t : *s.tickers_beyond_cap) out.value(t);
+        out.end_array();
+    }
     if (s.filter_reasons) {
         out.key("filter_reasons").begin_object();
         for (const auto& [reason, count] : *s.filter_reasons) out.member(reason, count);
@@ -65,6 +71,11 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
         out.end_object();
     }
     if (s.market_data_hint) out.member("market_data_hint", *s.market_data_hint);
+    if (s.phase_seconds) {
+        out.key("phase_seconds").begin_object();
+        for (const auto& [phase, seconds] : *s.phase_seconds) out.member(phase, seconds);
+        out.end_object();
+    }
     out.end_object();
 }
 
@@ -83,6 +94,8 @@ ScanSummary read_scan_summary(const JsonNode& node) {
     s.n_with_market_data = count(node.member("n_with_market_data"));
     s.n_after_filter = count(node.member("n_after_filter"));
     s.n_without_quotes = count(node.member("n_without_quotes"));
+    s.n_beyond_cap = count(node.member("n_beyond_cap"));
+    s.tickers_beyond_cap = node.member("tickers_beyond_cap").optional(texts);
     s.filter_reasons = node.member("filter_reasons").optional([](const JsonNode& map) {
         FilterReasons out;
         for (const QString& reason : map.keys())
@@ -111,6 +124,11 @@ ScanSummary read_scan_summary(const JsonNode& node) {
         return out;
     });
     s.market_data_hint = node.member("market_data_hint").optional(text);
+    s.phase_seconds = node.member("phase_seconds").optional([](const JsonNode& map) {
+        std::map<std::string, double> out;
+        for (const QString& phase : map.keys()) out[phase.toStdString()] = map.member(phase.toUtf8().constData()).at_least(0.0);
+        return out;
+    });
     return s;
 }
 

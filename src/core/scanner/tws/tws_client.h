@@ -29,12 +29,10 @@ inline constexpr double CONNECT_TIMEOUT_SECONDS = 5.0;
 // Until TWS has confirmed the session (NEXT_VALID_ID and MANAGED_ACCTS). TWS may first ask its
 // user to accept the connection, so this is longer than the TCP connect.
 inline constexpr double HANDSHAKE_TIMEOUT_SECONDS = 10.0;
-// Contract details and option-chain requests.
+// Contract details and option-chain requests, each counted from its sending.
 inline constexpr double REQUEST_TIMEOUT_SECONDS = 20.0;
 // One snapshot, counted from its first request; TWS ends snapshots after about 11 seconds.
 inline constexpr double SNAPSHOT_TIMEOUT_SECONDS = 30.0;
-// Pause before asking again for a line that TWS refused while the client held none.
-inline constexpr double LINE_RETRY_SECONDS = 1.0;
 // The error text of a scan stopped by interrupt().
 inline constexpr const char* INTERRUPTED_TEXT = "Scan abgebrochen";
 
@@ -55,20 +53,22 @@ public:
     ~TwsClient() override;
 
     void connect(const std::string& host, int port, int client_id) override;
-    void qualify(std::vector<Contract>& contracts) override;
     void req_market_data_type(int market_data_type) override;
-    QuoteStream req_mkt_data(const Contract& contract, const std::string& generic_tick_list) override;
-    std::vector<QuotePtr> snapshot_quotes(const std::vector<Contract>& contracts) override;
+    std::shared_ptr<const ContractAnswer> req_contract_details(const Contract& contract) override;
+    std::shared_ptr<const ChainAnswer> req_sec_def_opt_params(const std::string& underlying_symbol,
+                                                              const std::string& fut_fop_exchange,
+                                                              const std::string& underlying_sec_type,
+                                                              long long underlying_con_id) override;
+    QuoteStream req_mkt_data(const Contract& contract, const std::string& generic_tick_list, bool snapshot) override;
     void cancel_mkt_data(const QuoteStream& stream) override;
-    std::vector<OptionChain> req_sec_def_opt_params(const std::string& underlying_symbol,
-                                                    const std::string& fut_fop_exchange,
-                                                    const std::string& underlying_sec_type,
-                                                    long long underlying_con_id) override;
-    void wait(double seconds) override;
+    void wait_for_news(double seconds) override;
+    double now() const override { return active_now(); }
+    double send_delay() const override;
     int free_market_data_lines() const override { return lines_.free(); }
-    // Snapshots that had not ended within the snapshot time limit, or found no free line in it.
-    int timed_out_snapshots() const override { return timed_out_snapshots_; }
     void disconnect() noexcept override;
+
+    // Lets `seconds` pass while incoming messages keep being processed.
+    void wait(double seconds);
 
     // May be called from any thread: the call in progress, and every later one, ends with
     // IbConnectionError("Scan abgebrochen") and the socket is closed by the client's own thread.
@@ -78,26 +78,30 @@ public:
     // How often TWS sent each error code during this connection (diagnostics and tests).
     const std::map<int, int>& error_counts() const { return error_counts_; }
     int line_budget() const { return lines_.budget(); }
+    // Snapshots of this connection that gave no end within the snapshot time limit.
+    int timed_out_snapshots() const { return timed_out_snapshots_; }
 
 private:
     // Every request keeps the clock time it was sent at, to tell whether anything at all
-    // arrived after it.
+    // arrived after it, and the active time at which it gives up.
     struct DetailsRequest {
-        std::vector<ContractDetails> details;
-        bool done = false;
-        std::optional<ErrorMessage> error;
+        std::shared_ptr<ContractAnswer> answer;
+        std::string what;  // the contract, for the failure texts
+        std::string exchange;
         double sent_at = 0.0;
+        double deadline = 0.0;
     };
     struct ChainRequest {
-        std::vector<OptionChain> chains;
-        bool done = false;
-        std::optional<ErrorMessage> error;
+        std::shared_ptr<ChainAnswer> answer;
+        std::string symbol;
         double sent_at = 0.0;
+        double deadline = 0.0;
     };
     struct MarketData {
         std::shared_ptr<Quote> quote;
         bool snapshot = false;
         double sent_at = 0.0;
+        double deadline = 0.0;  // snapshots only
     };
 
     void send(const std::string& payload);
@@ -108,9 +112,11 @@ private:
     double active_now() const { return live_.active(clock_.now()); }
     void watch_liveness();
     void send_probe();
-    // A request ended unanswered: unless something arrived after `sent_at`, TWS must answer a
-    // probe or the session ends.
-    void confirm_alive_since(double sent_at);
+    // Ends the requests whose time is up. One that saw nothing at all arrive since it was sent
+    // waits for the answer to a probe first: a silent TWS ends the session instead.
+    void expire_requests();
+    bool may_expire(double sent_at) const;
+    std::optional<double> next_deadline() const;
     void lines_refused(const ErrorMessage& e);
     void process(const std::string& payload);
     void handle(const Incoming& message);
@@ -140,6 +146,9 @@ private:
     std::optional<std::string> fatal_;
     int next_req_id_ = 1;
     int timed_out_snapshots_ = 0;
+    int requested_type_ = market_data::LIVE;  // REQ_MARKET_DATA_TYPE; live until asked otherwise
+    long long news_ = 0;
+    bool expiring_ = false;  // messages processed and requests expired so far
 
     std::map<int, DetailsRequest> details_;
     std::map<int, ChainRequest> chains_;
