@@ -20,7 +20,7 @@ constexpr int DEFAULT_PORT = 7496;
 
 const char* USAGE =
     "usage: velmora-tws-sim [--port 7496] [--market FILE] [--time-scale 1.0] [--today YYYY-MM-DD]\n"
-    "                       [--market-closed] [--no-subscription | --mixed-account]\n"
+    "                       [--market-closed] [--no-subscription | --mixed-account] [--delayed-anyway]\n"
     "\n"
     "Plays a TWS / IB Gateway on 127.0.0.1 for the read-only scan: contract details, option\n"
     "chains, live stock prices, option snapshots with greeks, open interest (generic tick 101),\n"
@@ -61,6 +61,8 @@ const char* USAGE =
     "                    and type 3 only the delayed close\n"
     "  --mixed-account   stock data subscribed, option data not: stocks as usual, options as with\n"
     "                    --no-subscription\n"
+    "  --delayed-anyway  data without a subscription comes delayed to live requests too (10167,\n"
+    "                    type 3, delayed ticks) instead of error 10089\n"
     "\n"
     "Without --market it lists AAPL, MSFT, INTC, KO, T, MO, JNJ, PFE, XOM, VZ, PG and WMT.\n";
 
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
     double scale = 1.0;
     QString market_file;
     bool market_closed = false;
+    bool delayed_anyway = false;
     velmora::Date today = velmora::today_local();
     std::optional<std::string> subscription;  // "none" or "stocks"
     for (int i = 1; i < argc; ++i) {
@@ -99,6 +102,8 @@ int main(int argc, char** argv) {
             market_file = QString::fromLocal8Bit(argv[++i]);
         } else if (a == "--market-closed") {
             market_closed = true;
+        } else if (a == "--delayed-anyway") {
+            delayed_anyway = true;
         } else if ((a == "--no-subscription" || a == "--mixed-account") && !subscription) {
             subscription = a == "--no-subscription" ? "none" : "stocks";
         } else {
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
         market = std::move(*loaded);
     }
     if (market_closed) market.market_closed = true;
+    if (delayed_anyway) market.delayed_anyway = true;
     if (subscription) {
         market.stocks_subscribed = *subscription != "none";
         market.options_subscribed = false;

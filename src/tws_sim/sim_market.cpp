@@ -176,7 +176,7 @@ Serving Market::serving(bool option, int requested) const {
         else s.close_only = market_closed;
         return s;
     }
-    if (!delayed_asked) {
+    if (!delayed_asked && !delayed_anyway) {
         s.refusal = NEEDS_SUBSCRIPTION;
         return s;
     }
@@ -256,6 +256,7 @@ std::optional<Market> load_market(const QString& path, Date today, QString* erro
         m.blip = blip;
     }
     m.market_closed = o.value("market_closed").toBool(false);
+    m.delayed_anyway = o.value("delayed_anyway").toBool(false);
     const QString subscription = o.value("subscription").toString("all");
     if (subscription != "all" && subscription != "stocks" && subscription != "none") {
         *error = QString("%1: \"subscription\" must be \"all\", \"stocks\" or \"none\"").arg(path);

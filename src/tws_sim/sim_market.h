@@ -83,6 +83,9 @@ struct Market {
     bool market_closed = false;
     bool stocks_subscribed = true;
     bool options_subscribed = true;
+    // Data without a subscription comes delayed even to live requests (10167, then type 3), as
+    // some TWS settings do, instead of being refused.
+    bool delayed_anyway = false;
     double snapshot_end_seconds = 2.0;
     double open_interest_delay_seconds = 0.5;
     // Contracts a second in the answers to option requests without a strike (TWS throttles them).
@@ -115,7 +118,7 @@ Market default_market(Date today);
 // Reads a market file; nothing and an error text when it is unusable. Keys: "server_version",
 // "snapshot_end_seconds", "open_interest_delay_seconds", "account", "max_market_data_lines",
 // "silent_from": {"message", "count", "only_that_message"}, "connectivity_blip": {"message",
-// "count", "restore_after_seconds", "restore_code"}, "contract_details_per_second", "market_closed", "subscription" ("all",
+// "count", "restore_after_seconds", "restore_code"}, "contract_details_per_second", "delayed_anyway", "market_closed", "subscription" ("all",
 // "stocks" or "none") and "tickers": an object from symbol to {"spot", "volatility", "fail"}.
 std::optional<Market> load_market(const QString& path, Date today, QString* error);
 

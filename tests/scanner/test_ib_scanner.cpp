@@ -769,3 +769,39 @@ TEST(ScanIbMarketData, PassingOptionsAreCountedByKind) {
               (std::map<std::string, int>{{"Letzte", 1}, {"Schlusskurs", 2}, {"Verzögert", 2}}));
     EXPECT_FALSE(r.summary.market_data_hint);
 }
+
+// The detail reports count the contracts quoted so far up to all of them, and the estimate of the
+// time left shrinks to nothing.
+TEST(ScanIb, DetailReportsCountTheQuotedContractsAndTheTimeLeft) {
+    FakeIbClient c;
+    default_market_data(c);
+    std::vector<double> strikes;
+    for (int i = 0; i < 40; ++i) strikes.push_back(50.0 - i * 0.25);
+    c.stocks["KO"] = stock(50.0, strikes);
+    c.stocks["T"] = stock(20.0, {14.0, 15.0, 20.0});
+    std::vector<ScanProgress> details;
+    std::vector<std::pair<std::string, int>> texts;
+    std::ostringstream log;
+    ScanParameters p = params({"KO", "T"});
+    p.client_id = 7;
+    const ScanResult r = scan_ib(p, c, TODAY, log, [&](const std::string& t, int pct) { texts.emplace_back(t, pct); },
+                                 nullptr, [&](const ScanProgress& d) { details.push_back(d); });
+    ASSERT_FALSE(r.error) << *r.error;
+    ASSERT_GE(details.size(), texts.size()) << "every text comes with its counts";
+    for (std::size_t i = 1; i < details.size(); ++i) {
+        EXPECT_GE(details[i].contracts_quoted, details[i - 1].contracts_quoted) << i;
+        EXPECT_LE(details[i].contracts_quoted, details[i].contracts_to_quote) << i;
+        if (details[i].seconds_left) {
+            EXPECT_GE(*details[i].seconds_left, 0.0) << i;
+        }
+    }
+    EXPECT_EQ(details.back().text, texts.back().first);
+    EXPECT_EQ(details.back().contracts_quoted, 43);
+    EXPECT_EQ(details.back().contracts_to_quote, 43);
+    ASSERT_TRUE(details.back().seconds_left);
+    EXPECT_DOUBLE_EQ(*details.back().seconds_left, 0.0);
+    const auto with_estimate = std::find_if(details.begin(), details.end(), [](const ScanProgress& d) {
+        return d.seconds_left && *d.seconds_left > 0.0;
+    });
+    ASSERT_NE(with_estimate, details.end()) << "an estimate while work is left";
+}

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "core/scanner/ib_scanner.h"
@@ -169,7 +170,9 @@ void TickerScan::take_chain() {
     // Every expiry is read before any contract is asked for, so a chain with a bad one ends the
     // scan before anything of this ticker was sent.
     std::vector<Date> kept;
+    std::set<std::string> seen;
     for (const std::string& text : smart->expirations) {
+        if (!seen.insert(text).second) continue;  // a repeated expiry is the same expiry
         const std::optional<Date> expiry = parse_date(text);
         if (!expiry) throw std::runtime_error("Ungültiges Verfallsdatum '" + text + "' in der Optionskette von " + symbol_);
         const int days = days_between(today_, *expiry);
@@ -177,10 +180,13 @@ void TickerScan::take_chain() {
     }
     const double S = price_->value;
     const int cap = std::clamp(p_.max_strikes_per_exp, 0, MAX_STRIKES_PER_EXP_CAP);
+    std::vector<double> window;
+    std::set<double> distinct;
+    for (double s : smart->strikes)
+        if (s >= lower_ && s <= upper_ && s >= p_.min_strike && s <= p_.max_strike && distinct.insert(s).second)
+            window.push_back(s);
     for (const Date expiry : kept) {
-        std::vector<double> strikes;
-        for (double s : smart->strikes)
-            if (s >= lower_ && s <= upper_ && s >= p_.min_strike && s <= p_.max_strike) strikes.push_back(s);
+        std::vector<double> strikes = window;
         std::stable_sort(strikes.begin(), strikes.end(),
                          [S](double a, double b) { return std::abs(a - S) < std::abs(b - S); });
         if (static_cast<int>(strikes.size()) > cap) strikes.resize(static_cast<std::size_t>(cap));

@@ -50,7 +50,7 @@ TwsClient::~TwsClient() { disconnect(); }
 
 void TwsClient::connect(const std::string& host, int port, int client_id) {
     disconnect();
-    reader_ = FrameReader{};
+    reader_ = FrameReader{MAX_MESSAGE_BYTES};
     fatal_.reset();
     client_id_ = client_id;
     server_version_ = 0;
@@ -190,6 +190,9 @@ void TwsClient::watch_liveness() {
         case Liveness::Verdict::Silent:
             fail("TWS antwortet nicht mehr – Scan abgebrochen (seit " + whole_seconds_text(now - live_.last_received()) +
                  " keine Nachricht, auch keine Antwort auf eine Zeitabfrage; die Verbindung ist noch offen)");
+        case Liveness::Verdict::OutagesTooLong:
+            fail("Verbindung zwischen TWS und den Servern von Interactive Brokers immer wieder unterbrochen (TWS-Fehler "
+                 "1100), zusammen länger als " + seconds_text(live_.limits().total_outage) + " – Scan abgebrochen");
         case Liveness::Verdict::OutageTooLong:
             fail("Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen (TWS-Fehler 1100) und "
                  "nicht innerhalb von " + seconds_text(live_.limits().restore_timeout) +
@@ -292,6 +295,7 @@ void TwsClient::process(const std::string& payload) {
         server_version_ = v;
         return;
     }
+    payload_bytes_ = payload.size();
     handle(decode_message(payload, server_version_));
 }
 
@@ -315,9 +319,20 @@ void TwsClient::handle(const Incoming& message) {
                 got_managed_accounts_ = true;
             } else if constexpr (std::is_same_v<T, ContractData>) {
                 if (auto it = details_.find(m.req_id); it != details_.end()) {
+                    DetailsRequest& r = it->second;
+                    r.bytes += payload_bytes_;
+                    if (r.bytes > MAX_ANSWER_BYTES) {
+                        r.answer->contracts.clear();
+                        r.answer->contracts.shrink_to_fit();
+                        r.answer->failure = "Antwort von TWS auf die Kontraktanfrage für " + r.what + " länger als " +
+                                            std::to_string(MAX_ANSWER_BYTES >> 20) + " MB – abgebrochen";
+                        r.answer->done = true;
+                        details_.erase(it);
+                        return;
+                    }
                     Contract c = m.details.contract;
-                    c.exchange = it->second.exchange;  // the exchange asked for (SMART) stays
-                    it->second.answer->contracts.push_back(std::move(c));
+                    c.exchange = r.exchange;  // the exchange asked for (SMART) stays
+                    r.answer->contracts.push_back(std::move(c));
                 }
             } else if constexpr (std::is_same_v<T, ContractDataEnd>) {
                 if (auto it = details_.find(m.req_id); it != details_.end()) {
@@ -325,7 +340,27 @@ void TwsClient::handle(const Incoming& message) {
                     details_.erase(it);
                 }
             } else if constexpr (std::is_same_v<T, SecDefOptParams>) {
-                if (auto it = chains_.find(m.req_id); it != chains_.end()) it->second.answer->chains.push_back(m.chain);
+                if (auto it = chains_.find(m.req_id); it != chains_.end()) {
+                    ChainRequest& r = it->second;
+                    r.bytes += payload_bytes_;
+                    std::optional<std::string> broken;
+                    if (r.bytes > MAX_ANSWER_BYTES)
+                        broken = "Antwort von TWS auf die Optionsketten-Anfrage für " + r.symbol + " länger als " +
+                                 std::to_string(MAX_ANSWER_BYTES >> 20) + " MB – abgebrochen";
+                    else if (m.chain.expirations.size() > MAX_CHAIN_EXPIRIES || m.chain.strikes.size() > MAX_CHAIN_STRIKES)
+                        broken = "Optionskette von " + r.symbol + " (" + m.chain.exchange + ") mit " +
+                                 std::to_string(m.chain.expirations.size()) + " Verfallsterminen und " +
+                                 std::to_string(m.chain.strikes.size()) + " Strikes – erlaubt sind höchstens " +
+                                 std::to_string(MAX_CHAIN_EXPIRIES) + " und " + std::to_string(MAX_CHAIN_STRIKES);
+                    if (broken) {
+                        r.answer->chains.clear();
+                        r.answer->failure = *broken;
+                        r.answer->done = true;
+                        chains_.erase(it);
+                        return;
+                    }
+                    r.answer->chains.push_back(m.chain);
+                }
             } else if constexpr (std::is_same_v<T, SecDefOptParamsEnd>) {
                 if (auto it = chains_.find(m.req_id); it != chains_.end()) {
                     it->second.answer->done = true;

@@ -8,6 +8,7 @@
 // outage between TWS and IB's servers. Its time base is a Clock, whose scale factor lets tests
 // run the product's real-second waits fast. One thread at a time, except interrupt().
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,16 @@ inline constexpr double CONNECT_TIMEOUT_SECONDS = 5.0;
 inline constexpr double HANDSHAKE_TIMEOUT_SECONDS = 10.0;
 // Contract details and option-chain requests, each counted from its sending.
 inline constexpr double REQUEST_TIMEOUT_SECONDS = 20.0;
+// The longest message a read-only client needs is an option chain of a few thousand strikes
+// (some 50 kB); TWS's own limit of 16 MB would let a broken gateway fill the memory.
+inline constexpr std::uint32_t MAX_MESSAGE_BYTES = 1u << 20;
+// All the answers to one request together: the puts of one expiry or the chains of one stock
+// come to well under a megabyte.
+inline constexpr std::size_t MAX_ANSWER_BYTES = 8u << 20;
+// An option chain with more expiries or strikes than these is broken (the largest real ones
+// list a few hundred expiries and a few thousand strikes).
+inline constexpr std::size_t MAX_CHAIN_EXPIRIES = 1000;
+inline constexpr std::size_t MAX_CHAIN_STRIKES = 10000;
 // One snapshot, counted from its first request; TWS ends snapshots after about 11 seconds.
 inline constexpr double SNAPSHOT_TIMEOUT_SECONDS = 30.0;
 // The error text of a scan stopped by interrupt().
@@ -90,12 +101,14 @@ private:
         std::string exchange;
         double sent_at = 0.0;
         double deadline = 0.0;
+        std::size_t bytes = 0;  // of the answers so far
     };
     struct ChainRequest {
         std::shared_ptr<ChainAnswer> answer;
         std::string symbol;
         double sent_at = 0.0;
         double deadline = 0.0;
+        std::size_t bytes = 0;
     };
     struct MarketData {
         std::shared_ptr<Quote> quote;
@@ -148,6 +161,7 @@ private:
     int timed_out_snapshots_ = 0;
     int requested_type_ = market_data::LIVE;  // REQ_MARKET_DATA_TYPE; live until asked otherwise
     long long news_ = 0;
+    std::size_t payload_bytes_ = 0;  // of the message being handled
     bool expiring_ = false;  // messages processed and requests expired so far
 
     std::map<int, DetailsRequest> details_;
