@@ -72,6 +72,13 @@ Fault parse_fault(const QString& text, bool* ok) {
     if (text == "malformed_message") return Fault::MalformedMessage;
     if (text == "sentinel_prices") return Fault::SentinelPrices;
     if (text == "no_snapshot_answer") return Fault::NoSnapshotAnswer;
+    if (text == "insane_values") return Fault::InsaneValues;
+    if (text == "wrong_symbol") return Fault::WrongSymbol;
+    if (text == "call_for_put") return Fault::CallForPut;
+    if (text == "repeated_expiry") return Fault::RepeatedExpiry;
+    if (text == "endless_contract_data") return Fault::EndlessContractData;
+    if (text == "endless_chain") return Fault::EndlessChain;
+    if (text == "huge_message") return Fault::HugeMessage;
     *ok = false;
     return Fault::None;
 }
@@ -254,6 +261,15 @@ std::optional<Market> load_market(const QString& path, Date today, QString* erro
             return std::nullopt;
         }
         m.blip = blip;
+    }
+    if (o.contains("connectivity_flapping")) {
+        const QJsonObject q = o.value("connectivity_flapping").toObject();
+        Flapping f{q.value("down_seconds").toDouble(25.0), q.value("up_seconds").toDouble(2.0)};
+        if (!(f.down_seconds > 0.0) || !(f.up_seconds > 0.0)) {
+            *error = QString("%1: \"connectivity_flapping\" needs down_seconds and up_seconds > 0").arg(path);
+            return std::nullopt;
+        }
+        m.flapping = f;
     }
     m.market_closed = o.value("market_closed").toBool(false);
     m.delayed_anyway = o.value("delayed_anyway").toBool(false);

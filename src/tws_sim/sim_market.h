@@ -27,6 +27,14 @@ enum class Fault {
     MalformedMessage,    // an undecodable message when the chain is asked for
     SentinelPrices,      // option bids, their sizes and open interest sent as IB's unset double
     NoSnapshotAnswer,    // option snapshots get no tick and no end (an overloaded gateway)
+    // Hostile answers, each bounded or checked by the client:
+    InsaneValues,         // option quotes with a delta of 5, a bid above the ask and the strike, greeks of 1e300
+    WrongSymbol,          // option contracts come back under the symbol ZZZ
+    CallForPut,           // option contracts come back as calls
+    RepeatedExpiry,       // the SMART chain names its first expiry 5,000 times
+    EndlessContractData,  // requests for every put of an expiry get 200 kB answers without end
+    EndlessChain,         // the chain request gets chain messages without end
+    HugeMessage,          // the chain request gets a message of almost 16 MB
 };
 
 // From the count-th message with this id on, the simulator answers nothing at all (the socket
@@ -45,6 +53,13 @@ struct ConnectivityBlip {
     int count = 1;
     double restore_after_seconds = 3.0;
     int restore_code = 1102;
+};
+
+// From the first option-chain request on, TWS loses IB's servers (error 1100) for `down_seconds`,
+// holding every answer, comes back (1102) for `up_seconds`, and so on.
+struct Flapping {
+    double down_seconds = 25.0;
+    double up_seconds = 2.0;
 };
 
 struct Ticker {
@@ -94,6 +109,7 @@ struct Market {
     int max_market_data_lines = 100;
     std::optional<Silence> silence;
     std::optional<ConnectivityBlip> blip;
+    std::optional<Flapping> flapping;
     std::map<std::string, Ticker> tickers;
     Date today{};
 
@@ -118,7 +134,8 @@ Market default_market(Date today);
 // Reads a market file; nothing and an error text when it is unusable. Keys: "server_version",
 // "snapshot_end_seconds", "open_interest_delay_seconds", "account", "max_market_data_lines",
 // "silent_from": {"message", "count", "only_that_message"}, "connectivity_blip": {"message",
-// "count", "restore_after_seconds", "restore_code"}, "contract_details_per_second", "delayed_anyway", "market_closed", "subscription" ("all",
+// "count", "restore_after_seconds", "restore_code"}, "contract_details_per_second", "delayed_anyway", "connectivity_flapping": {"down_seconds",
+// "up_seconds"}, "market_closed", "subscription" ("all",
 // "stocks" or "none") and "tickers": an object from symbol to {"spot", "volatility", "fail"}.
 std::optional<Market> load_market(const QString& path, Date today, QString* error);
 

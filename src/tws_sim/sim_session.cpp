@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -147,6 +148,7 @@ void Session::later(double delay, int req_id, std::string payload, bool ends_lin
 
 std::optional<double> Session::next_due() const {
     std::optional<double> due = restore_at_;
+    if (flap_at_ && (!due || *flap_at_ < *due)) due = flap_at_;
     if (!delayed_.empty() && (!due || delayed_.begin()->first < *due)) due = delayed_.begin()->first;
     return due;
 }
@@ -154,6 +156,22 @@ std::optional<double> Session::next_due() const {
 void Session::send_due() {
     const double now = clock_.now();
     if (restore_at_ && *restore_at_ <= now) end_blip();
+    if (flap_at_ && *flap_at_ <= now) {
+        flap_down_ = !flap_down_;
+        if (flap_down_) {
+            send_now(error_payload(server_version_, -1, 1100, "Connectivity between IB and Trader Workstation has been lost."));
+            holding_ = true;
+            flap_at_ = now + market_.flapping->down_seconds;
+        } else {
+            send_now(error_payload(server_version_, -1, 1102,
+                                   "Connectivity between IB and Trader Workstation has been restored - data maintained."));
+            holding_ = false;
+            std::vector<std::string> held;
+            held.swap(held_);
+            for (const auto& p : held) send_now(p);
+            flap_at_ = now + market_.flapping->up_seconds;
+        }
+    }
     while (!delayed_.empty() && delayed_.begin()->first <= now && !closing_) {
         const Delayed d = delayed_.begin()->second;
         delayed_.erase(delayed_.begin());
@@ -222,6 +240,7 @@ void Session::on_message(const std::string& payload) {
         return;
     }
     ++received_[id];
+    if (id == tws::out::REQ_SEC_DEF_OPT_PARAMS && market_.flapping && !flap_at_) flap_at_ = now;
     if (falls_silent(id)) {
         ++unanswered_;
         return;
@@ -352,6 +371,15 @@ void Session::option_chain_details(int req, const tws::Contract& c) {
         error(req, 200, "No security definition has been found for the request");
         return;
     }
+    if (t->fault == Fault::EndlessContractData) {
+        constexpr int FRAMES = 60;
+        constexpr std::size_t FILLER = 200000;
+        std::string payload = contract_payload(req, matches.front());
+        const std::string name = t->symbol + " (SIMULATED)";
+        payload.replace(payload.find(name), name.size(), std::string(FILLER, 'X'));
+        for (int f = 0; f < FRAMES && !closing_; ++f) send(payload);
+        return;  // and no end
+    }
     ++throttled_requests_;
     // TWS throttles chain-wide requests: their answers leave one after another at a fixed rate,
     // after those of the chain-wide requests before them.
@@ -372,9 +400,10 @@ std::string Session::contract_payload(int req, const Instrument& inst) const {
     MessageBuilder m;
     m.add(tws::in::CONTRACT_DATA);
     if (sv < tws::SV_SIZE_RULES) m.add(CONTRACT_DATA_VERSION);
-    m.add(req).add(t.symbol);
+    m.add(req).add(inst.option && t.fault == Fault::WrongSymbol ? std::string("ZZZ") : t.symbol);
     if (inst.option) {
-        m.add(tws::SEC_TYPE_OPTION).add(inst.expiry).add(inst.strike).add(inst.right);
+        m.add(tws::SEC_TYPE_OPTION).add(inst.expiry).add(inst.strike)
+            .add(t.fault == Fault::CallForPut ? std::string("C") : inst.right);
     } else {
         m.add(tws::SEC_TYPE_STOCK).add("").add(0.0).add("");
     }
@@ -483,7 +512,15 @@ void Session::send_quote(int req, const Instrument& inst, bool with_open_interes
             send(MessageBuilder().add(tws::in::TICK_SIZE).add(TICK_VERSION).add(req).add(id(VOLUME)).add(STOCK_VOLUME).payload());
         }
     } else {
-        const OptionQuote q = market_.quote(t, inst.expiry, inst.strike, inst.right);
+        OptionQuote q = market_.quote(t, inst.expiry, inst.strike, inst.right);
+        if (t.fault == Fault::InsaneValues) {
+            constexpr double ABSURD = 1e300;
+            q.delta = 5.0;
+            q.gamma = ABSURD;
+            q.implied_vol = 1e6;
+            q.bid = round_half_even(inst.strike * 2.0, 2);  // above the ask and the strike
+            q.ask = round_half_even(inst.strike * 1.5, 2);
+        }
         const bool unset = t.fault == Fault::SentinelPrices;
         if (how.close_only) {
             price(tws::tick::CLOSE, round_half_even(q.price, 2), 0);
@@ -546,6 +583,27 @@ void Session::option_chain(tws::FieldReader& r) {
     const int req = r.read_int();
     const std::string symbol = r.read_string();
     const Ticker* t = market_.find(symbol);
+    if (t && t->fault == Fault::HugeMessage) {
+        constexpr std::uint32_t ALMOST_16_MB = 0xFFFFF0;
+        std::string prefix(4, '\0');
+        for (int i = 0; i < 4; ++i) prefix[static_cast<std::size_t>(i)] = static_cast<char>((ALMOST_16_MB >> (24 - 8 * i)) & 0xFF);
+        send_raw(prefix + std::string(65536, 'x'));  // the rest never comes; the client must not wait for it
+        return;
+    }
+    if (t && t->fault == Fault::EndlessChain) {
+        constexpr int FRAMES = 2000;  // some 16 MB in all
+        constexpr int EXPIRIES_PER_FRAME = 900;
+        const auto expirations = market_.expirations();
+        for (int f = 0; f < FRAMES && !closing_; ++f) {
+            MessageBuilder m;
+            m.add(tws::in::SECURITY_DEFINITION_OPTION_PARAMETER).add(req).add("EXCH" + std::to_string(f)).add(t->con_id)
+                .add(t->symbol).add("100").add(EXPIRIES_PER_FRAME);
+            for (int i = 0; i < EXPIRIES_PER_FRAME; ++i) m.add(expirations.front());
+            m.add(1).add(t->spot);
+            send(m.payload());
+        }
+        return;  // and no end
+    }
     if (t && t->fault == Fault::CloseConnection) {
         send_raw(std::string("\0\0", 2));  // half a length prefix, then the line goes dead
         closing_ = true;
@@ -563,7 +621,11 @@ void Session::option_chain(tws::FieldReader& r) {
         const auto chain = [&](const std::string& exchange) {
             MessageBuilder m;
             m.add(tws::in::SECURITY_DEFINITION_OPTION_PARAMETER).add(req).add(exchange).add(t->con_id).add(t->symbol).add("100");
-            const auto expirations = market_.expirations();
+            auto expirations = market_.expirations();
+            if (t->fault == Fault::RepeatedExpiry && exchange == tws::EXCHANGE_SMART) {
+                constexpr std::size_t REPEATS = 5000;
+                expirations.assign(REPEATS, expirations.front());
+            }
             m.add(static_cast<int>(expirations.size()));
             for (const auto& e : expirations) m.add(e);
             const auto strikes = market_.strikes(*t);

@@ -100,6 +100,8 @@ private:
     bool blip_done_ = false;
     bool holding_ = false;
     std::optional<double> restore_at_;
+    std::optional<double> flap_at_;  // next change of a flapping connection
+    bool flap_down_ = false;
     std::vector<std::string> held_;
 
     std::map<int, int> received_;  // message id -> count

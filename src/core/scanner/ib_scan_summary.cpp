@@ -19,9 +19,15 @@ std::optional<std::string> beyond_cap_text(const ScanSummary& s) {
            std::to_string(max_contracts) + " nicht abgefragt – Max. Kontrakte erhöhen";
 }
 
+std::optional<std::string> rejected_contracts_text(const ScanSummary& s) {
+    if (s.n_rejected_contracts.value_or(0) <= 0) return std::nullopt;
+    return std::to_string(*s.n_rejected_contracts) +
+           " Kontrakte von TWS verworfen, die nicht den angefragten entsprachen (Ticker, Put, Verfall oder Strike)";
+}
+
 bool ScanSummary::has_any_member() const {
     return loaded || skipped || n_qualified || n_with_market_data || n_after_filter || n_without_quotes ||
-           n_beyond_cap || tickers_beyond_cap || filter_reasons || filter_details || market_data ||
+           n_beyond_cap || tickers_beyond_cap || n_rejected_contracts || filter_reasons || filter_details || market_data ||
            underlying_prices || data_sources || market_data_hint || phase_seconds;
 }
 

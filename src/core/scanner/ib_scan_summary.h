@@ -39,6 +39,8 @@ struct ScanSummary {
     // some or all of theirs to the cap, in ticker order. Absent when the cap dropped nothing.
     std::optional<int> n_beyond_cap;
     std::optional<std::vector<std::string>> tickers_beyond_cap;
+    // Contracts TWS returned that were not the ones asked for, dropped; absent when there were none.
+    std::optional<int> n_rejected_contracts;
     std::optional<FilterReasons> filter_reasons;
     std::optional<FilterDetails> filter_details;
     // Only when the scan asked for more than live data: the setting's name ("delayed", ...), the
@@ -62,6 +64,9 @@ inline constexpr const char* SCAN_LOG_PREFIX = "[IB-Scan]";
 
 // "12 Kontrakte ohne Kursdaten innerhalb von 30 s": the contracts whose snapshot did not end in time.
 std::string without_quotes_text(int n);
+
+// "3 Kontrakte von TWS verworfen, die nicht den angefragten entsprachen"; absent without any.
+std::optional<std::string> rejected_contracts_text(const ScanSummary& summary);
 
 // "P10, P11, P12: 232 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen";
 // absent when the cap dropped nothing. The limit is the number of contracts that got quotes.

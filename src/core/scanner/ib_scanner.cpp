@@ -12,6 +12,7 @@
 
 #include "core/scanner/ib_filters.h"
 #include "core/scanner/ib_open_interest.h"
+#include "core/scanner/ib_sanity.h"
 #include "core/scanner/ib_ticker_scan.h"
 #include "core/scanner/market_data_queue.h"
 #include "core/scanner/ib_valuation.h"
@@ -118,11 +119,30 @@ public:
     // Steps after the market data: estimates, filters, summary. Returns the passing options.
     std::vector<OptionPtr> filter(ScanSummary& summary) {
         for (const OptionPtr& o : options_) estimate_missing_delta(*o);
-        FilterOutcome outcome = apply_filters(options_, thresholds_);
+        // Options with values that make no sense go first, under a reason of their own.
+        std::vector<OptionPtr> sound;
+        FilterReasons implausible_reasons;
+        FilterDetails implausible_details;
+        for (std::size_t i = 0; i < options_.size(); ++i) {
+            const auto it = implausible_.find(i);
+            if (it == implausible_.end()) {
+                sound.push_back(options_[i]);
+                continue;
+            }
+            ++implausible_reasons[REASON_IMPLAUSIBLE];
+            std::string line = _opt_label(*options_[i]) + ":";
+            for (const std::string& problem : it->second) line += " " + problem + ";";
+            line.pop_back();
+            _add_detail(implausible_details, REASON_IMPLAUSIBLE, std::move(line));
+        }
+        FilterOutcome outcome = apply_filters(sound, thresholds_);
+        outcome.reasons.insert(implausible_reasons.begin(), implausible_reasons.end());
+        outcome.details.insert(implausible_details.begin(), implausible_details.end());
         summary.n_qualified = n_qualified_;
         summary.n_with_market_data = static_cast<int>(options_.size());
         summary.n_after_filter = static_cast<int>(outcome.passed.size());
         summary.n_without_quotes = without_quotes_;
+        if (rejected_ > 0) summary.n_rejected_contracts = rejected_;
         if (!tickers_beyond_cap_.empty()) {
             summary.n_beyond_cap = n_qualified_ - static_cast<int>(options_.size());
             summary.tickers_beyond_cap = tickers_beyond_cap_;
@@ -200,6 +220,7 @@ private:
     // A finished ticker, in ticker order: its report, its skip or contracts, its price.
     void commit(const TickerScan& t) {
         for (const auto& [code, n] : t.refusals()) refusals_[code] += n;
+        rejected_ += t.rejected();
         if (t.price()) underlying_prices.push_back({t.symbol(), *t.price(), data_source_of_type(t.price_type())});
         const TickerScan::Times& times = t.times();
         stocks_.start(times.stock_sent);
@@ -256,12 +277,15 @@ private:
     void snapshot_done(std::size_t index, QuotePtr quote) {
         if (quote->timed_out) ++without_quotes_;
         value_option(*options_[index], *quote);
+        if (auto problems = gate_option_values(*options_[index]); !problems.empty())
+            implausible_[index] = std::move(problems);
         quotes_[index] = std::move(quote);
         ++snapshots_done_;
         quotes_span_.end(client_.now());
         Option as_filtered = *options_[index];
         estimate_missing_delta(as_filtered);
-        if (reaches_open_interest_test(as_filtered, thresholds_)) queue_.add({index, MarketDataKind::OpenInterest});
+        if (!implausible_.count(index) && reaches_open_interest_test(as_filtered, thresholds_))
+            queue_.add({index, MarketDataKind::OpenInterest});
         else ++open_interest_done_;
     }
 
@@ -444,6 +468,8 @@ private:
     double detail_at_ = 0.0;
 
     std::map<int, int> refusals_;  // subscription errors by code, over stock and option quotes
+    std::map<std::size_t, std::vector<std::string>> implausible_;  // by contract: the values taken out
+    int rejected_ = 0;
     double started_at_ = 0.0;
     Span stocks_, chains_, qualification_, quotes_span_, open_interest_span_;
 };

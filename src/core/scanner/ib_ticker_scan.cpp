@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/scanner/ib_sanity.h"
 #include "core/scanner/ib_scanner.h"
 #include "core/scanner/tws/error_codes.h"
 #include "core/support/number_format.h"
@@ -138,6 +139,7 @@ void TickerScan::read_price(IbClient& client) {
     price_ = valid_market_price(q);
     if (!price_ && !live_only() && q.close && valid_price(*q.close))
         price_ = tws::TypedPrice{*q.close, tws::market_data::FROZEN};
+    if (price_ && !plausible_spot(price_->value)) price_.reset();
     for (const std::optional<int>& code : {q.error_code, q.notice_code})
         if (code && is_subscription_code(*code)) {
             ++refusals_[*code];
@@ -199,6 +201,8 @@ void TickerScan::take_chain() {
 void TickerScan::finish_contracts() {
     const double S = price_->value;
     for (const Expiry& e : expiries_) {
+        if (!e.all->failure)
+            for (const tws::Contract& c : e.all->contracts) rejected_ += !is_requested_put(c, symbol_, e.compact, today_);
         for (std::size_t i = 0; i < e.strikes.size(); ++i) {
             std::optional<tws::Contract> found;
             if (!e.all->failure) {
@@ -206,14 +210,17 @@ void TickerScan::finish_contracts() {
                 // several it is ambiguous, as its own request would be.
                 int matches = 0;
                 for (const tws::Contract& c : e.all->contracts)
-                    if (std::abs(c.strike - e.strikes[i]) <= STRIKE_TOLERANCE && c.right == tws::RIGHT_PUT &&
-                        c.last_trade_date_or_contract_month == e.compact) {
+                    if (std::abs(c.strike - e.strikes[i]) <= STRIKE_TOLERANCE && is_requested_put(c, symbol_, e.compact, today_)) {
                         ++matches;
                         found = c;
                     }
                 if (matches != 1) found.reset();
             } else if (!e.single[i]->failure && e.single[i]->contracts.size() == 1) {
                 found = e.single[i]->contracts.front();
+                if (!is_requested_put(*found, symbol_, e.compact, today_)) {
+                    ++rejected_;
+                    found.reset();
+                }
             }
             if (!found || found->con_id == 0) continue;
             options_.push_back(_ib_contract_to_option(*found, S, today_));

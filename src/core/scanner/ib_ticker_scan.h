@@ -68,6 +68,9 @@ public:
     // The price used and the kind of data it came as.
     std::optional<double> price() const { return price_ ? std::optional<double>(price_->value) : std::nullopt; }
     int price_type() const { return price_ ? price_->type : tws::market_data::LIVE; }
+    // Contracts TWS returned that were not what was asked for (another symbol, a call, another
+    // expiry, an absurd strike).
+    int rejected() const { return rejected_; }
     // Subscription refusals seen on the stock's quote (error code -> count).
     const std::map<int, int>& refusals() const { return refusals_; }
 
@@ -112,6 +115,7 @@ private:
     std::vector<tws::Contract> contracts_;
     std::vector<OptionPtr> options_;
     std::map<int, int> refusals_;
+    int rejected_ = 0;
     Times times_;
 };
 

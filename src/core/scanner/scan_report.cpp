@@ -97,6 +97,7 @@ QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSu
                          .arg(n(*s.n_qualified), n(*s.n_with_market_data), n(*s.n_after_filter));
         if (s.n_without_quotes.value_or(0) > 0) lines << q(without_quotes_text(*s.n_without_quotes)) + ".";
         if (const auto beyond = beyond_cap_text(s)) lines << q(*beyond) + ".";
+        if (const auto rejected = rejected_contracts_text(s)) lines << q(*rejected) + ".";
         if (s.loaded && !s.loaded->empty()) {
             QStringList tickers;
             for (const auto& t : std::set<std::string>(s.loaded->begin(), s.loaded->end())) tickers << q(t);

@@ -39,6 +39,7 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
     if (s.n_after_filter) out.member("n_after_filter", *s.n_after_filter);
     if (s.n_without_quotes) out.member("n_without_quotes", *s.n_without_quotes);
     if (s.n_beyond_cap) out.member("n_beyond_cap", *s.n_beyond_cap);
+    if (s.n_rejected_contracts) out.member("n_rejected_contracts", *s.n_rejected_contracts);
     if (s.tickers_beyond_cap) {
         out.key("tickers_beyond_cap").begin_array();
         for (const auto& t : *s.tickers_beyond_cap) out.value(t);
@@ -96,6 +97,7 @@ ScanSummary read_scan_summary(const JsonNode& node) {
     s.n_without_quotes = count(node.member("n_without_quotes"));
     s.n_beyond_cap = count(node.member("n_beyond_cap"));
     s.tickers_beyond_cap = node.member("tickers_beyond_cap").optional(texts);
+    s.n_rejected_contracts = count(node.member("n_rejected_contracts"));
     s.filter_reasons = node.member("filter_reasons").optional([](const JsonNode& map) {
         FilterReasons out;
         for (const QString& reason : map.keys())
