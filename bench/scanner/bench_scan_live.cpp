@@ -20,10 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "sim_runner.h"
+
+using velmora::bench::Simulator;
+
 namespace {
 
 constexpr int DEFAULT_RUNS = 3;
-constexpr int SIM_START_MS = 10000;
 constexpr int SCAN_LIMIT_MS = 600000;
 constexpr int CLIENT_ID_BASE = 4100;
 
@@ -62,52 +65,6 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
-
-class Simulator {
-public:
-    explicit Simulator(const QString& path) {
-        process_.start(path, {"--port", "0", "--time-scale", "1"});
-        QElapsedTimer t;
-        t.start();
-        const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-        QByteArray out;
-        while (port_ == 0 && t.elapsed() < SIM_START_MS && process_.state() != QProcess::NotRunning) {
-            process_.waitForReadyRead(100);
-            out += process_.readAllStandardOutput();
-            const auto m = listening.match(QString::fromUtf8(out));
-            if (m.hasMatch()) port_ = m.captured(1).toInt();
-        }
-    }
-    ~Simulator() {
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
-    int port() const { return port_; }
-    // The summary line of the session that closed last.
-    std::string last_session() {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < SIM_START_MS) {
-            log_ += process_.readAllStandardError();
-            const qsizetype at = log_.lastIndexOf("closed:");
-            if (at > seen_) {
-                const qsizetype end = log_.indexOf('\n', at);
-                if (end > 0) {
-                    seen_ = at;
-                    return log_.mid(at, end - at).toStdString();
-                }
-            }
-            process_.waitForReadyRead(50);
-        }
-        return "(no session summary)";
-    }
-
-private:
-    QProcess process_;
-    QByteArray log_;
-    qsizetype seen_ = -1;
-    int port_ = 0;
-};
 
 Run run_once(const QString& cli, Simulator& sim, const Case& c, int client_id) {
     QProcess scan;

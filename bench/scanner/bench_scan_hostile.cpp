@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Memory and time of the live scan against a hostile gateway: the whole `velmora-cli scan`
+// process (peak resident memory and wall time of the child) against `velmora-tws-sim` in real
+// seconds, once per class of hostile answer, beside a scan of the same good ticker alone.
+//
+//   bench_scan_hostile [--cli PATH] [--sim PATH] [--case NAME]
+
+#include <QCoreApplication>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim_runner.h"
+
+extern char** environ;
+
+using velmora::bench::Simulator;
+
+namespace {
+
+constexpr int CLIENT_ID_BASE = 4300;
+
+struct Case {
+    const char* name;
+    const char* fault;  // of the second ticker; nullptr: the good ticker alone
+    const char* session;  // faults of the whole session, or ""
+};
+
+const Case CASES[] = {
+    {"good ticker alone", nullptr, ""},
+    {"insane values", "insane_values", ""},
+    {"another symbol", "wrong_symbol", ""},
+    {"one expiry 5,000 times", "repeated_expiry", ""},
+    {"endless contract data (200 kB messages)", "endless_contract_data", ""},
+    {"endless chain messages", "endless_chain", ""},
+    {"a message of almost 16 MB", "huge_message", ""},
+    {"outages that come and go, chain unanswered", nullptr,
+     R"("connectivity_flapping": {"down_seconds": 25, "up_seconds": 2},
+        "silent_from": {"message": 78, "count": 1, "only_that_message": true},)"},
+};
+
+struct Outcome {
+    double wall = 0.0;
+    double peak_mb = 0.0;
+    int exit_code = 0;
+};
+
+Outcome run_cli(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    Outcome out;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::perror("posix_spawn");
+        out.exit_code = -1;
+        return out;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    posix_spawn_file_actions_destroy(&actions);
+    out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    out.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString cli = VELMORA_CLI_PATH, sim_path = VELMORA_TWS_SIM_PATH;
+    std::string which;
+    const QStringList a = app.arguments();
+    for (qsizetype i = 1; i + 1 < a.size(); i += 2) {
+        if (a[i] == "--cli") cli = a[i + 1];
+        else if (a[i] == "--sim") sim_path = a[i + 1];
+        else if (a[i] == "--case") which = a[i + 1].toStdString();
+    }
+    std::printf("velmora-cli scan --tickers KO[,BAD] against velmora-tws-sim, real seconds\n");
+    int client_id = CLIENT_ID_BASE;
+    for (const Case& c : CASES) {
+        if (!which.empty() && which != c.name) continue;
+        QByteArray market = QByteArray("{") + c.session + R"("tickers": {"KO": {"spot": 61.8, "volatility": 0.28})";
+        if (c.fault) market += QByteArray(R"(, "BAD": {"spot": 40, "volatility": 0.3, "fail": ")") + c.fault + "\"}";
+        market += "}}";
+        Simulator sim(sim_path, market);
+        if (sim.port() == 0) {
+            std::fprintf(stderr, "bench_scan_hostile: velmora-tws-sim did not start\n");
+            return 1;
+        }
+        const Outcome o = run_cli({cli.toStdString(), "scan", "--tickers", c.fault ? "KO,BAD" : "KO", "--port",
+                                   std::to_string(sim.port()), "--client-id", std::to_string(++client_id)});
+        std::printf("  %-45s %6.1f s, peak resident %6.1f MB, exit %d\n", c.name, o.wall, o.peak_mb, o.exit_code);
+        std::fflush(stdout);
+    }
+    return 0;
+}
