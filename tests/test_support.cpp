@@ -40,4 +40,9 @@ void ScopedResourceFolder::write(const QString& relative, const QByteArray& cont
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(content);
 }
 
+std::optional<std::string> fixed_text(const std::optional<Message>& message) {
+    if (!message) return std::nullopt;
+    return render_message(*message);
+}
+
 }  // namespace velmora::test

@@ -5,7 +5,19 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/support/message.h"
+#include "core/support/message_text.h"
+
 namespace velmora::test {
+
+// The German text of a message, as the program shows and writes it by default; absent for none.
+std::optional<std::string> fixed_text(const std::optional<Message>& message);
+// The message a German fixed text stands for (a skip or filter reason), as a file holds it.
+inline Message fixed(std::string_view german) { return message_from_fixed_text(german); }
 
 // The private folder that replaces the user's settings folder for this test process.
 QString settings_folder();

@@ -9,6 +9,7 @@
 #include "core/model/optimizer.h"
 #include "core/io/portfolio_json.h"
 #include "core/portfolio/portfolio_optimizer.h"
+#include "core/support/message_text.h"
 
 namespace velmora::cli {
 
@@ -86,7 +87,7 @@ int run_optimize(const CommandArgs& argv) {
     const OptimizationResult result = optimize_portfolio(options, settings);
     // An empty list without a text is still a run that found nothing to show.
     const std::optional<std::string> error =
-        result.error ? result.error
+        result.error ? std::optional(render_message(*result.error))
                      : result.portfolios.empty() ? std::optional(no_portfolios_text(options, settings)) : std::nullopt;
     std::vector<OptimizedPortfolioPtr> front_one;
     for (const auto& p : result.portfolios)

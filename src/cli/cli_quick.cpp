@@ -9,6 +9,7 @@
 #include "core/model/data_provider.h"
 #include "core/io/portfolio_json.h"
 #include "core/portfolio/portfolio_optimizer.h"
+#include "core/support/message_text.h"
 #include "core/portfolio/quick_optimization.h"
 #include "core/scanner/scan_report.h"
 #include "core/session/scan_summary_json.h"
@@ -87,7 +88,7 @@ int run_quick(const CommandArgs& argv) {
     Portfolio options;
     std::optional<Session> input_session;
     std::optional<ScanSummary> summary;
-    std::optional<std::string> scan_error;
+    std::optional<Message> scan_error;
     if (test) {
         for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
     } else if (options_path) {
@@ -106,7 +107,8 @@ int run_quick(const CommandArgs& argv) {
     }
     const QuickOptimizationResult result =
         scan_error ? QuickOptimizationResult{} : run_quick_optimization(options, capital, weights);
-    std::optional<std::string> error = scan_error ? scan_error : result.error;
+    const std::optional<Message> failure = scan_error ? scan_error : result.error;
+    std::optional<std::string> error = failure ? std::optional(render_message(*failure)) : std::nullopt;
     if (!error && result.portfolios.empty()) error = no_portfolios_text(options, quick_optimization_settings(capital));
 
     JsonWriter out;

@@ -13,6 +13,7 @@
 #include "core/model/data_provider.h"
 #include "core/portfolio/portfolio_optimizer.h"
 #include "core/portfolio/topsis.h"
+#include "core/support/message_text.h"
 
 namespace velmora::cli {
 
@@ -65,7 +66,8 @@ NamedPositions test_portfolio(const std::string& name) {
     Portfolio options;
     for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
     const OptimizationResult result = optimize_portfolio(options, OptimizationSettings{});
-    if (result.error) throw std::runtime_error("the optimization of the test data failed: " + *result.error);
+    if (result.error)
+        throw std::runtime_error("the optimization of the test data failed: " + render_message(*result.error));
 
     OptimizedPortfolioPtr chosen;
     if (name.empty()) {

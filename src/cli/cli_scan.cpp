@@ -13,6 +13,7 @@
 #include "core/scanner/scan_report.h"
 #include "core/session/scan_summary_json.h"
 #include "core/scanner/tws/tws_client.h"
+#include "core/support/message_text.h"
 
 namespace velmora::cli {
 
@@ -118,10 +119,10 @@ ScanParameters read_scan_parameters(const Args& args) {
 }
 
 ProgressCallback stderr_progress() {
-    return [](const std::string& text, int percent) {
+    return [](const Message& message, int percent) {
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "[%3d%%] ", percent);
-        std::cerr << prefix << text << std::endl;
+        std::cerr << prefix << message << std::endl;
     };
 }
 
@@ -151,7 +152,7 @@ int run_scan(const CommandArgs& argv) {
     out.end_array();
     out.key("summary");
     write_scan_summary(out, summary);
-    if (result.error) out.member("error", *result.error);
+    if (result.error) out.member("error", render_message(*result.error));
     out.end_object();
     std::cout << out.str() << "\n";
 
@@ -159,7 +160,7 @@ int run_scan(const CommandArgs& argv) {
         std::cerr << "velmora-cli scan: " << *result.error << "\n";
         return 1;
     }
-    if (const auto beyond = beyond_cap_text(summary)) std::cerr << "velmora-cli scan: " << *beyond << "\n";
+    if (const auto beyond = beyond_cap_message(summary)) std::cerr << "velmora-cli scan: " << *beyond << "\n";
     if (session_path) save_session_file(scan_session(args, params, *result.portfolio, summary), *session_path);
     return 0;
 }

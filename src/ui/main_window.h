@@ -103,7 +103,8 @@ private slots:
     void _on_quick_optimize_requested(const QString& tickers, double max_capital, const QVariantMap& weights,
                                       bool test_mode);
     void _on_quick_optimization_finished(const velmora::OptimizedPortfolioList& portfolios,
-                                         const velmora::OptionalSettings& settings, const velmora::OptionalText& error,
+                                         const velmora::OptionalSettings& settings,
+                                         const velmora::OptionalMessage& error,
                                          const velmora::OptionalText& scan_status);
 
 private:

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/portfolio/portfolio_optimizer.h"
 #include "core/portfolio/quick_optimization.h"
 #include "core/portfolio/topsis.h"
 #include "core/scanner/ib_scanner.h"
@@ -21,6 +22,7 @@
 #include "core/support/error_log.h"
 #include "ui/workers/worker_guard.h"
 #include "core/support/i18n.h"
+#include "core/support/message_text.h"
 #include "ui/main_window.h"
 #include "core/support/tws_settings.h"
 #include "ui/pages/portfolio_optimization_page.h"
@@ -150,7 +152,7 @@ void MainWindow::_on_quick_optimize_requested(const QString& tickers_text, doubl
 }
 
 void MainWindow::_on_quick_optimization_finished(const OptimizedPortfolioList& portfolios, const OptionalSettings&,
-                                                 const OptionalText& error, const OptionalText& scan_status) {
+                                                 const OptionalMessage& error, const OptionalText& scan_status) {
     if (QThread::currentThread() != thread()) {
         std::cout << "WARNUNG: _on_quick_optimization_finished wird nicht im Haupt-Thread aufgerufen!" << std::endl;
         return;
@@ -170,14 +172,15 @@ void MainWindow::_on_quick_optimization_finished(const OptimizedPortfolioList& p
     }
 
     if (error) {
-        std::cout << "Quick Optimization failed: " << error->toStdString() << std::endl;
+        std::cout << "Quick Optimization failed: " << *error << std::endl;
+        const QString error_text = QString::fromStdString(render_message(*error));
         // A scan without prices says so before any filter advice.
         const auto hint = market_data_hint_text(quick_opt_worker->result_summary);
         status->showMessage(i18n::tr("Quick Optimization failed: ", "Schnelle Optimierung fehlgeschlagen: ") +
-                            (hint ? *hint + ". " : QString()) + *error);
-        QString text = i18n::tr("error.optimization_failed_msg", "Optimization failed:") + "\n" + *error;
+                            (hint ? *hint + ". " : QString()) + error_text);
+        QString text = i18n::tr("error.optimization_failed_msg", "Optimization failed:") + "\n" + error_text;
         if (hint) text += "\n\n" + *hint;
-        if (scan_status && error->contains("Keine Optionen"))
+        if (scan_status && is_no_options_error(*error))
             text += "\n\n" + *scan_status + "\n\n" +
                     i18n::tr("error.scanner_filter_hint",
                              "Check scanner filters (premium, spread, return, open interest, delta).");

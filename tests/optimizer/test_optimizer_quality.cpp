@@ -14,6 +14,10 @@
 #include "core/portfolio/quick_optimization.h"
 #include "core/portfolio/topsis.h"
 #include "optimizer_fixtures.h"
+#include "test_support.h"
+
+using velmora::test::fixed;
+using velmora::test::fixed_text;
 
 using namespace velmora;
 using nsga2::Point2;

@@ -16,6 +16,7 @@
 #include "core/portfolio/quick_optimization.h"
 #include "core/portfolio/solution_portfolios.h"
 #include "optimizer_fixtures.h"
+#include "test_support.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -79,19 +80,23 @@ void expect_fronts_consistent(const std::vector<OptimizedPortfolioPtr>& list) {
 TEST(PortfolioOptimizer, InputErrorsComeBackAsTexts) {
     const auto empty = optimize_portfolio(Portfolio{}, OptimizationSettings{});
     EXPECT_TRUE(empty.portfolios.empty());
-    EXPECT_EQ(empty.error, "Keine Optionen zum Optimieren vorhanden. (0 Positionen übergeben – ggf. alle durch "
-                           "Scanner-Filter ausgefiltert.)");
+    EXPECT_EQ(fixed_text(empty.error),
+              "Keine Optionen zum Optimieren vorhanden. (0 Positionen übergeben – ggf. alle durch "
+              "Scanner-Filter ausgefiltert.)");
 
     const auto outside = optimize_portfolio(portfolio_of({{"KO", 60.0, 1.0, std::nullopt}, {"T", 20.0, 1.0, -0.41},
                                                           {"MO", 45.0, 1.0, -0.049}}),
                                             OptimizationSettings{});
     EXPECT_TRUE(outside.portfolios.empty());
-    EXPECT_EQ(outside.error, "Keine Optionen im Delta-Bereich [-0.4, -0.05].");
+    EXPECT_EQ(fixed_text(outside.error), "Keine Optionen im Delta-Bereich [-0.4, -0.05].");
+    // The two errors by which the window tells that the scan left nothing to optimize.
+    EXPECT_TRUE(is_no_options_error(*empty.error));
+    EXPECT_TRUE(is_no_options_error(*outside.error));
 
     OptimizationSettings narrow;
     narrow.delta_min = -0.3;
     narrow.delta_max = -0.1;
-    EXPECT_EQ(optimize_portfolio(portfolio_of({{"KO", 60.0, 1.0, -0.05}}), narrow).error,
+    EXPECT_EQ(fixed_text(optimize_portfolio(portfolio_of({{"KO", 60.0, 1.0, -0.05}}), narrow).error),
               "Keine Optionen im Delta-Bereich [-0.3, -0.1].");
 }
 
@@ -113,8 +118,11 @@ TEST(PortfolioOptimizer, FailedDrawIsReportedAsNsgaError) {
     const auto r = optimize_portfolio(portfolio_of({{"KO", 60.0}, {"T", 20.0}, {"MO", 45.0}}), OptimizationSettings{});
     EXPECT_TRUE(r.portfolios.empty());
     ASSERT_TRUE(r.error.has_value());
-    EXPECT_EQ(r.error->rfind("NSGA-II Fehler: ", 0), 0u) << *r.error;
-    EXPECT_GT(r.error->size(), std::string("NSGA-II Fehler: ").size());
+    EXPECT_EQ(r.error->code, MessageCode::OptRunFailed);
+    EXPECT_FALSE(is_no_options_error(*r.error));
+    const std::string text = *fixed_text(r.error);
+    EXPECT_EQ(text.rfind("NSGA-II Fehler: ", 0), 0u) << text;
+    EXPECT_GT(text.size(), std::string("NSGA-II Fehler: ").size());
 }
 
 TEST(PortfolioOptimizer, DiagnosisNamesEveryImpossibleSetting) {
@@ -139,7 +147,7 @@ TEST(PortfolioOptimizer, DiagnosisNamesEveryImpossibleSetting) {
               "min_capital (60000.5) > Gesamtkosten aller Optionen (10500), min_contracts (3) > verfügbare "
               "Optionen (2), min_underlyings (2) > verfügbare Ticker (1)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(_diagnose_empty_result(two, c.settings), c.text);
+    for (const auto& c : cases) EXPECT_EQ(render_message(_diagnose_empty_result(two, c.settings)), c.text);
 }
 
 TEST(PortfolioOptimizer, NothingFeasibleGivesTheDiagnosisButAllDroppedGivesNoText) {
@@ -161,9 +169,10 @@ TEST(PortfolioOptimizer, NothingFeasibleGivesTheDiagnosisButAllDroppedGivesNoTex
         s.n_gen = 10;
         const auto r = optimize_portfolio(test_set(), s);
         EXPECT_TRUE(r.portfolios.empty()) << c.min_contracts;
-        ASSERT_EQ(r.error.has_value(), c.error_start.has_value()) << c.min_contracts << ": " << r.error.value_or("");
+        const std::optional<std::string> error = fixed_text(r.error);
+        ASSERT_EQ(error.has_value(), c.error_start.has_value()) << c.min_contracts << ": " << error.value_or("");
         if (c.error_start) {
-            EXPECT_EQ(r.error->rfind(*c.error_start, 0), 0u) << c.min_contracts << ": " << *r.error;
+            EXPECT_EQ(error->rfind(*c.error_start, 0), 0u) << c.min_contracts << ": " << *error;
         }
     }
 }
@@ -179,9 +188,14 @@ TEST(PortfolioOptimizer, ImpossibleSettingsAreListedInOrder) {
     capital.min_contracts = 1;
     capital.min_underlyings = 1;
     EXPECT_TRUE(_impossible_settings(two, fine).empty());
-    EXPECT_EQ(_possible_problems_text(_impossible_settings(two, fine)), "");
-    EXPECT_EQ(_possible_problems_text(_impossible_settings(two, capital)),
+    Portfolio options;
+    options.positions = two;
+    EXPECT_FALSE(empty_result_problems(options, fine));
+    EXPECT_EQ(fixed_text(empty_result_problems(options, capital)),
               "Mögliche Probleme: min_capital (20000.0) > Gesamtkosten aller Optionen (10500)");
+    EXPECT_EQ(no_portfolios_text(options, capital),
+              "No portfolios found. Mögliche Probleme: min_capital (20000.0) > Gesamtkosten aller Optionen (10500)");
+    EXPECT_EQ(no_portfolios_text(options, fine), "No portfolios found.");
 }
 
 TEST(PortfolioOptimizer, PortfolioFiguresOfOneSolution) {
@@ -291,7 +305,8 @@ TEST(PortfolioOptimizer, ACancelRequestEndsTheRunWithItsText) {
     cancel = true;
     run.join();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
-    EXPECT_EQ(result.error, OPTIMIZATION_CANCELLED_TEXT);
+    EXPECT_EQ(result.error, OPTIMIZATION_CANCELLED);
+    EXPECT_EQ(fixed_text(result.error), "Optimierung abgebrochen");
     EXPECT_TRUE(result.portfolios.empty());
 
     // A flag that stays false changes nothing.

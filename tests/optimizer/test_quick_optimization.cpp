@@ -6,6 +6,7 @@
 #include "core/model/data_provider.h"
 #include "core/portfolio/quick_optimization.h"
 #include "optimizer_fixtures.h"
+#include "test_support.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -92,5 +93,5 @@ TEST(QuickOptimization, FailureCarriesTheOptimizersTextAndNoSettings) {
     EXPECT_FALSE(r.settings.has_value());
     EXPECT_FALSE(r.recommendation.has_value());
     ASSERT_TRUE(r.error.has_value());
-    EXPECT_EQ(r.error->rfind("Keine Optionen zum Optimieren vorhanden.", 0), 0u);
+    EXPECT_EQ(test::fixed_text(r.error)->rfind("Keine Optionen zum Optimieren vorhanden.", 0), 0u);
 }

@@ -85,8 +85,9 @@ inline E2E scan_against(SimProcess& sim, ScanParameters p, double scale, Date to
     E2E out;
     std::ostringstream log;
     const auto start = std::chrono::steady_clock::now();
-    out.result = scan_ib(p, recording, today, log,
-                         [&out](const std::string& t, int pct) { out.progress.emplace_back(t, pct); }, &out.summary);
+    out.result = scan_ib(
+        p, recording, today, log,
+        [&out](const Message& m, int pct) { out.progress.emplace_back(render_message(m), pct); }, &out.summary);
     out.clock_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / scale;
     out.log = log.str();
     out.errors = client.error_counts();

@@ -87,11 +87,11 @@ public:
                                    : c.symbol + " " + c.last_trade_date_or_contract_month + " " +
                                          (every_strike ? std::string("*") : format_short(c.strike)));
         if (every_strike && expiry_fails && expiry_fails(c)) {
-            a->failure = "Sammelanfrage abgelehnt";
+            a->failure = text_message("Sammelanfrage abgelehnt");
             return a;
         }
         if (!every_strike && c.sec_type == "OPT" && single_fails && single_fails(c)) {
-            a->failure = "Einzelanfrage abgelehnt";
+            a->failure = text_message("Einzelanfrage abgelehnt");
             return a;
         }
         auto it = stocks.find(c.symbol);
@@ -164,13 +164,13 @@ public:
         if (auto f = chain_throws.find(symbol); f != chain_throws.end()) f->second();
         auto a = std::make_shared<ChainAnswer>();
         a->done = true;
-        if (auto f = chain_failure.find(symbol); f != chain_failure.end()) a->failure = f->second;
+        if (auto f = chain_failure.find(symbol); f != chain_failure.end()) a->failure = text_message(f->second);
         else a->chains = stocks.at(symbol).chains;
         return a;
     }
 
     void wait_for_news(double seconds) override {
-        if (waits.empty() && !notice_at_first_wait.empty()) notice(notice_at_first_wait);
+        if (waits.empty() && !notice_at_first_wait.empty()) notice(text_message(notice_at_first_wait));
         waits.push_back(seconds);
         clock += seconds;
         for (auto& [id, s] : open_) update(s);

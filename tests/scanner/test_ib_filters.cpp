@@ -4,8 +4,10 @@
 #include <sstream>
 
 #include "core/scanner/ib_filters.h"
+#include "test_support.h"
 
 using namespace velmora;
+using velmora::test::fixed;
 using namespace std::chrono;
 
 namespace {
@@ -70,8 +72,11 @@ TEST(FilterChain, ReasonsAndDetailLines) {
             continue;
         }
         EXPECT_TRUE(out.passed.empty()) << k.name;
-        EXPECT_EQ(out.reasons, (FilterReasons{{k.reason, 1}})) << k.name;
-        EXPECT_EQ(out.details, (FilterDetails{{k.reason, {k.detail}}})) << k.name;
+        EXPECT_EQ(out.reasons, (FilterReasons{{fixed(k.reason), 1}})) << k.name;
+        ASSERT_EQ(out.details.size(), 1u) << k.name;
+        EXPECT_EQ(out.details.begin()->first, fixed(k.reason)) << k.name;
+        ASSERT_EQ(out.details.begin()->second.size(), 1u) << k.name;
+        EXPECT_EQ(render_message(out.details.begin()->second.front()), k.detail) << k.name;
     }
     EXPECT_GT(1.30 - 1.20, 0.1) << "the spread case relies on double arithmetic";
 }
@@ -93,9 +98,10 @@ TEST(FilterChain, TwentyDetailLinesPerReasonAndTheRestCounted) {
     options.push_back(good());
     const FilterOutcome out = apply_filters(options, defaults());
     EXPECT_EQ(out.passed.size(), 1u);
-    EXPECT_EQ(out.reasons.at("kein Delta"), 25);
-    ASSERT_EQ(out.details.at("kein Delta").size(), 20u);
-    EXPECT_EQ(out.details.at("kein Delta").front(), "KO Strike 20.0 Exp 2025-01-17") << "the first drops in scan order";
+    EXPECT_EQ(out.reasons.at(REASON_NO_DELTA), 25);
+    ASSERT_EQ(out.details.at(REASON_NO_DELTA).size(), 20u);
+    EXPECT_EQ(render_message(out.details.at(REASON_NO_DELTA).front()), "KO Strike 20.0 Exp 2025-01-17")
+        << "the first drops in scan order";
 
     ScanSummary s;
     s.n_qualified = 26;

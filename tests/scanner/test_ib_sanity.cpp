@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/scanner/ib_sanity.h"
+#include "core/support/message_text.h"
 
 using namespace velmora;
 using namespace std::chrono;
@@ -33,7 +34,9 @@ tws::Contract put(const std::string& symbol = "KO", const std::string& expiry = 
 Option sound() {
     Option o;
     o.ticker = "KO";
+    o.option_type = "put";
     o.strike = 45.0;
+    o.expiry = Date{year{2025}, month{1}, day{17}};
     o.bid = 1.00;
     o.ask = 1.05;
     o.premium = 1.00;
@@ -78,31 +81,36 @@ TEST(SanityGate, ImplausibleValuesAreTakenOutAndNamed) {
     const struct {
         const char* name;
         std::function<void(Option&)> spoil;
-        std::vector<std::string> problems;
+        std::vector<std::string> problems;         // in German, as the scan report shows them
         std::function<bool(const Option&)> after;  // what the option keeps
     } cases[] = {
         {"sound", [](Option&) {}, {}, [](const Option& o) { return o.bid && o.delta && o.annualized_return; }},
-        {"delta of 5", [](Option& o) { o.delta = 5.0; }, {"delta=5.0 außerhalb [-1, 0]"},
+        {"delta of 5", [](Option& o) { o.delta = 5.0; }, {"delta=5.0 außerhalb [-1.0, 0.0]"},
          [](const Option& o) { return !o.delta && o.bid; }},
-        {"delta of -7", [](Option& o) { o.delta = -7.0; }, {"delta=-7.0 außerhalb [-1, 0]"},
+        {"delta of -7", [](Option& o) { o.delta = -7.0; }, {"delta=-7.0 außerhalb [-1.0, 0.0]"},
          [](const Option& o) { return !o.delta; }},
         {"bid above ask", [](Option& o) { o.bid = 1.2; o.premium = 1.2; }, {"Bid=1.2 über Ask=1.05"},
-         [](const Option& o) { return !o.bid && !o.ask && o.premium == 0.0 && !o.annualized_return; }},
+         [](const Option& o) { return !o.bid && o.ask && o.premium == *o.ask && !o.annualized_return; }},
         {"bid of 5000 on a 45 strike", [](Option& o) { o.bid = 5000.0; o.ask = 5001.0; o.premium = 5000.0; },
-         {"Bid=5000.0 nicht unter dem Strike 45.0", "Ask=5001.0 nicht unter dem Strike 45.0"},
-         [](const Option& o) { return !o.bid && !o.ask && o.premium == 0.0; }},
+         {"premium=5000.0 nicht unter dem Strike 45.0", "bid=5000.0 nicht unter dem Strike 45.0"},
+         [](const Option& o) { return !o.bid && o.ask; }},
         {"greeks of 1e300", [](Option& o) { o.gamma = 1e300; o.vega = -1e300; o.theta = 1e300; },
-         {"gamma=1e+300 unplausibel", "vega=-1e+300 unplausibel", "theta=1e+300 unplausibel"},
+         {"gamma=1e+300 außerhalb [-1000.0, 1000.0]", "theta=1e+300 außerhalb [-45.0, 45.0]",
+          "vega=-1e+300 außerhalb [-45.0, 45.0]"},
          [](const Option& o) { return !o.gamma && !o.vega && !o.theta && o.delta; }},
-        {"IV of 1e6", [](Option& o) { o.implied_volatility = 1e6; }, {"IV=1000000.0 außerhalb (0, 10]"},
+        {"IV of 1e6", [](Option& o) { o.implied_volatility = 1e6; }, {"implied_volatility=1000000.0 außerhalb (0.0, 10.0]"},
          [](const Option& o) { return !o.implied_volatility; }},
         {"IV at the bound", [](Option& o) { o.implied_volatility = 10.0; }, {},
          [](const Option& o) { return o.implied_volatility.has_value(); }},
+        {"not a number", [](Option& o) { o.delta = std::nan(""); }, {"delta=nan unplausibel"},
+         [](const Option& o) { return !o.delta; }},
     };
     for (const auto& k : cases) {
         Option o = sound();
         k.spoil(o);
-        EXPECT_EQ(gate_option_values(o), k.problems) << k.name;
+        std::vector<std::string> said;
+        for (const Message& m : gate_option_values(o, TODAY)) said.push_back(render_message(m));
+        EXPECT_EQ(said, k.problems) << k.name;
         EXPECT_TRUE(k.after(o)) << k.name;
     }
 }

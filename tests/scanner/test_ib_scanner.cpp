@@ -10,7 +10,12 @@
 #include "core/scanner/ib_open_interest.h"
 #include "core/scanner/market_data_queue.h"
 #include "core/scanner/ib_scanner.h"
+#include "core/support/message_text.h"
 #include "fake_ib_client.h"
+#include "test_support.h"
+
+using velmora::test::fixed;
+using velmora::test::fixed_text;
 
 using namespace velmora;
 using namespace std::chrono;
@@ -63,6 +68,7 @@ struct ScanRun {
     ScanResult result;
     ScanSummary summary;
     std::vector<std::pair<std::string, int>> progress;
+    std::vector<Message> progress_messages;
     std::string log;
 };
 
@@ -70,8 +76,13 @@ ScanRun run(FakeIbClient& client, ScanParameters p) {
     if (!p.client_id) p.client_id = 7;
     ScanRun r;
     std::ostringstream log;
-    r.result = scan_ib(p, client, TODAY, log, [&](const std::string& t, int pct) { r.progress.emplace_back(t, pct); },
-                       &r.summary);
+    r.result = scan_ib(
+        p, client, TODAY, log,
+        [&](const Message& m, int pct) {
+            r.progress.emplace_back(render_message(m), pct);
+            r.progress_messages.push_back(m);
+        },
+        &r.summary);
     r.log = log.str();
     return r;
 }
@@ -86,6 +97,15 @@ std::vector<double> strikes_of(const ScanRun& r) {
     std::vector<double> out;
     for (const auto& pos : r.result.portfolio->positions) out.push_back(pos->option->strike);
     return out;
+}
+
+// Whether a message, or one inside it, is a text taken as it is rather than a code.
+bool holds_plain_text(const Message& m) {
+    if (m.code == MessageCode::Text) return true;
+    for (const auto& [name, arg] : m.args)
+        for (const Message& inner : arg.messages())
+            if (holds_plain_text(inner)) return true;
+    return false;
 }
 
 std::vector<std::string> opened_options(const FakeIbClient& c) {
@@ -143,12 +163,12 @@ TEST(ScanIb, SuccessfulScanReportsProgressFillsSummaryAndLogs) {
 
     const ScanSummary& s = r.summary;
     EXPECT_EQ(s.loaded, (std::vector<std::string>{"KO", "T"}));
-    EXPECT_EQ(s.skipped, (std::vector<SkippedTicker>{{"XX", "nicht gefunden oder nicht handelbar"},
-                                                     {"NP", "keine Live-Marktdaten"}}));
+    EXPECT_EQ(s.skipped, (std::vector<SkippedTicker>{{"XX", fixed("nicht gefunden oder nicht handelbar")},
+                                                     {"NP", fixed("keine Live-Marktdaten")}}));
     EXPECT_EQ(s.n_qualified, 5);
     EXPECT_EQ(s.n_with_market_data, 5);
     EXPECT_EQ(s.n_after_filter, 4);
-    EXPECT_EQ(s.filter_reasons, (FilterReasons{{"Bid < min. Prämie", 1}}));
+    EXPECT_EQ(s.filter_reasons, (FilterReasons{{fixed("Bid < min. Prämie"), 1}}));
 
     EXPECT_EQ(r.log,
               "[IB-Scan] 5 Kontrakte qualifiziert, lade Marktdaten...\n"
@@ -160,6 +180,55 @@ TEST(ScanIb, SuccessfulScanReportsProgressFillsSummaryAndLogs) {
     EXPECT_TRUE(c.disconnected);
     EXPECT_EQ(c.open_lines(), 0) << "every stream is cancelled before the disconnect";
     EXPECT_EQ(c.client_id, 7);
+}
+
+// The window and the command line get codes, which they word in the language they choose: nothing
+// the scan says on its own is a ready-made text.
+TEST(ScanIb, EverythingTheScanSaysIsACodeWithAnEnglishText) {
+    FakeIbClient c;
+    default_market_data(c);
+    c.stocks["KO"] = stock(50.0, {30.0, 45.0, 50.0, 55.0});
+    c.stocks["T"] = stock(20.0, {14.0, 15.0, 20.0});
+    c.stocks["NP"] = stock(0.0, {10.0});
+    c.stocks["NP"].prices = {std::nullopt, NaN};
+    c.stocks["NC"] = stock(30.0, {});
+    c.stocks["NC"].chains = {};
+    c.snapshot = [](const tws::Contract& k) {
+        if (k.strike == 14.0) return quote(0.05, 0.10);
+        if (k.strike == 45.0) return quote(1.00, 1.40);
+        return quote(1.00, 1.05);
+    };
+    const ScanRun r = run(c, params({"KO", "XX", "T", "NP", "NC"}));
+    ASSERT_FALSE(r.result.error) << *r.result.error;
+
+    std::vector<Message> said = r.progress_messages;
+    for (const auto& [ticker, reason] : *r.summary.skipped) said.push_back(reason);
+    for (const auto& [reason, count] : *r.summary.filter_reasons) said.push_back(reason);
+    for (const auto& [reason, lines] : *r.summary.filter_details) said.insert(said.end(), lines.begin(), lines.end());
+    ASSERT_EQ(r.summary.skipped->size(), 3u);
+    ASSERT_EQ(r.summary.filter_reasons->size(), 2u);
+    for (const Message& m : said) EXPECT_FALSE(holds_plain_text(m)) << m;
+
+    std::vector<std::string> english;
+    for (const Message& m : r.progress_messages) english.push_back(render_message(m, TextLanguage::English));
+    EXPECT_EQ(english,
+              (std::vector<std::string>{"Connecting to Interactive Brokers...", "Connected",
+                                        "Loading data for KO (1/5)...", "Loading data for XX (2/5)...",
+                                        "Ticker XX not found or not tradable – skipping", "Loading data for T (3/5)...",
+                                        "Loading data for NP (4/5)...", "No live market data for NP – skipping",
+                                        "Loading data for NC (5/5)...", "No option chain for NC – skipping",
+                                        "5 options found, loading market data...", "Processing market data...",
+                                        "Loading open interest...", "Processing market data...", "3 options loaded"}));
+
+    // A failure the scan names itself, and one of the client's, come as codes too.
+    FakeIbClient bad_chain;
+    default_market_data(bad_chain);
+    bad_chain.stocks["KO"] = stock(50.0, {45.0}, {"2025Q1"});
+    const ScanRun broken = run(bad_chain, params({"KO"}));
+    ASSERT_TRUE(broken.result.error);
+    EXPECT_EQ(broken.result.error->code, MessageCode::ScanInvalidChainExpiry);
+    EXPECT_EQ(render_message(*broken.result.error, TextLanguage::English),
+              "Invalid expiry '2025Q1' in the option chain of KO");
 }
 
 TEST(ScanIb, StockPriceIsTheFirstValidOneWithinTwoSeconds) {
@@ -185,8 +254,10 @@ TEST(ScanIb, StockPriceIsTheFirstValidOneWithinTwoSeconds) {
             ASSERT_FALSE(r.result.error) << k.name;
             EXPECT_EQ(r.result.portfolio->positions.at(0)->option->spot_price, k.used) << k.name;
         } else {
-            EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"KO", "keine Live-Marktdaten"}})) << k.name;
-            EXPECT_EQ(r.result.error, "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.");
+            EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"KO", fixed("keine Live-Marktdaten")}}))
+                << k.name;
+            EXPECT_EQ(fixed_text(r.result.error),
+                      "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.");
             EXPECT_DOUBLE_EQ(c.clock, 2.0) << k.name << ": the price is waited for two seconds at most";
         }
         EXPECT_GE(c.cancels, 1) << k.name << ": the stock stream is cancelled once read";
@@ -203,7 +274,7 @@ TEST(ScanIb, TheFirstSmartChainIsUsedAndNoneSkipsTheTicker) {
     c.stocks["T"].chains = {chain("CBOE", {IN_14_DAYS}, {18.0})};
     const ScanRun r = run(c, params({"KO", "T"}));
     EXPECT_EQ(strikes_of(r), (std::vector<double>{45.0}));
-    EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"T", "keine Optionskette"}}));
+    EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"T", fixed("keine Optionskette")}}));
     EXPECT_NE(std::find(r.progress.begin(), r.progress.end(),
                         std::pair<std::string, int>{"Keine Optionskette für T – überspringe", 35}),
               r.progress.end());
@@ -321,7 +392,10 @@ TEST(ScanIb, OnlyTheFirstMaxContractsGetMarketData) {
     EXPECT_EQ(opened_options(c).size(), 500u);
     EXPECT_EQ(r.summary.n_beyond_cap, 100);
     EXPECT_EQ(r.summary.tickers_beyond_cap, std::vector<std::string>{"KO"});
-    EXPECT_EQ(beyond_cap_text(r.summary), "KO: 100 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen");
+    EXPECT_EQ(fixed_text(beyond_cap_message(r.summary)),
+              "KO: 100 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen");
+    EXPECT_EQ(render_message(*beyond_cap_message(r.summary), TextLanguage::English),
+              "KO: 100 contracts beyond the limit of 500 not quoted — raise Max. contracts");
     EXPECT_EQ(r.result.portfolio->positions.size(), 500u);
     for (const auto& pos : r.result.portfolio->positions)
         EXPECT_NE(format_date(pos->option->expiry), "2025-02-19") << "the sixth expiry lies beyond the cap";
@@ -460,7 +534,7 @@ TEST(ScanIb, SnapshotsWithoutQuotesAreReported) {
         const std::string done = std::to_string(4 - k.expected) + " Optionen geladen" + (k.expected > 0 ? " – " + text : "");
         EXPECT_EQ(r.progress.back(), (std::pair<std::string, int>{done, 90})) << k.name;
         if (k.expected > 0) {
-            EXPECT_EQ(r.summary.filter_reasons->at("kein Bid"), k.expected) << k.name;
+            EXPECT_EQ(r.summary.filter_reasons->at(fixed("kein Bid")), k.expected) << k.name;
         }
     }
 }
@@ -472,11 +546,13 @@ TEST(ScanIb, ConnectionFailureNamesHostAndPortAndSkipsEveryTicker) {
     p.host = "10.1.2.3";
     p.port = 4002;
     const ScanRun r = run(c, p);
-    EXPECT_EQ(r.result.error, "Verbindung zu TWS/IB Gateway fehlgeschlagen (10.1.2.3:4002): Verbindung abgelehnt");
+    EXPECT_EQ(fixed_text(r.result.error),
+              "Verbindung zu TWS/IB Gateway fehlgeschlagen (10.1.2.3:4002): Verbindung abgelehnt");
     EXPECT_TRUE(r.result.portfolio->positions.empty());
     ScanSummary expected;
     expected.loaded = std::vector<std::string>{};
-    expected.skipped = std::vector<SkippedTicker>{{"KO", "Verbindung fehlgeschlagen"}, {"T", "Verbindung fehlgeschlagen"}};
+    expected.skipped = std::vector<SkippedTicker>{{"KO", fixed("Verbindung fehlgeschlagen")},
+                                                  {"T", fixed("Verbindung fehlgeschlagen")}};
     EXPECT_EQ(r.summary, expected);
     EXPECT_TRUE(r.summary.has_any_member());
     EXPECT_FALSE(ScanSummary{}.has_any_member());
@@ -493,12 +569,12 @@ TEST(ScanIb, FailureMidScanReturnsItsTextAndTheTickersLoadedSoFar) {
     c.snapshot = [](const tws::Contract&) { return quote(0.01, 0.02); };
     const ScanRun r = run(c, params({"KO", "ZZ", "T"}));
 
-    EXPECT_EQ(r.result.error, "TWS hat die Verbindung während des Scans geschlossen");
+    EXPECT_EQ(fixed_text(r.result.error), "TWS hat die Verbindung während des Scans geschlossen");
     EXPECT_TRUE(r.result.portfolio->positions.empty());
     EXPECT_TRUE(c.disconnected);
     ScanSummary expected;
     expected.loaded = std::vector<std::string>{"KO"};
-    expected.skipped = std::vector<SkippedTicker>{{"ZZ", "nicht gefunden oder nicht handelbar"}};
+    expected.skipped = std::vector<SkippedTicker>{{"ZZ", fixed("nicht gefunden oder nicht handelbar")}};
     EXPECT_EQ(r.summary, expected);
 
     // The same market without the failure: KO's options all fail the filters, so it is not loaded.
@@ -517,7 +593,7 @@ TEST(ScanIb, ExpiryThatIsNotADateEndsTheScanBeforeQualifying) {
     c.stocks["T"] = stock(20.0, {18.0});
     c.stocks["KO"] = stock(50.0, {45.0}, {"20250115", "2025Q1", "20250122"});
     const ScanRun r = run(c, params({"T", "KO"}));
-    EXPECT_EQ(r.result.error, "Ungültiges Verfallsdatum '2025Q1' in der Optionskette von KO");
+    EXPECT_EQ(fixed_text(r.result.error), "Ungültiges Verfallsdatum '2025Q1' in der Optionskette von KO");
     EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"T"}) << "KO had no contract qualified";
     // T: the stock, then its one expiry; KO: only the stock.
     EXPECT_EQ(c.details_requests, (std::vector<std::string>{"T", "KO", "T 20250115 *"}));
@@ -549,7 +625,7 @@ TEST(ScanIb, FailedCancelIsIgnoredButALostConnectionEndsTheScan) {
         };
         const ScanRun r = run(c, params({"KO"}));
         if (k.connection_lost) {
-            EXPECT_EQ(r.result.error, "TWS hat die Verbindung während des Scans geschlossen") << k.name;
+            EXPECT_EQ(fixed_text(r.result.error), "TWS hat die Verbindung während des Scans geschlossen") << k.name;
             EXPECT_TRUE(r.result.portfolio->positions.empty()) << k.name;
             EXPECT_EQ(r.summary.loaded, k.loaded_on_failure) << k.name;
         } else {
@@ -563,7 +639,7 @@ TEST(ScanIb, FailedCancelIsIgnoredButALostConnectionEndsTheScan) {
 TEST(ScanIb, NothingQualifiedGivesTheNoOptionsError) {
     FakeIbClient c;
     const ScanRun r = run(c, params({}));
-    EXPECT_EQ(r.result.error, "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.");
+    EXPECT_EQ(fixed_text(r.result.error), "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.");
     EXPECT_EQ(r.log, "[IB-Scan] Qualifiziert: 0 (keine Kontrakte von IB bestätigt)\n");
     ScanSummary expected;
     expected.loaded = std::vector<std::string>{};
@@ -623,7 +699,8 @@ TEST(ScanIbMarketData, TheTypeIsAskedForOnceRightAfterConnectingAndNeverForLiveO
             EXPECT_EQ(r.summary.market_data, name);
             EXPECT_EQ(r.summary.underlying_prices, (std::vector<UnderlyingPrice>{{"KO", 50.0, "Live"}})) << name;
             EXPECT_EQ(r.summary.data_sources, (std::map<std::string, int>{{"Live", 2}})) << name;
-            EXPECT_NE(r.log.find("[IB-Scan] Marktdaten: " + market_data_setting_report_text(k.setting)), std::string::npos)
+            EXPECT_NE(r.log.find("[IB-Scan] Marktdaten: " + render_message(market_data_setting_report(k.setting))),
+                      std::string::npos)
                 << r.log;
         }
     }
@@ -667,8 +744,10 @@ TEST(ScanIbMarketData, TheUnderlyingsPriceFollowsTheSetting) {
             EXPECT_EQ(r.result.portfolio->positions.at(0)->option->spot_price, k.priced->price) << k.name;
             EXPECT_EQ(r.summary.underlying_prices, std::vector<UnderlyingPrice>{*k.priced}) << k.name;
         } else {
-            EXPECT_EQ(r.result.error, "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.") << k.name;
-            EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"KO", k.skip_reason}})) << k.name;
+            EXPECT_EQ(fixed_text(r.result.error),
+                      "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.")
+                << k.name;
+            EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"KO", fixed(k.skip_reason)}})) << k.name;
             const std::string said = k.setting == MarketDataSetting::Live ? "Keine Live-Marktdaten für KO – überspringe"
                                                                           : "Keine Marktdaten für KO – überspringe";
             EXPECT_NE(std::find(r.progress.begin(), r.progress.end(), std::pair<std::string, int>{said, 10}),
@@ -730,13 +809,15 @@ TEST(ScanIbMarketData, WithoutAnyOptionPriceTheSummaryCarriesTheHint) {
         ScanParameters p = params({"KO"});
         p.market_data = k.setting;
         const ScanRun r = run(c, p);
-        EXPECT_EQ(r.summary.market_data_hint, k.hint) << k.name;
+        EXPECT_EQ(fixed_text(r.summary.market_data_hint), k.hint) << k.name;
         if (k.hint) {
             EXPECT_NE(r.log.find("[IB-Scan] " + *k.hint + "\n"), std::string::npos) << k.name << "\n" << r.log;
         }
         if (k.stock_error) {
             // The error text stays what it always was; the hint comes beside it.
-            EXPECT_EQ(r.result.error, "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.") << k.name;
+            EXPECT_EQ(fixed_text(r.result.error),
+                      "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.")
+                << k.name;
         } else {
             ASSERT_FALSE(r.result.error) << k.name;
         }
@@ -780,11 +861,11 @@ TEST(ScanIb, DetailReportsCountTheQuotedContractsAndTheTimeLeft) {
     c.stocks["KO"] = stock(50.0, strikes);
     c.stocks["T"] = stock(20.0, {14.0, 15.0, 20.0});
     std::vector<ScanProgress> details;
-    std::vector<std::pair<std::string, int>> texts;
+    std::vector<std::pair<Message, int>> texts;
     std::ostringstream log;
     ScanParameters p = params({"KO", "T"});
     p.client_id = 7;
-    const ScanResult r = scan_ib(p, c, TODAY, log, [&](const std::string& t, int pct) { texts.emplace_back(t, pct); },
+    const ScanResult r = scan_ib(p, c, TODAY, log, [&](const Message& t, int pct) { texts.emplace_back(t, pct); },
                                  nullptr, [&](const ScanProgress& d) { details.push_back(d); });
     ASSERT_FALSE(r.error) << *r.error;
     ASSERT_GE(details.size(), texts.size()) << "every text comes with its counts";

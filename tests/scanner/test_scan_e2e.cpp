@@ -8,6 +8,10 @@
 #include "core/scanner/tws/tws_client.h"
 #include "e2e_scan.h"
 #include "sim_process.h"
+#include "test_support.h"
+
+using velmora::test::fixed;
+using velmora::test::fixed_text;
 
 using namespace velmora;
 using velmora::test::E2E;
@@ -41,7 +45,7 @@ TEST(ScanEndToEnd, LiveScanThroughTheSocketClient) {
         EXPECT_GE(o.premium, 0.2);
         EXPECT_LE(o.strike, *o.spot_price);
     }
-    EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"ZZZZ", "nicht gefunden oder nicht handelbar"}}));
+    EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"ZZZZ", fixed("nicht gefunden oder nicht handelbar")}}));
     EXPECT_EQ(r.summary.loaded, (std::vector<std::string>{"KO", "T"}));
     EXPECT_GT(*r.summary.n_qualified, 0);
     EXPECT_EQ(r.summary.n_with_market_data, r.summary.n_qualified);
@@ -139,12 +143,13 @@ TEST(ScanEndToEnd, FailuresOfTheMarketEndTheScanWithTheirTexts) {
         p.tickers = {"KO", "NOPE", "NOMD", "NOCH", "FAIL", "KO"};
         const E2E r = scan_against(sim, p, SCALE);
         ASSERT_TRUE(r.result.error) << k.fault;
-        EXPECT_NE(r.result.error->find(k.fragment), std::string::npos) << k.fault << ": " << *r.result.error;
+        EXPECT_NE(fixed_text(r.result.error)->find(k.fragment), std::string::npos)
+            << k.fault << ": " << *r.result.error;
         EXPECT_TRUE(r.result.portfolio->positions.empty());
         EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"KO"}) << k.fault;
-        EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"NOPE", "nicht gefunden oder nicht handelbar"},
-                                                                 {"NOMD", "keine Live-Marktdaten"},
-                                                                 {"NOCH", "keine Optionskette"}}))
+        EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"NOPE", fixed("nicht gefunden oder nicht handelbar")},
+                                                                 {"NOMD", fixed("keine Live-Marktdaten")},
+                                                                 {"NOCH", fixed("keine Optionskette")}}))
             << k.fault;
         EXPECT_FALSE(r.summary.n_qualified) << k.fault;
     }
@@ -164,7 +169,7 @@ TEST(ScanEndToEnd, OlderServerVersionsAndOptionsWithoutData) {
         EXPECT_FALSE(r.result.portfolio->positions.empty()) << sv;
         EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"T"}) << sv;
         // DARK's options qualified but had no market data: dropped by the filters, not a failure.
-        EXPECT_GT(r.summary.filter_reasons->at("kein Bid"), 0) << sv;
+        EXPECT_GT(r.summary.filter_reasons->at(fixed("kein Bid")), 0) << sv;
         EXPECT_GT(r.errors.count(354), 0u) << sv;
     }
 }
@@ -186,11 +191,12 @@ TEST(ScanEndToEnd, ClientIdInUseIsReportedAsAConnectionFailure) {
     ScanSummary summary;
     const ScanResult r = scan_ib(p, second, today_local(), log, {}, &summary);
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->rfind("Verbindung zu TWS/IB Gateway fehlgeschlagen (127.0.0.1:" + std::to_string(sim.port()) +
-                                 "): Die Client-ID 77 wird bereits verwendet (TWS-Fehler 326)",
-                             0),
+    EXPECT_EQ(fixed_text(r.error)->rfind(
+                  "Verbindung zu TWS/IB Gateway fehlgeschlagen (127.0.0.1:" + std::to_string(sim.port()) +
+                      "): Die Client-ID 77 wird bereits verwendet (TWS-Fehler 326)",
+                  0),
               0u)
         << *r.error;
-    EXPECT_EQ(summary.skipped, (std::vector<SkippedTicker>{{"KO", "Verbindung fehlgeschlagen"}}));
+    EXPECT_EQ(summary.skipped, (std::vector<SkippedTicker>{{"KO", fixed("Verbindung fehlgeschlagen")}}));
     first.disconnect();
 }

@@ -11,6 +11,10 @@
 #include <set>
 
 #include "e2e_scan.h"
+#include "test_support.h"
+
+using velmora::test::fixed;
+using velmora::test::fixed_text;
 
 using namespace velmora;
 using velmora::test::E2E;
@@ -70,7 +74,7 @@ TEST(ScanGatewayFaults, SilentGatewayEndsTheScanInEveryPhase) {
         p.max_contracts = k.max_contracts;
         const E2E r = scan_against(sim, p, SCALE);
         ASSERT_TRUE(r.result.error) << k.phase;
-        EXPECT_EQ(r.result.error->rfind(k.error_start, 0), 0u) << k.phase << ": " << *r.result.error;
+        EXPECT_EQ(fixed_text(r.result.error)->rfind(k.error_start, 0), 0u) << k.phase << ": " << *r.result.error;
         EXPECT_TRUE(r.result.portfolio->positions.empty()) << k.phase;
         EXPECT_EQ(r.summary.loaded, k.loaded) << k.phase;
         EXPECT_LT(r.clock_seconds, SILENCE_LIMIT_SECONDS) << k.phase;
@@ -89,7 +93,8 @@ TEST(ScanGatewayFaults, SlowButLivingGatewayKeepsTheUsualTimeOut) {
     p.tickers = {"KO"};
     const E2E r = scan_against(sim, p, SCALE);
     ASSERT_TRUE(r.result.error);
-    EXPECT_EQ(*r.result.error, "Zeitüberschreitung: keine Antwort von TWS auf die Optionsketten-Anfrage für KO");
+    EXPECT_EQ(fixed_text(r.result.error),
+              "Zeitüberschreitung: keine Antwort von TWS auf die Optionsketten-Anfrage für KO");
     EXPECT_TRUE(message_ids_sent(r.sim_log).count(49)) << "the gateway was asked whether it is still there";
 }
 
@@ -144,7 +149,8 @@ TEST(ScanGatewayFaults, ConnectivityBlips) {
             EXPECT_EQ(r.summary.n_without_quotes, 0) << k.name;
         } else {
             ASSERT_TRUE(r.result.error) << k.name;
-            EXPECT_NE(r.result.error->find(k.error_fragment), std::string::npos) << k.name << ": " << *r.result.error;
+            EXPECT_NE(fixed_text(r.result.error)->find(k.error_fragment), std::string::npos)
+                << k.name << ": " << *r.result.error;
             EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"KO"}) << k.name;
             EXPECT_LT(r.clock_seconds, SILENCE_LIMIT_SECONDS) << k.name;
         }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/session/session.h"
+#include "core/support/message_text.h"
 #include "e2e_scan.h"
 
 using namespace velmora;
@@ -60,13 +61,15 @@ TEST(ScanHostileAnswers, EveryClassEndsWithinItsBound) {
              EXPECT_EQ(options_of(r, "BAD"), 0);
              EXPECT_GT(options_of(r, "KO"), 0);
              const auto& reasons = *r.summary.filter_reasons;
-             ASSERT_TRUE(reasons.count("Unplausible Werte von TWS"));
+             const Message implausible{MessageCode::FilterImplausible};
+             ASSERT_TRUE(reasons.count(implausible));
+             EXPECT_EQ(render_message(implausible), "Unplausible Werte von TWS");
              int bad_quoted = 0;
              for (const auto& c : r.snapshot_contracts) bad_quoted += c.symbol == "BAD";
-             EXPECT_EQ(reasons.at("Unplausible Werte von TWS"), bad_quoted);
-             const std::string line = r.summary.filter_details->at("Unplausible Werte von TWS").front();
-             for (const char* piece : {"BAD Strike ", "über Ask=", "delta=5.0 außerhalb [-1, 0]", "gamma=1e+300 unplausibel",
-                                       "IV=1000000.0 außerhalb (0, 10]"})
+             EXPECT_EQ(reasons.at(implausible), bad_quoted);
+             const std::string line = render_message(r.summary.filter_details->at(implausible).front());
+             for (const char* piece : {"BAD Strike ", "premium=", "nicht unter dem Strike", "delta=5.0 außerhalb [-1.0, 0.0]",
+                                       "gamma=1e+300 außerhalb", "implied_volatility=1000000.0 außerhalb (0.0, 10.0]"})
                  EXPECT_NE(line.find(piece), std::string::npos) << line;
          }},
         {"another symbol", R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
@@ -121,9 +124,13 @@ TEST(ScanHostileAnswers, EveryClassEndsWithinItsBound) {
         const E2E r = scan_against(sim, p, SCALE);
         if (k.error) {
             ASSERT_TRUE(r.result.error) << k.name;
-            EXPECT_NE(r.result.error->find(k.error), std::string::npos) << k.name << ": " << *r.result.error;
+            EXPECT_NE(render_message(*r.result.error).find(k.error), std::string::npos) << k.name << ": " << *r.result.error;
         } else {
             ASSERT_FALSE(r.result.error) << k.name << ": " << *r.result.error;
+        }
+        // Every message of a hostile scan words itself in English too.
+        if (r.result.error) {
+            EXPECT_FALSE(render_message(*r.result.error, TextLanguage::English).empty()) << k.name;
         }
         k.check(r);
         expect_session_reads_back(r, k.name);

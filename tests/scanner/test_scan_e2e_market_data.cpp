@@ -11,6 +11,10 @@
 
 #include "e2e_scan.h"
 #include "sim_process.h"
+#include "test_support.h"
+
+using velmora::test::fixed;
+using velmora::test::fixed_text;
 
 using namespace velmora;
 using velmora::test::E2E;
@@ -84,11 +88,11 @@ void check(const QStringList& state, const Expected& e, const Contracts& open_ma
         // Priced, but no option came with a bid.
         ASSERT_FALSE(r.result.error) << name << ": " << *r.result.error;
         EXPECT_TRUE(r.result.portfolio->positions.empty()) << name;
-        EXPECT_EQ(r.summary.filter_reasons->at("kein Bid"), *r.summary.n_with_market_data) << name;
+        EXPECT_EQ(r.summary.filter_reasons->at(fixed("kein Bid")), *r.summary.n_with_market_data) << name;
     } else {
         ASSERT_TRUE(r.result.error) << name;
-        EXPECT_EQ(*r.result.error, NO_OPTIONS) << name;
-        EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"KO", e.skip_reason}})) << name;
+        EXPECT_EQ(fixed_text(r.result.error), NO_OPTIONS) << name;
+        EXPECT_EQ(r.summary.skipped, (std::vector<SkippedTicker>{{"KO", fixed(e.skip_reason)}})) << name;
     }
 
     if (live_only) {
@@ -102,10 +106,11 @@ void check(const QStringList& state, const Expected& e, const Contracts& open_ma
 
     if (e.hint_detail) {
         ASSERT_TRUE(r.summary.market_data_hint) << name;
-        EXPECT_EQ(r.summary.market_data_hint->rfind(HINT, 0), 0u) << name << ": " << *r.summary.market_data_hint;
-        EXPECT_NE(r.summary.market_data_hint->find(e.hint_detail), std::string::npos)
+        EXPECT_EQ(fixed_text(r.summary.market_data_hint)->rfind(HINT, 0), 0u)
             << name << ": " << *r.summary.market_data_hint;
-        EXPECT_NE(r.log.find(*r.summary.market_data_hint), std::string::npos) << name;
+        EXPECT_NE(fixed_text(r.summary.market_data_hint)->find(e.hint_detail), std::string::npos)
+            << name << ": " << *r.summary.market_data_hint;
+        EXPECT_NE(r.log.find(*fixed_text(r.summary.market_data_hint)), std::string::npos) << name;
     } else {
         EXPECT_FALSE(r.summary.market_data_hint) << name << ": " << *r.summary.market_data_hint;
     }

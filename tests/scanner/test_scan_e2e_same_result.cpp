@@ -20,6 +20,7 @@
 #include "core/io/json_writer.h"
 #include "core/io/option_json.h"
 #include "core/session/scan_summary_json.h"
+#include "core/support/message_text.h"
 #include "e2e_scan.h"
 
 using namespace velmora;
@@ -124,7 +125,7 @@ QJsonObject result_json(const E2E& r) {
     }
     out.end_array().key("summary");
     write_scan_summary(out, r.summary);
-    if (r.result.error) out.member("error", *r.result.error);
+    if (r.result.error) out.member("error", render_message(*r.result.error));
     out.key("log").begin_array();
     std::istringstream lines(r.log);
     for (std::string line; std::getline(lines, line);) {

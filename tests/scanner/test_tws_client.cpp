@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/scanner/tws/tws_client.h"
+#include "core/support/message_text.h"
 #include "tws_peer.h"
 
 using namespace velmora;
@@ -189,7 +190,7 @@ TEST(TwsClientConnect, InterruptFromAnotherThreadEndsAnyWaitAtOnce) {
         stopper.join();
         TcpSocket release;  // a peer that was never called stops waiting for its connection
         release.connect(HOST, peer.port(), std::chrono::seconds(1));
-        EXPECT_EQ(error, INTERRUPTED_TEXT) << c.name;
+        EXPECT_EQ(error, "Scan abgebrochen") << c.name;
         EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
         EXPECT_THROW(client.wait(0.01), IbConnectionError) << c.name;
     }
@@ -312,7 +313,9 @@ TEST(TwsClientSession, QualificationOutcomes) {
     EXPECT_FALSE(xx->failure) << "not found is an answer, not a failure";
     EXPECT_EQ(amb->contracts.size(), 2u) << "ambiguous: both answers";
     ASSERT_TRUE(bad->failure);
-    EXPECT_NE(bad->failure->find("Kontraktanfrage für BAD abgelehnt (TWS-Fehler 321"), std::string::npos) << *bad->failure;
+    EXPECT_EQ(bad->failure->code, MessageCode::TwsDetailsRefused);
+    EXPECT_NE(render_message(*bad->failure).find("Kontraktanfrage für BAD abgelehnt (TWS-Fehler 321"), std::string::npos)
+        << *bad->failure;
 
     const auto not_ascii = client.req_contract_details(stock("K\xC3\x96"));
     EXPECT_TRUE(not_ascii->done && not_ascii->failure) << "refused before sending";
@@ -374,7 +377,7 @@ TEST(TwsClientSession, ARefusalForWantOfALineLowersTheBudget) {
     o.line_budget = 4;
     TwsClient client(o);
     std::vector<std::string> notices;
-    client.set_notice_handler([&](const std::string& text) { notices.push_back(text); });
+    client.set_notice_handler([&](const Message& notice) { notices.push_back(render_message(notice)); });
     client.connect(HOST, peer->port(), 5);
 
     std::vector<QuoteStream> streams;

@@ -13,6 +13,7 @@
 #include "core/model/optimizer.h"
 #include "core/portfolio/portfolio_optimizer.h"
 #include "core/session/session.h"
+#include "test_support.h"
 
 namespace velmora::test {
 
@@ -66,17 +67,19 @@ inline Session rich_session(std::size_t option_count = 100) {
 
     ScanSummary summary;
     summary.loaded = std::vector<std::string>{"KO", "T"};
-    summary.skipped = std::vector<SkippedTicker>{{"XYZ", "nicht gefunden oder nicht handelbar"}};
+    summary.skipped = std::vector<SkippedTicker>{{"XYZ", fixed("nicht gefunden oder nicht handelbar")}};
     summary.n_qualified = 120;
     summary.n_with_market_data = 118;
     summary.n_after_filter = 45;
     summary.n_without_quotes = 2;
-    summary.filter_reasons = FilterReasons{{"Spread zu groß", 12}, {"kein Bid", 3}};
-    summary.filter_details = FilterDetails{{"Spread zu groß", {"KO Strike 60.0 Exp 2025-02-21: Spread=0.150"}}};
+    summary.filter_reasons = FilterReasons{{fixed("Spread zu groß"), 12}, {fixed("kein Bid"), 3}};
+    // A file keeps example lines and the hint as texts: they come back as Text messages.
+    summary.filter_details =
+        FilterDetails{{fixed("Spread zu groß"), {text_message("KO Strike 60.0 Exp 2025-02-21: Spread=0.150")}}};
     summary.market_data = "delayed-frozen";
     summary.underlying_prices = std::vector<UnderlyingPrice>{{"KO", 61.8, "Verzögert"}, {"T", 22.4, "Schlusskurs"}};
     summary.data_sources = std::map<std::string, int>{{"Schlusskurs", 4}, {"Verzögert", 8}};
-    summary.market_data_hint = "Keine Live-Kurse";
+    summary.market_data_hint = text_message("Keine Live-Kurse");
     s.scan_summary = summary;
     s.scan_report = "Ergebnis-Protokoll – IB Scan\n\n  - \"quoted\"\ttab\n";
     s.scanner = SessionScanner{"KO, T", 7, 60, 0.75, 1.05, 0.125, 50, 0.3, 12.5, 250.0, 0.15};

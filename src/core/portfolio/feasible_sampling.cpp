@@ -152,9 +152,7 @@ void FeasiblePortfolioSampling::_build_from_random_subset(std::vector<double>& x
     const long long n = static_cast<long long>(cost_.size());
     const long long low = settings_.min_contracts;
     const long long high = std::min<long long>(n, low + SUBSET_SIZE_SPAN);
-    if (high <= low)
-        throw SamplingError("Zufallsauswahl nicht möglich: " + std::to_string(n) + " verwendbare Optionen, aber min_contracts " +
-                            std::to_string(low) + " (es werden mehr Optionen als min_contracts benötigt)");
+    if (high <= low) throw SamplingError({MessageCode::OptSamplingImpossible, {{"count", n}, {"min_contracts", low}}});
     const auto chosen = choose_distinct(cost_.size(), draw(rng, low, high - 1), rng);
     double capital = 0.0;
     for (std::size_t j : chosen) {

@@ -14,13 +14,14 @@
 #include "core/model/models.h"
 #include "core/nsga2/nsga2.h"
 #include "core/portfolio/optimization_settings.h"
+#include "core/support/message.h"
 #include "core/support/random.h"
 
 namespace velmora {
 
 // The random-subset construction cannot draw when there are no more options than min_contracts.
-struct SamplingError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct SamplingError : MessageError {
+    using MessageError::MessageError;
 };
 
 class FeasiblePortfolioSampling {

@@ -7,7 +7,7 @@
 
 #include "core/portfolio/feasible_sampling.h"
 #include "core/nsga2/nsga2.h"
-#include "core/support/number_format.h"
+#include "core/support/message_text.h"
 #include "core/portfolio/pareto_fronts.h"
 #include "core/portfolio/portfolio_problem.h"
 #include "core/portfolio/solution_portfolios.h"
@@ -21,9 +21,7 @@ constexpr double CROSSOVER_ETA = 15.0;
 constexpr double MUTATION_PROBABILITY = 0.1;
 constexpr double MUTATION_ETA = 20.0;
 
-const char* const NO_POSITIONS_TEXT =
-    "Keine Optionen zum Optimieren vorhanden. (0 Positionen übergeben – ggf. alle durch Scanner-Filter ausgefiltert.)";
-const char* const RUN_FAILED_PREFIX = "NSGA-II Fehler: ";
+Message run_failed(const std::exception& e) { return {MessageCode::OptRunFailed, {{"description", message_of(e)}}}; }
 
 struct Cancelled {};
 
@@ -63,55 +61,58 @@ std::vector<PositionPtr> _usable_options(const Portfolio& available_options, con
     return usable;
 }
 
-std::vector<std::string> _impossible_settings(const std::vector<PositionPtr>& usable, const OptimizationSettings& s) {
+std::vector<Message> _impossible_settings(const std::vector<PositionPtr>& usable, const OptimizationSettings& s) {
     double total_cost = 0.0;
     std::set<std::string> tickers;
     for (const auto& p : usable) {
         total_cost += contract_cost(*p->option);
         tickers.insert(p->option->ticker);
     }
-    std::vector<std::string> problems;
+    std::vector<Message> problems;
     if (s.min_capital > s.margin)
-        problems.push_back("min_capital (" + format_short(s.min_capital) + ") > margin (" + format_short(s.margin) + ")");
+        problems.push_back(
+            {MessageCode::OptProblemMinCapitalAboveMargin, {{"min_capital", s.min_capital}, {"margin", s.margin}}});
     if (s.min_capital > total_cost)
-        problems.push_back("min_capital (" + format_short(s.min_capital) + ") > Gesamtkosten aller Optionen (" +
-                           format_fixed(total_cost, 0) + ")");
+        problems.push_back(
+            {MessageCode::OptProblemMinCapitalAboveTotal, {{"min_capital", s.min_capital}, {"total", total_cost}}});
     if (s.min_contracts > static_cast<long long>(usable.size()))
-        problems.push_back("min_contracts (" + std::to_string(s.min_contracts) + ") > verfügbare Optionen (" +
-                           std::to_string(usable.size()) + ")");
+        problems.push_back(
+            {MessageCode::OptProblemMinContracts, {{"min_contracts", s.min_contracts}, {"count", usable.size()}}});
     if (s.min_underlyings > static_cast<long long>(tickers.size()))
-        problems.push_back("min_underlyings (" + std::to_string(s.min_underlyings) + ") > verfügbare Ticker (" +
-                           std::to_string(tickers.size()) + ")");
+        problems.push_back({MessageCode::OptProblemMinUnderlyings,
+                            {{"min_underlyings", s.min_underlyings}, {"count", tickers.size()}}});
     return problems;
 }
 
-std::string _possible_problems_text(const std::vector<std::string>& problems) {
-    std::string text;
-    for (std::size_t i = 0; i < problems.size(); ++i) text += (i == 0 ? "Mögliche Probleme: " : ", ") + problems[i];
-    return text;
+Message _diagnose_empty_result(const std::vector<PositionPtr>& usable, const OptimizationSettings& s) {
+    std::vector<Message> problems = _impossible_settings(usable, s);
+    if (problems.empty()) return {MessageCode::OptNoSolutions};
+    return {MessageCode::OptNoSolutionsProblems, {{"problems", std::move(problems)}}};
 }
 
-std::string _diagnose_empty_result(const std::vector<PositionPtr>& usable, const OptimizationSettings& s) {
-    const std::string problems = _possible_problems_text(_impossible_settings(usable, s));
-    return problems.empty() ? "NSGA-II fand keine Lösungen." : "NSGA-II fand keine Lösungen. " + problems;
+bool is_no_options_error(const Message& error) {
+    return error.code == MessageCode::OptNoPositions || error.code == MessageCode::OptNoOptionsInDeltaRange;
 }
 
-std::string empty_result_problems(const Portfolio& available_options, const OptimizationSettings& settings) {
-    return _possible_problems_text(_impossible_settings(_usable_options(available_options, settings), settings));
+std::optional<Message> empty_result_problems(const Portfolio& available_options, const OptimizationSettings& settings) {
+    std::vector<Message> problems = _impossible_settings(_usable_options(available_options, settings), settings);
+    if (problems.empty()) return std::nullopt;
+    return Message{MessageCode::OptPossibleProblems, {{"problems", std::move(problems)}}};
 }
 
 std::string no_portfolios_text(const Portfolio& available_options, const OptimizationSettings& settings) {
-    const std::string problems = empty_result_problems(available_options, settings);
-    return problems.empty() ? NO_PORTFOLIOS_TEXT : std::string(NO_PORTFOLIOS_TEXT) + " " + problems;
+    const std::optional<Message> problems = empty_result_problems(available_options, settings);
+    return problems ? std::string(NO_PORTFOLIOS_TEXT) + " " + render_message(*problems) : NO_PORTFOLIOS_TEXT;
 }
 
 OptimizationResult optimize_portfolio(const Portfolio& available_options, const OptimizationSettings& settings,
                                       const std::atomic<bool>* cancel) {
-    if (available_options.positions.empty()) return {{}, NO_POSITIONS_TEXT};
+    if (available_options.positions.empty()) return {{}, Message{MessageCode::OptNoPositions}};
     const std::vector<PositionPtr> usable = _usable_options(available_options, settings);
     if (usable.empty())
-        return {{}, "Keine Optionen im Delta-Bereich [" + format_short(settings.delta_min) + ", " +
-                        format_short(settings.delta_max) + "]."};
+        return {{},
+                Message{MessageCode::OptNoOptionsInDeltaRange,
+                        {{"delta_min", settings.delta_min}, {"delta_max", settings.delta_max}}}};
 
     nsga2::Result run;
     try {
@@ -122,9 +123,9 @@ OptimizationResult optimize_portfolio(const Portfolio& available_options, const 
         stop_when_cancelled(nsga2_problem, cancel);
         run = nsga2::minimize(nsga2_problem, run_config(settings), std::move(initial));
     } catch (const Cancelled&) {
-        return {{}, OPTIMIZATION_CANCELLED_TEXT};
+        return {{}, OPTIMIZATION_CANCELLED};
     } catch (const std::exception& e) {
-        return {{}, RUN_FAILED_PREFIX + std::string(e.what())};
+        return {{}, run_failed(e)};
     }
     if (run.x.rows() == 0) return {{}, _diagnose_empty_result(usable, settings)};
 
@@ -135,7 +136,7 @@ OptimizationResult optimize_portfolio(const Portfolio& available_options, const 
         _compute_multiple_pareto_fronts(portfolios, MAX_PARETO_FRONTS);
         return {std::move(portfolios), std::nullopt};
     } catch (const std::exception& e) {
-        return {{}, RUN_FAILED_PREFIX + std::string(e.what())};
+        return {{}, run_failed(e)};
     }
 }
 

@@ -3,8 +3,8 @@
 // The one entry point of the portfolio optimizer: keeps the usable options, runs NSGA-II over the
 // portfolio problem from the feasible initial population, turns the solutions into portfolios,
 // removes duplicates and marks up to three Pareto fronts. It never throws: a failure comes back
-// as an empty list with a (German) error text, which the window and the command line show as is.
-// When the run found solutions but every one was dropped, the list is empty without a text.
+// as an empty list with an error message. When the run found solutions but every one was
+// dropped, the list is empty without a message.
 
 #include <atomic>
 #include <optional>
@@ -13,20 +13,21 @@
 
 #include "core/model/models.h"
 #include "core/portfolio/optimization_settings.h"
+#include "core/support/message.h"
 
 namespace velmora {
 
 struct OptimizationResult {
     std::vector<OptimizedPortfolioPtr> portfolios;
-    std::optional<std::string> error;
+    std::optional<Message> error;
 };
 
-inline constexpr const char* OPTIMIZATION_CANCELLED_TEXT = "Optimierung abgebrochen";
+inline const Message OPTIMIZATION_CANCELLED{MessageCode::OptCancelled};
 
 // Blocking; runs on the calling thread and shares nothing with other calls, so equal inputs give
 // equal portfolios on any thread, also while other runs go on. Once `cancel` (if given) turns
 // true, another thread's request, the run ends after the generation in progress with
-// OPTIMIZATION_CANCELLED_TEXT.
+// OPTIMIZATION_CANCELLED.
 OptimizationResult optimize_portfolio(const Portfolio& available_options, const OptimizationSettings& settings,
                                       const std::atomic<bool>* cancel = nullptr);
 
@@ -34,21 +35,23 @@ OptimizationResult optimize_portfolio(const Portfolio& available_options, const 
 // above 0 and a strike above 0, in input order.
 std::vector<PositionPtr> _usable_options(const Portfolio& available_options, const OptimizationSettings& settings);
 
-// The text for a run that found no solution, naming the settings that make one impossible.
-std::string _diagnose_empty_result(const std::vector<PositionPtr>& usable, const OptimizationSettings& settings);
+// The error of a run that found no solution, naming the settings that make one impossible.
+Message _diagnose_empty_result(const std::vector<PositionPtr>& usable, const OptimizationSettings& settings);
 
 // The settings that make any portfolio of the usable options impossible, one item each
 // ("min_contracts (3) > verfügbare Optionen (2)"), in a fixed order; empty when none does.
-std::vector<std::string> _impossible_settings(const std::vector<PositionPtr>& usable,
-                                              const OptimizationSettings& settings);
-// "Mögliche Probleme: " and the items joined by ", "; empty for no items.
-std::string _possible_problems_text(const std::vector<std::string>& problems);
+std::vector<Message> _impossible_settings(const std::vector<PositionPtr>& usable, const OptimizationSettings& settings);
+
+// The two errors by which the optimizer refuses its input: no positions at all, or none in the
+// delta range.
+bool is_no_options_error(const Message& error);
 
 inline constexpr const char* NO_PORTFOLIOS_TEXT = "No portfolios found.";
-// Why a run over these options that ended without an error left no portfolio: the settings that
-// make one impossible (_possible_problems_text), or empty when none can be named.
-std::string empty_result_problems(const Portfolio& available_options, const OptimizationSettings& settings);
-// NO_PORTFOLIOS_TEXT, followed by empty_result_problems where it names any.
+// Why a run over these options that ended without an error left no portfolio: "Mögliche
+// Probleme: " and the settings that make one impossible, or absent when none can be named.
+std::optional<Message> empty_result_problems(const Portfolio& available_options, const OptimizationSettings& settings);
+// The command line's text for such a run: NO_PORTFOLIOS_TEXT, followed by the German text of
+// empty_result_problems where it names any.
 std::string no_portfolios_text(const Portfolio& available_options, const OptimizationSettings& settings);
 
 }  // namespace velmora

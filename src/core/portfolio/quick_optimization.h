@@ -16,6 +16,7 @@
 #include "core/model/models.h"
 #include "core/portfolio/optimization_settings.h"
 #include "core/support/amount_text.h"
+#include "core/support/message.h"
 #include "core/portfolio/topsis.h"
 
 namespace velmora {
@@ -69,13 +70,13 @@ std::vector<QuickPlace> score_front_one(const std::vector<OptimizedPortfolioPtr>
 struct QuickOptimizationResult {
     std::vector<OptimizedPortfolioPtr> portfolios;   // empty on failure, or without error when every solution was dropped
     std::optional<OptimizationSettings> settings;    // absent on failure
-    std::optional<std::string> error;                // the optimizer's text, absent on success
+    std::optional<Message> error;                    // the optimizer's, absent on success
     std::optional<Recommendation> recommendation;    // among front 1; absent without a front 1
     std::vector<QuickPlace> best;                    // at most QUICK_PLACES, best first
 };
 
 // Never throws; `weights` as the user set them (normalized here on copies). A `cancel` turned
-// true by another thread ends the run with OPTIMIZATION_CANCELLED_TEXT (optimize_portfolio).
+// true by another thread ends the run with OPTIMIZATION_CANCELLED (optimize_portfolio).
 QuickOptimizationResult run_quick_optimization(const Portfolio& options, double capital, const TopsisWeights& weights,
                                                const std::atomic<bool>* cancel = nullptr);
 

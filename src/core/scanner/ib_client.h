@@ -9,19 +9,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/scanner/tws/contract.h"
 #include "core/scanner/tws/messages.h"
 #include "core/scanner/tws/quote.h"
+#include "core/support/message.h"
 
 namespace velmora {
 
 // A request failed (TWS refused it, or no answer came in time). The connection is still usable.
-struct IbError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct IbError : MessageError {
+    using MessageError::MessageError;
+    // A failure described by a text from outside, such as a test's scripted client.
+    explicit IbError(const std::string& text) : MessageError(text_message(text)) {}
 };
 
 // The connection failed or is gone (closed by TWS, connectivity to IB lost, broken data).
@@ -55,11 +57,11 @@ struct QuoteStream {
 
 // The answer to one contract-details request. `done` once TWS ended it (CONTRACT_DATA_END, or
 // "no security definition", which leaves `contracts` empty), or once it failed: refused
-// otherwise or unanswered within the client's time limit, with the German text in `failure`.
+// otherwise or unanswered within the client's time limit, with the reason in `failure`.
 struct ContractAnswer {
     bool done = false;
     std::vector<tws::Contract> contracts;  // completed, with the exchange that was asked for
-    std::optional<std::string> failure;
+    std::optional<Message> failure;
 };
 
 // The answer to one option-chain request: one chain per exchange and trading class, in the
@@ -67,7 +69,7 @@ struct ContractAnswer {
 struct ChainAnswer {
     bool done = false;
     std::vector<tws::OptionChain> chains;
-    std::optional<std::string> failure;
+    std::optional<Message> failure;
 };
 
 class IbClient {
@@ -116,15 +118,15 @@ public:
     // Closes the connection; never throws.
     virtual void disconnect() noexcept = 0;
 
-    // Receives one German line for each event the user should hear about although the scan goes
-    // on (a connectivity blip ridden out, fewer market-data lines than planned). Called on the
+    // Receives one message for each event the user should hear about although the scan goes on
+    // (a connectivity blip ridden out, fewer market-data lines than planned). Called on the
     // scanning thread, during any call of the client.
-    using NoticeHandler = std::function<void(const std::string&)>;
+    using NoticeHandler = std::function<void(const Message&)>;
     virtual void set_notice_handler(NoticeHandler handler) { notice_handler_ = std::move(handler); }
 
 protected:
-    void notice(const std::string& text) const {
-        if (notice_handler_) notice_handler_(text);
+    void notice(const Message& message) const {
+        if (notice_handler_) notice_handler_(message);
     }
 
 private:

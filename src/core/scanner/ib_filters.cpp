@@ -7,9 +7,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int VALUE_DECIMALS = 3;
-constexpr int RETURN_DECIMALS = 4;
-
 bool absent_or_zero(const std::optional<double>& v) { return !v || *v == 0.0; }
 
 }  // namespace
@@ -19,7 +16,7 @@ std::string _opt_label(const Option& o) {
            format_date(o.expiry);
 }
 
-void _add_detail(FilterDetails& details, const std::string& reason, std::string line) {
+void _add_detail(FilterDetails& details, const Message& reason, Message line) {
     auto& lines = details[reason];
     if (static_cast<int>(lines.size()) < max_details_per_reason) lines.push_back(std::move(line));
 }
@@ -44,7 +41,7 @@ bool reaches_open_interest_test(Option option, const FilterThresholds& t) {
 
 FilterOutcome apply_filters(const std::vector<OptionPtr>& options, const FilterThresholds& t) {
     FilterOutcome out;
-    const auto drop = [&](const std::string& reason, std::string line) {
+    const auto drop = [&](const Message& reason, Message line) {
         ++out.reasons[reason];
         _add_detail(out.details, reason, std::move(line));
     };
@@ -58,38 +55,38 @@ FilterOutcome apply_filters(const std::vector<OptionPtr>& options, const FilterT
         const std::string label = _opt_label(o);
         switch (*failed) {
             case FilterTest::NoBid:
-                drop(REASON_NO_BID, label);
+                drop(REASON_NO_BID, {MessageCode::DetailLabel, {{"label", label}}});
                 break;
-            case FilterTest::BelowMinPremium: {
-                const double bid_or_premium = o.bid ? *o.bid : o.premium;
-                drop(REASON_BELOW_MIN_PREMIUM, label + ": Bid=" + format_fixed(bid_or_premium, VALUE_DECIMALS) +
-                                                   ", Vorgabe min_premium=" + format_short(t.min_premium));
+            case FilterTest::BelowMinPremium:
+                drop(REASON_BELOW_MIN_PREMIUM,
+                     {MessageCode::DetailBelowMinPremium,
+                      {{"label", label}, {"bid", o.bid ? *o.bid : o.premium}, {"min_premium", t.min_premium}}});
                 break;
-            }
             case FilterTest::NoSpread:
-                drop(REASON_NO_SPREAD, label + ": Bid/Ask nicht beide verfügbar – kann nicht gegen Max-Spread prüfen");
+                drop(REASON_NO_SPREAD, {MessageCode::DetailNoSpread, {{"label", label}}});
                 break;
             case FilterTest::SpreadTooWide:
-                drop(REASON_SPREAD_TOO_WIDE, label + ": Spread=" + format_fixed(*o.ask - *o.bid, VALUE_DECIMALS) +
-                                                 ", Vorgabe max=" + format_short(t.max_bid_ask_spread));
+                drop(REASON_SPREAD_TOO_WIDE, {MessageCode::DetailSpreadTooWide,
+                                              {{"label", label}, {"spread", *o.ask - *o.bid}, {"max", t.max_bid_ask_spread}}});
                 break;
             case FilterTest::ReturnTooLow: {
-                const std::string ret =
-                    o.annualized_return ? format_fixed(*o.annualized_return, RETURN_DECIMALS) : std::string("None");
+                const MessageArg ret = o.annualized_return ? MessageArg(*o.annualized_return) : MessageArg("None");
                 drop(REASON_RETURN_TOO_LOW,
-                     label + ": annualized_return=" + ret + ", Vorgabe min=" + format_short(t.min_return));
+                     {MessageCode::DetailReturnTooLow, {{"label", label}, {"return", ret}, {"min", t.min_return}}});
                 break;
             }
             case FilterTest::NoDelta:
-                drop(REASON_NO_DELTA, label);
+                drop(REASON_NO_DELTA, {MessageCode::DetailLabel, {{"label", label}}});
                 break;
             case FilterTest::OpenInterestTooLow:
-                drop(REASON_OPEN_INTEREST_TOO_LOW, label + ": OI=" + std::to_string(o.open_interest.value_or(0)) +
-                                                       ", Vorgabe min=" + std::to_string(t.min_open_interest));
+                drop(REASON_OPEN_INTEREST_TOO_LOW,
+                     {MessageCode::DetailOpenInterestTooLow,
+                      {{"label", label}, {"oi", o.open_interest.value_or(0)}, {"min", t.min_open_interest}}});
                 break;
             case FilterTest::StrikeOutOfRange:
-                drop(REASON_STRIKE_OUT_OF_RANGE, label + ": strike=" + format_short(o.strike) + ", Vorgabe [" +
-                                                     format_short(t.min_strike) + ", " + format_short(t.max_strike) + "]");
+                drop(REASON_STRIKE_OUT_OF_RANGE,
+                     {MessageCode::DetailStrikeOutOfRange,
+                      {{"label", label}, {"strike", o.strike}, {"min", t.min_strike}, {"max", t.max_strike}}});
                 break;
         }
     }

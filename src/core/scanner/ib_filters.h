@@ -12,14 +12,14 @@
 
 namespace velmora {
 
-inline constexpr const char* REASON_NO_BID = "kein Bid";
-inline constexpr const char* REASON_BELOW_MIN_PREMIUM = "Bid < min. Prämie";
-inline constexpr const char* REASON_NO_SPREAD = "kein Bid/Ask-Spread";
-inline constexpr const char* REASON_SPREAD_TOO_WIDE = "Spread zu groß";
-inline constexpr const char* REASON_RETURN_TOO_LOW = "Return zu niedrig";
-inline constexpr const char* REASON_NO_DELTA = "kein Delta";
-inline constexpr const char* REASON_OPEN_INTEREST_TOO_LOW = "Open Interest zu niedrig";
-inline constexpr const char* REASON_STRIKE_OUT_OF_RANGE = "Strike außerhalb Bereich";
+inline const Message REASON_NO_BID{MessageCode::FilterNoBid};
+inline const Message REASON_BELOW_MIN_PREMIUM{MessageCode::FilterBelowMinPremium};
+inline const Message REASON_NO_SPREAD{MessageCode::FilterNoSpread};
+inline const Message REASON_SPREAD_TOO_WIDE{MessageCode::FilterSpreadTooWide};
+inline const Message REASON_RETURN_TOO_LOW{MessageCode::FilterReturnTooLow};
+inline const Message REASON_NO_DELTA{MessageCode::FilterNoDelta};
+inline const Message REASON_OPEN_INTEREST_TOO_LOW{MessageCode::FilterOpenInterestTooLow};
+inline const Message REASON_STRIKE_OUT_OF_RANGE{MessageCode::FilterStrikeOutOfRange};
 
 inline constexpr int max_details_per_reason = 20;
 
@@ -41,7 +41,7 @@ struct FilterOutcome {
 // "KO Strike 45.0 Exp 2025-01-17"
 std::string _opt_label(const Option& option);
 // Appends a detail line while the reason holds fewer than max_details_per_reason.
-void _add_detail(FilterDetails& details, const std::string& reason, std::string line);
+void _add_detail(FilterDetails& details, const Message& reason, Message line);
 
 // The tests of the chain, in their order.
 enum class FilterTest {

@@ -3,59 +3,83 @@
 
 #include <cmath>
 
-#include "core/support/number_format.h"
+#include "core/model/option_checks.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr int DAYS_PER_YEAR_WHOLE = 366;
+using F = OptionField;
 
-std::string value_text(double v) {
-    std::string s = std::isfinite(v) ? format_short(v) : (std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"));
-    if (s.size() > MAX_VALUE_TEXT) s.resize(MAX_VALUE_TEXT);
-    return s;
+// Every figure check_option can fault is one the option can do without, but these make the
+// contract itself: a fault there is no figure to drop.
+bool names_the_contract(F field) {
+    return field == F::ticker || field == F::option_type || field == F::strike || field == F::expiry || field == F::dte;
 }
 
-bool finite_within(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }
+void drop(Option& o, F field) {
+    switch (field) {
+        case F::premium: o.premium = 0.0; break;
+        case F::delta: o.delta.reset(); break;
+        case F::gamma: o.gamma.reset(); break;
+        case F::theta: o.theta.reset(); break;
+        case F::vega: o.vega.reset(); break;
+        case F::spot_price: o.spot_price.reset(); break;
+        case F::annualized_return: o.annualized_return.reset(); break;
+        case F::bid: o.bid.reset(); break;
+        case F::ask: o.ask.reset(); break;
+        case F::implied_volatility: o.implied_volatility.reset(); break;
+        case F::open_interest: o.open_interest.reset(); break;
+        default: break;
+    }
+}
+
+Message problem(const OptionFault& f) {
+    const std::string field = option_field_name(f.field);
+    switch (f.rule) {
+        case OptionRule::above_ask:
+            return {MessageCode::ImplausibleBidAboveAsk, {{"bid", f.value}, {"ask", f.low}}};
+        case OptionRule::below_strike:
+            return {MessageCode::ImplausibleNotBelowStrike, {{"field", field}, {"value", f.value}, {"strike", f.low}}};
+        case OptionRule::range:
+            return {MessageCode::ImplausibleOutside, {{"field", field}, {"value", f.value}, {"range", "[" + f.low + ", " + f.high + "]"}}};
+        case OptionRule::above_low:
+            return {MessageCode::ImplausibleOutside, {{"field", field}, {"value", f.value}, {"range", "(" + f.low + ", " + f.high + "]"}}};
+        default:
+            return {MessageCode::ImplausibleValue, {{"field", field}, {"value", f.value}}};
+    }
+}
 
 }  // namespace
 
 bool is_requested_put(const tws::Contract& c, const std::string& symbol, const std::string& expiry, Date today) {
-    if (c.symbol != symbol || c.right != tws::RIGHT_PUT || c.last_trade_date_or_contract_month != expiry) return false;
-    if (!(std::isfinite(c.strike) && c.strike > 0.0 && c.strike < MAX_PLAUSIBLE_PRICE)) return false;
-    const auto date = parse_date(c.last_trade_date_or_contract_month);
+    if (c.right != tws::RIGHT_PUT || c.last_trade_date_or_contract_month != expiry) return false;
+    const std::optional<Date> date = parse_date(expiry);
     if (!date) return false;
-    const int days = days_between(today, *date);
-    return days > 0 && days <= MAX_EXPIRY_YEARS * DAYS_PER_YEAR_WHOLE;
+    Option o;
+    o.ticker = c.symbol;
+    o.option_type = "put";
+    o.strike = c.strike;
+    o.expiry = *date;
+    return !check_option(o, OptionExpectation{symbol, "put", today});
 }
 
-bool plausible_spot(double price) { return std::isfinite(price) && price > 0.0 && price < MAX_PLAUSIBLE_PRICE; }
+bool plausible_spot(double price) { return std::isfinite(price) && price > 0.0 && price <= MAX_SHARE_PRICE; }
 
-std::vector<std::string> gate_option_values(Option& o) {
-    std::vector<std::string> problems;
-    const auto drop = [&](std::optional<double>& field, const char* name, const std::string& rule) {
-        problems.push_back(std::string(name) + "=" + value_text(*field) + " " + rule);
-        field.reset();
-    };
-    const double K = o.strike;
-    if (o.bid && o.ask && *o.bid > *o.ask) {
-        problems.push_back("Bid=" + value_text(*o.bid) + " über Ask=" + value_text(*o.ask));
-        o.bid.reset();
-        o.ask.reset();
+std::vector<Message> gate_option_values(Option& o, Date today) {
+    std::vector<Message> problems;
+    const OptionExpectation expected{o.ticker, "put", today};
+    // One figure at a time: each fault names the first figure that breaks a rule.
+    while (const std::optional<OptionFault> fault = check_option(o, expected)) {
+        problems.push_back(problem(*fault));
+        if (names_the_contract(fault->field)) break;
+        drop(o, fault->field);
     }
-    if (o.bid && !(*o.bid < K)) drop(o.bid, "Bid", "nicht unter dem Strike " + value_text(K));
-    if (o.ask && !(*o.ask < K)) drop(o.ask, "Ask", "nicht unter dem Strike " + value_text(K));
-    // The premium follows the prices that are left.
-    o.premium = o.bid ? *o.bid : (o.ask ? *o.ask : 0.0);
-    if (o.delta && !finite_within(*o.delta, -1.0, 0.0)) drop(o.delta, "delta", "außerhalb [-1, 0]");
-    if (o.gamma && !finite_within(*o.gamma, -MAX_GAMMA, MAX_GAMMA)) drop(o.gamma, "gamma", "unplausibel");
-    if (o.vega && !finite_within(*o.vega, -K, K)) drop(o.vega, "vega", "unplausibel");
-    if (o.theta && !finite_within(*o.theta, -K, K)) drop(o.theta, "theta", "unplausibel");
-    if (o.implied_volatility && !(finite_within(*o.implied_volatility, 0.0, MAX_IMPLIED_VOLATILITY) &&
-                                  *o.implied_volatility > 0.0))
-        drop(o.implied_volatility, "IV", "außerhalb (0, 10]");
-    if (!problems.empty()) o.annualized_return.reset();
+    if (!problems.empty()) {
+        // The premium follows the prices that are left; the return went with them.
+        o.premium = o.bid ? *o.bid : (o.ask ? *o.ask : 0.0);
+        o.annualized_return.reset();
+    }
     return problems;
 }
 

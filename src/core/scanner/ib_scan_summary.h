@@ -10,13 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "core/support/message.h"
+#include "core/support/message_text.h"
+
 namespace velmora {
 
-// Maps keyed by reason text iterate in byte order, which is the order the summary and the log
-// use ("Bid < min. Prämie" before "kein Bid").
-using FilterReasons = std::map<std::string, int>;
-using FilterDetails = std::map<std::string, std::vector<std::string>>;
-using SkippedTicker = std::pair<std::string, std::string>;  // ticker, reason
+// Reasons are messages (MessageCode::Filter..., Skip...). The maps iterate in the byte order of
+// the reasons' German texts, which is the order the summary, the log and the report use
+// ("Bid < min. Prämie" before "kein Bid").
+using FilterReasons = std::map<Message, int, FixedTextOrder>;
+using FilterDetails = std::map<Message, std::vector<Message>, FixedTextOrder>;
+using SkippedTicker = std::pair<std::string, Message>;  // ticker, reason
 
 // The price a scan used for an underlying and the kind of data it was ("Live", "Verzögert",
 // "Schlusskurs").
@@ -48,9 +52,9 @@ struct ScanSummary {
     std::optional<std::string> market_data;
     std::optional<std::vector<UnderlyingPrice>> underlying_prices;
     std::optional<std::map<std::string, int>> data_sources;
-    // Why no option came with a price, and what to change (a fixed German text); absent when
-    // options were quoted or nothing more can be asked for.
-    std::optional<std::string> market_data_hint;
+    // Why no option came with a price, and what to change; absent when options were quoted or
+    // nothing more can be asked for.
+    std::optional<Message> market_data_hint;
     // Where the scan's time went, in seconds from the first request of a step to the last answer
     // ("connect", "stocks", "chains", "qualification", "quotes", "open_interest", "total"); the
     // steps of different tickers overlap.
@@ -63,17 +67,20 @@ struct ScanSummary {
 inline constexpr const char* SCAN_LOG_PREFIX = "[IB-Scan]";
 
 // "12 Kontrakte ohne Kursdaten innerhalb von 30 s": the contracts whose snapshot did not end in time.
-std::string without_quotes_text(int n);
-
-// "3 Kontrakte von TWS verworfen, die nicht den angefragten entsprachen"; absent without any.
-std::optional<std::string> rejected_contracts_text(const ScanSummary& summary);
+Message without_quotes_message(int n);
 
 // "P10, P11, P12: 232 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen";
 // absent when the cap dropped nothing. The limit is the number of contracts that got quotes.
-std::optional<std::string> beyond_cap_text(const ScanSummary& summary);
+std::optional<Message> beyond_cap_message(const ScanSummary& summary);
 
-// The log after the filter chain: counts, the reasons with their counts, and the example lines
-// of every reason with "... und N weitere" for drops beyond the examples.
+// "3 Kontrakte von TWS verworfen, die nicht den angefragten entsprachen (...)"; absent without any.
+std::optional<Message> rejected_contracts_message(const ScanSummary& summary);
+
+// The log after the filter chain (in German): counts, the reasons with their counts, and the
+// example lines of every reason with "... und N weitere" for drops beyond the examples.
 void write_filter_log(std::ostream& log, const ScanSummary& summary);
+
+// One "[IB-Scan]" line.
+void write_log_line(std::ostream& log, const Message& message);
 
 }  // namespace velmora

@@ -40,9 +40,6 @@ constexpr int MESSAGES_PER_TICKER = 10;
 // Messages of one contract's market data: its snapshot, its open-interest stream and the cancel.
 constexpr int MESSAGES_PER_CONTRACT = 3;
 
-constexpr const char* NO_OPTIONS_ERROR = "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.";
-constexpr const char* NO_LIVE_QUOTES_HINT = "Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement";
-constexpr const char* MARKET_DATA_SETTING_HINT = "siehe Einstellungen › TWS-Verbindung › Marktdaten";
 
 int random_client_id() {
     // Deliberately different for every scan, so that a stale session's id does not block the next.
@@ -80,7 +77,7 @@ public:
     std::vector<UnderlyingPrice> underlying_prices;
     double connect_seconds = 0.0;
 
-    void report(const std::string& text, int percent) {
+    void report(const Message& text, int percent) {
         last_text_ = text;
         last_percent_ = percent;
         if (progress_) progress_(text, percent);
@@ -89,9 +86,9 @@ public:
 
     // What the client says while the scan goes on: in the log, and in the progress at the
     // percentage of the step it happened in.
-    void client_notice(const std::string& text) {
-        log_ << SCAN_LOG_PREFIX << " " << text << "\n";
-        report(text, last_percent_);
+    void client_notice(const Message& notice) {
+        write_log_line(log_, notice);
+        report(notice, last_percent_);
     }
 
     // Works through the tickers and the market data of their contracts.
@@ -113,7 +110,7 @@ public:
     void request_market_data_type() {
         if (live_only()) return;
         client_.req_market_data_type(tws_market_data_type(p_.market_data));
-        log_ << SCAN_LOG_PREFIX << " Marktdaten: " << market_data_setting_report_text(p_.market_data) << "\n";
+        write_log_line(log_, {MessageCode::MarketDataLine, {{"setting", market_data_setting_report(p_.market_data)}}});
     }
 
     // Steps after the market data: estimates, filters, summary. Returns the passing options.
@@ -130,10 +127,8 @@ public:
                 continue;
             }
             ++implausible_reasons[REASON_IMPLAUSIBLE];
-            std::string line = _opt_label(*options_[i]) + ":";
-            for (const std::string& problem : it->second) line += " " + problem + ";";
-            line.pop_back();
-            _add_detail(implausible_details, REASON_IMPLAUSIBLE, std::move(line));
+            _add_detail(implausible_details, REASON_IMPLAUSIBLE,
+                        {MessageCode::DetailImplausible, {{"label", _opt_label(*options_[i])}, {"problems", it->second}}});
         }
         FilterOutcome outcome = apply_filters(sound, thresholds_);
         outcome.reasons.insert(implausible_reasons.begin(), implausible_reasons.end());
@@ -188,8 +183,7 @@ private:
         const int n = static_cast<int>(tickers_.size());
         const int p = static_cast<int>(i) + 1;
         ticker_percent_ = TICKER_PERCENT_BASE + (p - 1) * TICKER_PERCENT_SPAN / n;
-        report("Lade Daten für " + tickers_[i].symbol() + " (" + std::to_string(p) + "/" + std::to_string(n) + ")...",
-               ticker_percent_);
+        report({MessageCode::ScanLoadingTicker, {{"symbol", tickers_[i].symbol()}, {"p", p}, {"n", n}}}, ticker_percent_);
     }
 
     void look_at_answers() {
@@ -207,7 +201,7 @@ private:
         if (qualified_reported_ && n_qualified_ > 0 && !quotes_reported_ && snapshots_done_ == options_.size()) all_quoted();
         if (quotes_reported_ && !open_interest_reported_ && open_interest_done_ == options_.size()) {
             open_interest_reported_ = true;
-            report("Verarbeite Marktdaten...", 75);
+            report({MessageCode::ScanProcessingMarketData}, 75);
         }
         if (quoted_reported_ != snapshots_done_ && client_.now() >= detail_at_ + DETAIL_INTERVAL_SECONDS)
             report_detail();
@@ -253,23 +247,23 @@ private:
     void all_qualified() {
         qualified_reported_ = true;
         if (n_qualified_ == 0) return;
-        log_ << SCAN_LOG_PREFIX << " " << n_qualified_ << " Kontrakte qualifiziert, lade Marktdaten...\n";
-        report(std::to_string(n_qualified_) + " Optionen gefunden, lade Marktdaten...", 60);
+        write_log_line(log_, {MessageCode::LogContractsQualified, {{"count", n_qualified_}}});
+        report({MessageCode::ScanOptionsFound, {{"count", n_qualified_}}}, 60);
     }
 
     void all_quoted() {
         quotes_reported_ = true;
-        log_ << SCAN_LOG_PREFIX << " Marktdaten für " << quotes_.size() << " Kontrakte empfangen\n";
+        write_log_line(log_, {MessageCode::LogQuotesReceived, {{"count", quotes_.size()}}});
         // Said apart, so that a scan that ends with options dropped for "kein Bid" tells why.
         if (without_quotes_ > 0) {
-            log_ << SCAN_LOG_PREFIX << " " << without_quotes_text(without_quotes_) << "\n";
-            report(without_quotes_text(without_quotes_), 75);
+            write_log_line(log_, without_quotes_message(without_quotes_));
+            report(without_quotes_message(without_quotes_), 75);
         }
-        report("Verarbeite Marktdaten...", 75);
+        report({MessageCode::ScanProcessingMarketData}, 75);
         for (const QuotePtr& q : quotes_) count_refusal(*q);
         none_quoted_ =
             std::none_of(options_.begin(), options_.end(), [](const OptionPtr& o) { return o->bid.has_value(); });
-        report("Lade Open Interest...", 72);
+        report({MessageCode::ScanLoadingOpenInterest}, 72);
     }
 
     // Values the option from its quote. Its open interest is asked for only when the option gets
@@ -277,7 +271,7 @@ private:
     void snapshot_done(std::size_t index, QuotePtr quote) {
         if (quote->timed_out) ++without_quotes_;
         value_option(*options_[index], *quote);
-        if (auto problems = gate_option_values(*options_[index]); !problems.empty())
+        if (auto problems = gate_option_values(*options_[index], today_); !problems.empty())
             implausible_[index] = std::move(problems);
         quotes_[index] = std::move(quote);
         ++snapshots_done_;
@@ -415,15 +409,15 @@ private:
     // everything TWS can give.
     void set_hint(ScanSummary& summary) {
         if (p_.market_data == MarketDataSetting::DelayedFrozen) return;
-        std::string detail;
+        std::vector<Message> refusals;
         for (const auto& [code, n] : refusals_)
-            detail += (detail.empty() ? "" : ", ") + std::string("TWS-Fehler ") + std::to_string(code) + " bei " +
-                      std::to_string(n) + (n == 1 ? " Anfrage" : " Anfragen");
-        std::string hint = NO_LIVE_QUOTES_HINT;
-        if (!detail.empty()) hint += " (" + detail + ")";
-        hint += std::string(" – ") + MARKET_DATA_SETTING_HINT;
-        log_ << SCAN_LOG_PREFIX << " " << hint << "\n";
-        summary.market_data_hint = std::move(hint);
+            refusals.push_back(n == 1 ? Message{MessageCode::RefusalCountOne, {{"code", code}}}
+                                      : Message{MessageCode::RefusalCount, {{"code", code}, {"count", n}}});
+        const Message hint =
+            refusals.empty() ? Message{MessageCode::ScanNoLiveQuotesHint}
+                             : Message{MessageCode::ScanNoLiveQuotesHintRefusals, {{"refusals", std::move(refusals)}}};
+        write_log_line(log_, hint);
+        summary.market_data_hint = hint;
     }
 
     std::map<std::string, double> phase_seconds() const {
@@ -442,7 +436,7 @@ private:
     std::ostream& log_;
     const ProgressCallback& progress_;
     const ScanProgressCallback& detail_;
-    std::string last_text_;
+    Message last_text_;
     int last_percent_ = 0;
     int ticker_percent_ = TICKER_PERCENT_BASE;
 
@@ -468,7 +462,7 @@ private:
     double detail_at_ = 0.0;
 
     std::map<int, int> refusals_;  // subscription errors by code, over stock and option quotes
-    std::map<std::size_t, std::vector<std::string>> implausible_;  // by contract: the values taken out
+    std::map<std::size_t, std::vector<Message>> implausible_;  // by contract: the values taken out
     int rejected_ = 0;
     double started_at_ = 0.0;
     Span stocks_, chains_, qualification_, quotes_span_, open_interest_span_;
@@ -480,8 +474,9 @@ OptionPtr _ib_contract_to_option(const tws::Contract& c, double spot, Date today
     const std::optional<Date> expiry =
         c.last_trade_date_or_contract_month.size() == 8 ? parse_date(c.last_trade_date_or_contract_month) : std::nullopt;
     if (!expiry)
-        throw std::runtime_error("Ungültiges Verfallsdatum '" + c.last_trade_date_or_contract_month + "' für " +
-                                 c.symbol + " Strike " + format_short(c.strike));
+        throw MessageError(
+            {MessageCode::ScanInvalidContractExpiry,
+             {{"text", c.last_trade_date_or_contract_month}, {"symbol", c.symbol}, {"strike", c.strike}}});
     OptionPtr o = make_option(c.symbol, c.strike, *expiry, "put", 0.0);
     o->spot_price = spot;
     o->dte = days_between(today, *expiry);
@@ -501,7 +496,7 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
     ScanSummary& summary = result_summary ? *result_summary : local;
     ScanResult result{std::make_shared<Portfolio>(), std::nullopt};
     ScanRun run(p, client, today, log, progress_callback, detail);
-    client.set_notice_handler([&run](const std::string& text) { run.client_notice(text); });
+    client.set_notice_handler([&run](const Message& notice) { run.client_notice(notice); });
     // The handler refers to this call's state; the client may outlive the call.
     struct ForgetHandler {
         IbClient& client;
@@ -511,28 +506,28 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
     const auto connect_start = std::chrono::steady_clock::now();
     try {
         const int client_id = p.client_id ? *p.client_id : random_client_id();
-        run.report("Verbinde zu Interactive Brokers...", 5);
+        run.report({MessageCode::ScanConnecting}, 5);
         client.connect(p.host, p.port, client_id);
     } catch (...) {
-        std::string description = "Unerwarteter Fehler";
+        Message description{MessageCode::UnexpectedError};
         try {
             throw;
         } catch (const std::exception& e) {
-            description = e.what();
+            description = message_of(e);
         } catch (...) {
         }
         summary.loaded = std::vector<std::string>{};
         std::vector<SkippedTicker> skipped;
         for (const auto& t : p.tickers) skipped.emplace_back(t, SKIP_CONNECTION_FAILED);
         summary.skipped = std::move(skipped);
-        result.error = "Verbindung zu TWS/IB Gateway fehlgeschlagen (" + p.host + ":" + std::to_string(p.port) +
-                       "): " + description;
+        result.error = Message{MessageCode::ScanConnectFailed,
+                               {{"host", p.host}, {"port", p.port}, {"description", std::move(description)}}};
         return result;
     }
     run.connect_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - connect_start).count();
 
     try {
-        run.report("Verbindung hergestellt", 10);
+        run.report({MessageCode::ScanConnected}, 10);
         run.request_market_data_type();
         run.run();
 
@@ -544,10 +539,10 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
             summary.n_with_market_data = 0;
             summary.n_after_filter = 0;
             summary.filter_reasons = FilterReasons{};
-            log << SCAN_LOG_PREFIX << " Qualifiziert: 0 (keine Kontrakte von IB bestätigt)\n";
+            write_log_line(log, {MessageCode::LogNothingQualified});
             run.fill_market_data(summary);
             run.hint_if_no_underlying_priced(summary);
-            result.error = NO_OPTIONS_ERROR;
+            result.error = Message{MessageCode::ScanNoOptionsFound};
             return result;
         }
 
@@ -558,15 +553,18 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
         summary.loaded = std::vector<std::string>(tickers.begin(), tickers.end());
         summary.skipped = run.skipped;
         run.fill_market_data(summary);
-        std::string done = std::to_string(passed.size()) + " Optionen geladen";
-        if (summary.n_without_quotes.value_or(0) > 0) done += " – " + without_quotes_text(*summary.n_without_quotes);
+        const Message done =
+            summary.n_without_quotes.value_or(0) > 0
+                ? Message{MessageCode::ScanOptionsLoadedUnquoted,
+                          {{"count", passed.size()}, {"unquoted", without_quotes_message(*summary.n_without_quotes)}}}
+                : Message{MessageCode::ScanOptionsLoaded, {{"count", passed.size()}}};
         run.report(done, 90);
         client.disconnect();
         return result;
     } catch (const std::exception& e) {
-        result.error = e.what();
+        result.error = message_of(e);
     } catch (...) {
-        result.error = "Unerwarteter Fehler während des Scans";
+        result.error = Message{MessageCode::ScanUnexpectedError};
     }
     client.disconnect();
     summary.loaded = run.loaded;

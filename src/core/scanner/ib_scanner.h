@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The live option scan: loads the put options of a list of stock tickers from a running TWS
-// or IB Gateway, values and filters them, and returns the passing ones with an error text
+// or IB Gateway, values and filters them, and returns the passing ones with an error message
 // that is absent on success. One blocking call that connects, works through the tickers and
 // disconnects before it returns; callers run it on a background thread. It never throws:
-// every failure comes back as an empty portfolio and an error text.
+// every failure comes back as an empty portfolio and an error message.
 
 #include <functional>
 #include <iosfwd>
@@ -17,6 +17,7 @@
 #include "core/scanner/ib_scan_summary.h"
 #include "core/model/models.h"
 #include "core/support/market_data_setting.h"
+#include "core/support/message.h"
 
 namespace velmora {
 
@@ -64,14 +65,14 @@ struct ScanParameters {
     MarketDataSetting market_data = MarketDataSetting::Live;
 };
 
-// Called on the scanning thread with a fixed German text and a percentage.
-using ProgressCallback = std::function<void(const std::string& text, int percent)>;
+// Called on the scanning thread with what the scan is doing and a percentage.
+using ProgressCallback = std::function<void(const Message& message, int percent)>;
 
 // A progress report with what the progress dialog shows beside the text: how many contracts
 // have their quotes so far out of those that will get quotes (known once every ticker is
 // qualified; until then the count so far), and an estimate of the seconds left.
 struct ScanProgress {
-    std::string text;
+    Message text;
     int percent = 0;
     int contracts_quoted = 0;
     int contracts_to_quote = 0;
@@ -81,7 +82,7 @@ using ScanProgressCallback = std::function<void(const ScanProgress&)>;
 
 struct ScanResult {
     PortfolioPtr portfolio;  // never null; empty on failure
-    std::optional<std::string> error;
+    std::optional<Message> error;
 };
 
 // The product's scan: the real TWS client in real seconds, today's local date, and the
@@ -95,8 +96,8 @@ ScanResult scan_ib(const ScanParameters& params, IbClient& client, Date today, s
                    const ProgressCallback& progress_callback = {}, ScanSummary* result_summary = nullptr,
                    const ScanProgressCallback& detail = {});
 
-// The option record of a freshly qualified put (no quote data yet). Throws std::runtime_error
-// when the contract's expiry is not an eight-digit date.
+// The option record of a freshly qualified put (no quote data yet). Throws MessageError when
+// the contract's expiry is not an eight-digit date.
 OptionPtr _ib_contract_to_option(const tws::Contract& contract, double spot, Date today);
 
 }  // namespace velmora

@@ -102,7 +102,7 @@ void TickerScan::advance(IbClient& client) {
     if (stage_ == Stage::Stock && answered(stock_answer_)) {
         // Refused, unknown or ambiguous: not tradable under this symbol.
         if (stock_answer_->failure || stock_answer_->contracts.size() != 1) {
-            skip_as(SKIP_NOT_FOUND, "Ticker " + symbol_ + " nicht gefunden oder nicht handelbar – überspringe");
+            skip_as(SKIP_NOT_FOUND, MessageCode::ScanTickerNotFound);
             return;
         }
         stock_ = stock_answer_->contracts.front();
@@ -151,9 +151,9 @@ void TickerScan::read_price(IbClient& client) {
     times_.priced = client.now();
     if (!price_) {
         if (live_only())
-            skip_as(SKIP_NO_MARKET_DATA, "Keine Live-Marktdaten für " + symbol_ + " – überspringe");
+            skip_as(SKIP_NO_MARKET_DATA, MessageCode::ScanNoLiveMarketData);
         else
-            skip_as(SKIP_NO_MARKET_DATA_AT_ALL, "Keine Marktdaten für " + symbol_ + " – überspringe");
+            skip_as(SKIP_NO_MARKET_DATA_AT_ALL, MessageCode::ScanNoMarketData);
         return;
     }
     lower_ = round_half_even(price_->value * p_.lower_moneyness, PRICE_DECIMALS);
@@ -166,7 +166,7 @@ void TickerScan::take_chain() {
     const auto smart = std::find_if(chains.begin(), chains.end(),
                                     [](const tws::OptionChain& c) { return c.exchange == tws::EXCHANGE_SMART; });
     if (smart == chains.end()) {
-        skip_as(SKIP_NO_CHAIN, "Keine Optionskette für " + symbol_ + " – überspringe");
+        skip_as(SKIP_NO_CHAIN, MessageCode::ScanNoChain);
         return;
     }
     // Every expiry is read before any contract is asked for, so a chain with a bad one ends the
@@ -176,7 +176,7 @@ void TickerScan::take_chain() {
     for (const std::string& text : smart->expirations) {
         if (!seen.insert(text).second) continue;  // a repeated expiry is the same expiry
         const std::optional<Date> expiry = parse_date(text);
-        if (!expiry) throw std::runtime_error("Ungültiges Verfallsdatum '" + text + "' in der Optionskette von " + symbol_);
+        if (!expiry) throw MessageError({MessageCode::ScanInvalidChainExpiry, {{"text", text}, {"symbol", symbol_}}});
         const int days = days_between(today_, *expiry);
         if (days >= p_.min_days && days <= p_.max_days) kept.push_back(*expiry);
     }
@@ -230,8 +230,8 @@ void TickerScan::finish_contracts() {
     stage_ = Stage::Done;
 }
 
-void TickerScan::skip_as(const std::string& reason, const std::string& report) {
-    skip_ = Skip{reason, report};
+void TickerScan::skip_as(const Message& reason, MessageCode report) {
+    skip_ = Skip{reason, Message{report, {{"symbol", symbol_}}}};
     stage_ = Stage::Done;
 }
 

@@ -20,17 +20,18 @@
 #include "core/model/date.h"
 #include "core/model/models.h"
 #include "core/scanner/ib_client.h"
+#include "core/support/message.h"
 
 namespace velmora {
 
 struct ScanParameters;
 
-inline constexpr const char* SKIP_CONNECTION_FAILED = "Verbindung fehlgeschlagen";
-inline constexpr const char* SKIP_NOT_FOUND = "nicht gefunden oder nicht handelbar";
-inline constexpr const char* SKIP_NO_MARKET_DATA = "keine Live-Marktdaten";
+inline const Message SKIP_CONNECTION_FAILED{MessageCode::SkipConnectionFailed};
+inline const Message SKIP_NOT_FOUND{MessageCode::SkipNotFound};
+inline const Message SKIP_NO_MARKET_DATA{MessageCode::SkipNoLiveMarketData};
 // The same when the scan also takes delayed or closing prices.
-inline constexpr const char* SKIP_NO_MARKET_DATA_AT_ALL = "keine Marktdaten";
-inline constexpr const char* SKIP_NO_CHAIN = "keine Optionskette";
+inline const Message SKIP_NO_MARKET_DATA_AT_ALL{MessageCode::SkipNoMarketData};
+inline const Message SKIP_NO_CHAIN{MessageCode::SkipNoChain};
 
 inline constexpr double STOCK_QUOTE_WAIT_SECONDS = 1.0;
 // How long the stock's price must stand before it is read: TWS sends the ticks of one quote in a
@@ -59,8 +60,8 @@ public:
 
     // When done: the reason it was skipped with the progress text, or its qualified puts.
     struct Skip {
-        std::string reason;
-        std::string report;
+        Message reason;
+        Message report;
     };
     const std::optional<Skip>& skip() const { return skip_; }
     const std::vector<tws::Contract>& contracts() const { return contracts_; }
@@ -94,7 +95,7 @@ private:
     void read_price(IbClient& client);
     void take_chain();
     void finish_contracts();
-    void skip_as(const std::string& reason, const std::string& report);
+    void skip_as(const Message& reason, MessageCode report);
     tws::Contract put(const Expiry& e, double strike) const;
 
     std::string symbol_;

@@ -21,6 +21,8 @@ inline constexpr double ESTIMATE_STRIKE_TO_SPOT = 0.9;
 
 inline constexpr const char* DELTA_SOURCE_MARKET = "Markt";
 inline constexpr const char* DELTA_SOURCE_ESTIMATED = "Geschätzt";
+// What the scan report counts for an option that names no delta source.
+inline constexpr const char* DELTA_SOURCE_UNKNOWN = "Unbekannt";
 inline constexpr const char* DATA_SOURCE_LIVE = "Live";
 inline constexpr const char* DATA_SOURCE_LAST = "Letzte";
 inline constexpr const char* DATA_SOURCE_DELAYED = "Verzögert";

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The two texts a scan leaves for the user: the one-line status and the result log (fixed
-// German texts, shown as they are in both languages). Plain functions of the scan's options
-// and summary, used by the scan worker, the portfolio page, the quick optimization and the
-// session files that velmora-cli writes.
+// The two texts a scan leaves for the user: the one-line status and the result log, by default
+// in the fixed German texts that both languages show. Plain functions of the scan's options and
+// summary, used by the scan worker, the portfolio page, the quick optimization and the session
+// files that velmora-cli writes.
 
 #include <QString>
 
@@ -14,22 +14,19 @@
 
 namespace velmora {
 
-inline constexpr const char* SCAN_REPORT_SOURCE_IB = "IB Scan";
-inline constexpr const char* SCAN_REPORT_SOURCE_QUICK = "Schnelle Optimierung";
+inline const Message SCAN_REPORT_SOURCE_IB{MessageCode::ReportSourceIbScan};
+inline const Message SCAN_REPORT_SOURCE_QUICK{MessageCode::ReportSourceQuick};
 
 // "120 Optionen gefunden, 45 nach Filter. 12 Kontrakte ohne Kursdaten innerhalb von 30 s. AAPL, KO
 // geladen. XYZ übersprungen (Grund)";
 // absent without a summary or when the summary holds nothing to say.
-std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& summary);
+std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& summary,
+                                              TextLanguage language = TextLanguage::German);
 
 // How many passing options came with live prices, delayed ones or those of the last close, e.g.
 // "8 delayed, 4 from the last close" (translated); absent unless some were delayed or from the
 // close.
 std::optional<QString> data_kind_counts_text(const std::optional<ScanSummary>& summary);
-
-// The translated message of a scan whose cap on quoted contracts dropped some ("P10, P11: 232
-// contracts beyond the limit of 500 not quoted — raise Max. contracts"); absent when it dropped none.
-std::optional<QString> beyond_cap_message(const std::optional<ScanSummary>& summary);
 
 // The translated hint of a scan that got no option prices (ScanSummary::market_data_hint);
 // absent without one.
@@ -39,6 +36,6 @@ std::optional<QString> market_data_hint_text(const std::optional<ScanSummary>& s
 // the price and kind of every underlying, options per ticker, data and delta sources, and the
 // filter reasons with their example lines.
 QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
-                          const QString& source = SCAN_REPORT_SOURCE_IB);
+                          const Message& source = SCAN_REPORT_SOURCE_IB, TextLanguage language = TextLanguage::German);
 
 }  // namespace velmora

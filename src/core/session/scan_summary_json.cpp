@@ -31,7 +31,7 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
     if (s.skipped) {
         out.key("skipped").begin_array();
         for (const auto& [ticker, reason] : *s.skipped)
-            out.begin_object().member("ticker", ticker).member("reason", reason).end_object();
+            out.begin_object().member("ticker", ticker).member("reason", render_message(reason)).end_object();
         out.end_array();
     }
     if (s.n_qualified) out.member("n_qualified", *s.n_qualified);
@@ -39,22 +39,22 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
     if (s.n_after_filter) out.member("n_after_filter", *s.n_after_filter);
     if (s.n_without_quotes) out.member("n_without_quotes", *s.n_without_quotes);
     if (s.n_beyond_cap) out.member("n_beyond_cap", *s.n_beyond_cap);
-    if (s.n_rejected_contracts) out.member("n_rejected_contracts", *s.n_rejected_contracts);
     if (s.tickers_beyond_cap) {
         out.key("tickers_beyond_cap").begin_array();
         for (const auto& t : *s.tickers_beyond_cap) out.value(t);
         out.end_array();
     }
+    if (s.n_rejected_contracts) out.member("n_rejected_contracts", *s.n_rejected_contracts);
     if (s.filter_reasons) {
         out.key("filter_reasons").begin_object();
-        for (const auto& [reason, count] : *s.filter_reasons) out.member(reason, count);
+        for (const auto& [reason, count] : *s.filter_reasons) out.member(render_message(reason), count);
         out.end_object();
     }
     if (s.filter_details) {
         out.key("filter_details").begin_object();
         for (const auto& [reason, lines] : *s.filter_details) {
-            out.key(reason).begin_array();
-            for (const auto& line : lines) out.value(line);
+            out.key(render_message(reason)).begin_array();
+            for (const auto& line : lines) out.value(render_message(line));
             out.end_array();
         }
         out.end_object();
@@ -71,7 +71,7 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
         for (const auto& [source, count] : *s.data_sources) out.member(source, count);
         out.end_object();
     }
-    if (s.market_data_hint) out.member("market_data_hint", *s.market_data_hint);
+    if (s.market_data_hint) out.member("market_data_hint", render_message(*s.market_data_hint));
     if (s.phase_seconds) {
         out.key("phase_seconds").begin_object();
         for (const auto& [phase, seconds] : *s.phase_seconds) out.member(phase, seconds);
@@ -87,7 +87,7 @@ ScanSummary read_scan_summary(const JsonNode& node) {
         std::vector<SkippedTicker> out;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const JsonNode item = list.at(i);
-            out.emplace_back(item.member("ticker").text(), item.member("reason").text());
+            out.emplace_back(item.member("ticker").text(), message_from_fixed_text(item.member("reason").text()));
         }
         return out;
     });
@@ -101,12 +101,18 @@ ScanSummary read_scan_summary(const JsonNode& node) {
     s.filter_reasons = node.member("filter_reasons").optional([](const JsonNode& map) {
         FilterReasons out;
         for (const QString& reason : map.keys())
-            out[reason.toStdString()] = map.member(reason.toUtf8().constData()).whole_int(0, MAX_COUNT);
+            out[message_from_fixed_text(reason.toStdString())] =
+                map.member(reason.toUtf8().constData()).whole_int(0, MAX_COUNT);
         return out;
     });
     s.filter_details = node.member("filter_details").optional([](const JsonNode& map) {
         FilterDetails out;
-        for (const QString& reason : map.keys()) out[reason.toStdString()] = texts(map.member(reason.toUtf8().constData()));
+        for (const QString& reason : map.keys()) {
+            std::vector<Message> lines;
+            for (std::string& line : texts(map.member(reason.toUtf8().constData())))
+                lines.push_back(text_message(std::move(line)));
+            out[message_from_fixed_text(reason.toStdString())] = std::move(lines);
+        }
         return out;
     });
     const auto text = [](const JsonNode& v) { return v.text(); };
@@ -125,10 +131,12 @@ ScanSummary read_scan_summary(const JsonNode& node) {
             out[source.toStdString()] = map.member(source.toUtf8().constData()).whole_int(0, MAX_COUNT);
         return out;
     });
-    s.market_data_hint = node.member("market_data_hint").optional(text);
+    s.market_data_hint =
+        node.member("market_data_hint").optional([](const JsonNode& v) { return text_message(v.text()); });
     s.phase_seconds = node.member("phase_seconds").optional([](const JsonNode& map) {
         std::map<std::string, double> out;
-        for (const QString& phase : map.keys()) out[phase.toStdString()] = map.member(phase.toUtf8().constData()).at_least(0.0);
+        for (const QString& phase : map.keys())
+            out[phase.toStdString()] = map.member(phase.toUtf8().constData()).at_least(0.0);
         return out;
     });
     return s;

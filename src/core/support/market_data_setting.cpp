@@ -10,14 +10,14 @@ namespace {
 struct Entry {
     MarketDataSetting setting;
     const char* name;
-    const char* report_text;
+    MessageCode description;
 };
 
 constexpr std::array<Entry, 4> ENTRIES = {{
-    {MarketDataSetting::Live, "live", "Nur live"},
-    {MarketDataSetting::Frozen, "frozen", "Live, sonst letzter Schlusskurs"},
-    {MarketDataSetting::Delayed, "delayed", "Live, sonst verzögert"},
-    {MarketDataSetting::DelayedFrozen, "delayed-frozen", "Beste verfügbare Daten"},
+    {MarketDataSetting::Live, "live", MessageCode::MarketDataLive},
+    {MarketDataSetting::Frozen, "frozen", MessageCode::MarketDataFrozen},
+    {MarketDataSetting::Delayed, "delayed", MessageCode::MarketDataDelayed},
+    {MarketDataSetting::DelayedFrozen, "delayed-frozen", MessageCode::MarketDataDelayedFrozen},
 }};
 
 const Entry& entry(MarketDataSetting s) {
@@ -38,9 +38,9 @@ std::optional<MarketDataSetting> parse_market_data_setting(std::string_view name
     return std::nullopt;
 }
 
-std::string market_data_setting_report_text(MarketDataSetting setting) {
-    return std::string(entry(setting).report_text) + " (TWS-Marktdatentyp " +
-           std::to_string(tws_market_data_type(setting)) + ")";
+Message market_data_setting_report(MarketDataSetting setting) {
+    return {MessageCode::MarketDataReport,
+            {{"setting", Message{entry(setting).description}}, {"type", tws_market_data_type(setting)}}};
 }
 
 }  // namespace velmora

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/support/message.h"
+
 namespace velmora {
 
 enum class MarketDataSetting { Live = 1, Frozen = 2, Delayed = 3, DelayedFrozen = 4 };
@@ -22,8 +24,8 @@ inline constexpr std::array<MarketDataSetting, 4> MARKET_DATA_SETTINGS = {
 std::string market_data_setting_name(MarketDataSetting setting);
 // The setting of a name, with "_" read as "-" and case ignored; absent for anything else.
 std::optional<MarketDataSetting> parse_market_data_setting(std::string_view name);
-// The German description in the scan report, e.g. "Live, sonst verzögert (TWS-Marktdatentyp 3)".
-std::string market_data_setting_report_text(MarketDataSetting setting);
+// The description in the scan report and log, e.g. "Live, sonst verzögert (TWS-Marktdatentyp 3)".
+Message market_data_setting_report(MarketDataSetting setting);
 
 inline int tws_market_data_type(MarketDataSetting setting) { return static_cast<int>(setting); }
 

@@ -24,6 +24,7 @@
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/session/session.h"
+#include "core/support/message.h"
 #include "ui/widgets/record_metatypes.h"
 
 class QBoxLayout;
@@ -97,9 +98,9 @@ public:
     // by the quick optimization.
     void _apply_portfolio(const PortfolioPtr& portfolio);
     void _update_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
-                             const QString& source = QStringLiteral("IB Scan"));
+                             const Message& source = Message{MessageCode::ReportSourceIbScan});
     void _show_scan_report_dialog();
-    void _on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<QString>& error,
+    void _on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<Message>& error,
                         const std::optional<QString>& status);
 
     // --- Manual portfolio and active option.
@@ -117,7 +118,7 @@ public:
     // --- Optimization run.
     void _run_optimization();
     void _on_optimization_finished(const std::vector<OptimizedPortfolioPtr>& portfolios,
-                                   const std::optional<QString>& error);
+                                   const std::optional<Message>& error);
     void _on_optimized_portfolio_selected(const std::optional<PortfolioSelection>& value);
     void _on_portfolio_chart_clicked(const PortfolioSelection& value);
     void _refresh_portfolio_chart();

@@ -12,6 +12,7 @@
 #include "core/portfolio/portfolio_optimizer.h"
 #include "core/portfolio/topsis.h"
 #include "core/support/i18n.h"
+#include "core/support/message_text.h"
 #include "ui/charts/pareto_chart.h"
 #include "ui/charts/portfolio_pareto_chart.h"
 #include "ui/pages/custom_portfolio.h"
@@ -62,7 +63,7 @@ void PortfolioOptimizationPage::_cancel_optimization() {
 }
 
 void PortfolioOptimizationPage::_on_optimization_finished(const std::vector<OptimizedPortfolioPtr>& portfolios,
-                                                          const std::optional<QString>& error) {
+                                                          const std::optional<Message>& error) {
     if (optimization_progress_dialog) {
         optimization_progress_dialog->close();
         optimization_progress_dialog->deleteLater();
@@ -75,8 +76,9 @@ void PortfolioOptimizationPage::_on_optimization_finished(const std::vector<Opti
         state_->status->showMessage(i18n::tr("status.optimization_cancelled", "Optimization cancelled."));
         return;
     }
-    if (error && !error->isEmpty()) {
-        state_->status->showMessage(i18n::tr("Optimization failed: ", "Optimierung fehlgeschlagen: ") + *error);
+    if (error) {
+        state_->status->showMessage(i18n::tr("Optimization failed: ", "Optimierung fehlgeschlagen: ") +
+                                    QString::fromStdString(render_message(*error)));
         return;
     }
 
@@ -121,12 +123,11 @@ QString PortfolioOptimizationPage::_empty_result_diagnosis() const {
                                   : Portfolio{};
     const OptimizationSettings settings =
         optimization_worker ? optimization_worker->settings() : optimization_settings->get_settings();
-    const std::string problems = empty_result_problems(options, settings);
+    const std::optional<Message> problems = empty_result_problems(options, settings);
     return i18n::tr("No portfolios found.", "Keine Portfolios gefunden.") + ' ' +
-           (problems.empty() ? i18n::tr("status.no_portfolio_hint",
-                                        "No portfolio meets every setting (capital range, contracts, tickers, "
-                                        "delta range).")
-                             : QString::fromStdString(problems));
+           (problems ? QString::fromStdString(render_message(*problems))
+                     : i18n::tr("status.no_portfolio_hint",
+                                "No portfolio meets every setting (capital range, contracts, tickers, delta range)."));
 }
 
 void PortfolioOptimizationPage::_show_shared_results() {

@@ -32,6 +32,7 @@
 #include "ui/widgets/tws_connection_dialog.h"
 #include "ui/workers/ib_scan_worker.h"
 #include "core/scanner/scan_report.h"
+#include "core/support/message_text.h"
 #include "ui/workers/test_mode_worker.h"
 #include "ui/workers/worker_guard.h"
 
@@ -105,7 +106,7 @@ void PortfolioOptimizationPage::_scan_testmode() {
     ib_worker = worker;
     connect(worker, &TestModeWorker::progress, scan_progress_dialog.data(), &OptimizationProgressDialog::update_progress);
     connect(worker, &TestModeWorker::finished, this,
-            [this](const PortfolioPtr& portfolio, const std::optional<QString>& error) {
+            [this](const PortfolioPtr& portfolio, const std::optional<Message>& error) {
                 _on_ib_scanned(portfolio, error, std::nullopt);
             });
     worker->start();
@@ -134,7 +135,7 @@ void PortfolioOptimizationPage::_close_scan_dialog() {
     scan_progress_dialog = nullptr;
 }
 
-void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<QString>& error,
+void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<Message>& error,
                                                const std::optional<QString>& status) {
     _close_scan_dialog();
     scan_ib_btn->setEnabled(true);
@@ -151,7 +152,8 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
     const std::optional<QString> why = market_data_hint_text(summary);
     const QString hint = why ? *why + ". " : QString();
     if (error) {
-        state_->status->showMessage(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + hint + *error,
+        state_->status->showMessage(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + hint +
+                                        QString::fromStdString(render_message(*error)),
                                     SCAN_STATUS_TIMEOUT_MS);
         return;
     }
@@ -210,8 +212,8 @@ void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) 
     if (!state_->_optimized_portfolios.empty()) _refresh_portfolio_chart();
 }
 
-void PortfolioOptimizationPage::_update_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
-                                                    const QString& source) {
+void PortfolioOptimizationPage::_update_scan_report(const Portfolio& portfolio,
+                                                    const std::optional<ScanSummary>& summary, const Message& source) {
     state_->_last_scan_report = build_scan_report(portfolio, summary, source);
     state_->_last_scan_summary = summary;
     scan_report_label->setEnabled(true);

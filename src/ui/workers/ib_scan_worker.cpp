@@ -7,6 +7,7 @@
 #include "core/model/optimizer.h"
 #include "core/support/i18n.h"
 #include "core/scanner/scan_report.h"
+#include "core/support/message_text.h"
 #include "ui/workers/worker_guard.h"
 
 namespace velmora {
@@ -24,13 +25,13 @@ IBScanWorker::~IBScanWorker() {
 
 void IBScanWorker::run() {
     PortfolioPtr portfolio = std::make_shared<Portfolio>();
-    std::optional<QString> error;
+    std::optional<Message> error;
     std::optional<QString> status;
     const QString failure = run_guarded(
         [&] {
             ScanSummary summary;
-            auto report = [this](const std::string& text, int percent) {
-                emit progress(QString::fromStdString(text), percent);
+            auto report = [this](const Message& message, int percent) {
+                emit progress(QString::fromStdString(render_message(message)), percent);
             };
             ScanResult result = scan_ib(params_, client_, today_local(), std::cout, report, &summary);
             result_summary = summary;
@@ -38,8 +39,8 @@ void IBScanWorker::run() {
             portfolio = scan_portfolio;
             status = _format_ib_scan_status(summary);
             if (result.error) {
-                error = QString::fromStdString(*result.error);
-                status = error;
+                error = result.error;
+                status = QString::fromStdString(render_message(*error));
                 return;
             }
             emit progress(i18n::tr("progress.computing_pareto", "Computing Pareto front..."), 95);
@@ -48,7 +49,7 @@ void IBScanWorker::run() {
         },
         "IBScanWorker");
     if (!failure.isEmpty()) {
-        emit finished(std::make_shared<Portfolio>(), failure, failure);
+        emit finished(std::make_shared<Portfolio>(), text_message(failure.toStdString()), failure);
         return;
     }
     emit finished(portfolio, error, status);

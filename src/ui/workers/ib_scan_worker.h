@@ -13,6 +13,7 @@
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/ib_scanner.h"
 #include "core/scanner/tws/tws_client.h"
+#include "core/support/message.h"
 
 namespace velmora {
 
@@ -27,7 +28,7 @@ public:
 
     const ScanParameters& parameters() const { return params_; }
 
-    // Thread-safe: the scan ends within moments with the error "Scan abgebrochen"; its client
+    // Thread-safe: the scan ends within moments with the error tws::INTERRUPTED; its client
     // closes the socket on the worker's own thread.
     void request_stop() noexcept { client_.interrupt(); }
 
@@ -37,8 +38,9 @@ public:
 
 signals:
     void progress(const QString& text, int percent);
-    // status: the scan's one-line summary (or the error text after a failure), absent when none.
-    void finished(velmora::PortfolioPtr portfolio, std::optional<QString> error, std::optional<QString> status);
+    // status: the scan's one-line summary (or the error's text after a failure), absent when none.
+    void finished(velmora::PortfolioPtr portfolio, std::optional<velmora::Message> error,
+                  std::optional<QString> status);
 
 protected:
     void run() override;

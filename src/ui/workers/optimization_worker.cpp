@@ -26,12 +26,10 @@ void OptimizationWorker::run() {
         },
         "OptimizationWorker");
     if (!failure.isEmpty()) {
-        emit finished({}, failure);
+        emit finished({}, text_message(failure.toStdString()));
         return;
     }
-    std::optional<QString> error;
-    if (result.error) error = QString::fromStdString(*result.error);
-    emit finished(result.portfolios, error);
+    emit finished(result.portfolios, result.error);
 }
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/model/models.h"
+#include "core/support/message.h"
 #include "core/portfolio/optimization_settings.h"
 
 namespace velmora {
@@ -23,7 +24,7 @@ public:
     ~OptimizationWorker() override;
 
     // Thread-safe: the run ends after the generation in progress, with the optimizer's
-    // "cancelled" error text.
+    // OPTIMIZATION_CANCELLED error.
     void request_stop() noexcept { cancel_.store(true); }
 
     const PortfolioPtr& portfolio() const { return portfolio_; }
@@ -31,8 +32,8 @@ public:
 
 signals:
     void progress(const QString& text, int percent);
-    // error: the optimizer's own text, or the description of a failure of the body; absent on success.
-    void finished(std::vector<velmora::OptimizedPortfolioPtr> portfolios, std::optional<QString> error);
+    // error: the optimizer's own, or the description of a failure of the body; absent on success.
+    void finished(std::vector<velmora::OptimizedPortfolioPtr> portfolios, std::optional<velmora::Message> error);
 
 protected:
     void run() override;

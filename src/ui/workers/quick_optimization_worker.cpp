@@ -9,19 +9,19 @@
 #include "core/scanner/ib_scanner.h"
 #include "core/support/i18n.h"
 #include "core/scanner/scan_report.h"
+#include "core/support/message_text.h"
 #include "ui/workers/worker_guard.h"
 
 namespace velmora {
 
 namespace {
 
-const char* const WORKER_FAILURE = "Fehler im Optimierungs-Worker: ";
-
 void register_types() {
     static const bool once = [] {
         qRegisterMetaType<OptimizedPortfolioList>();
         qRegisterMetaType<OptionalSettings>();
         qRegisterMetaType<OptionalText>();
+        qRegisterMetaType<OptionalMessage>();
         return true;
     }();
     (void)once;
@@ -58,9 +58,9 @@ OptimizationSettings QuickOptimizationWorker::settings() const { return quick_op
 void QuickOptimizationWorker::run() {
     const QString failure = run_guarded([this] { _body(); }, QStringLiteral("QuickOptimizationWorker"));
     if (failure.isEmpty()) return;
-    const QString text = WORKER_FAILURE + failure;
-    std::cout << text.toStdString() << std::endl;
-    emit finished({}, std::nullopt, text, std::nullopt);
+    const Message error{MessageCode::OptWorkerFailed, {{"description", text_message(failure.toStdString())}}};
+    std::cout << error << std::endl;
+    emit finished({}, std::nullopt, error, std::nullopt);
 }
 
 void QuickOptimizationWorker::_body() {
@@ -80,12 +80,14 @@ void QuickOptimizationWorker::_body() {
         ScanSummary summary;
         const ScanResult scan = scan_ib(
             params, client_, today_local(), std::cout,
-            [this](const std::string& text, int percent) { emit progress(QString::fromStdString(text), percent); },
+            [this](const Message& message, int percent) {
+                emit progress(QString::fromStdString(render_message(message)), percent);
+            },
             &summary);
         result_summary = summary;
         scan_portfolio = scan.portfolio;
         if (scan.error) {
-            emit finished({}, std::nullopt, QString::fromStdString(*scan.error), std::nullopt);
+            emit finished({}, std::nullopt, scan.error, std::nullopt);
             return;
         }
         scan_status = _format_ib_scan_status(result_summary);
@@ -95,7 +97,7 @@ void QuickOptimizationWorker::_body() {
     emit progress(i18n::tr("progress.portfolio_starting", "Starting portfolio optimization..."), 35);
     QuickOptimizationResult result = run_quick_optimization(options, capital_, weights_, &cancel_);
     if (result.error) {
-        emit finished({}, std::nullopt, QString::fromStdString(*result.error), scan_status);
+        emit finished({}, std::nullopt, result.error, scan_status);
         return;
     }
     emit progress(i18n::tr("progress.optimization_complete", "Optimization complete"), 100);

@@ -18,12 +18,14 @@
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/support/market_data_setting.h"
+#include "core/support/message.h"
 
 namespace velmora {
 
 using OptimizedPortfolioList = std::vector<OptimizedPortfolioPtr>;
 using OptionalSettings = std::optional<OptimizationSettings>;
 using OptionalText = std::optional<QString>;
+using OptionalMessage = std::optional<Message>;
 
 class QuickOptimizationWorker : public QThread {
     Q_OBJECT
@@ -35,8 +37,8 @@ public:
     // Stops a running run and waits for its thread, so the object can go at any time.
     ~QuickOptimizationWorker() override;
 
-    // Thread-safe: the scan ends within moments ("Scan abgebrochen"), the optimization after the
-    // generation in progress ("Optimierung abgebrochen"); `finished` then carries that error.
+    // Thread-safe: the scan ends within moments (tws::INTERRUPTED), the optimization after the
+    // generation in progress (OPTIMIZATION_CANCELLED); `finished` then carries that error.
     void request_stop() noexcept;
 
     // Written on the worker's thread before `finished`; read them only in its slot.
@@ -51,7 +53,7 @@ public:
 signals:
     void progress(const QString& text, int percent);
     void finished(const velmora::OptimizedPortfolioList& portfolios, const velmora::OptionalSettings& settings,
-                  const velmora::OptionalText& error, const velmora::OptionalText& scan_status);
+                  const velmora::OptionalMessage& error, const velmora::OptionalText& scan_status);
 
 protected:
     void run() override;

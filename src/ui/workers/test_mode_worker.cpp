@@ -24,7 +24,7 @@ void TestModeWorker::run() {
         },
         "TestModeWorker");
     if (!failure.isEmpty()) {
-        emit finished(std::make_shared<Portfolio>(), failure);
+        emit finished(std::make_shared<Portfolio>(), text_message(failure.toStdString()));
         return;
     }
     emit finished(portfolio, std::nullopt);

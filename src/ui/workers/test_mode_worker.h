@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/model/models.h"
+#include "core/support/message.h"
 
 namespace velmora {
 
@@ -21,7 +22,7 @@ public:
 signals:
     void progress(const QString& text, int percent);
     // error is absent unless the body itself failed.
-    void finished(velmora::PortfolioPtr portfolio, std::optional<QString> error);
+    void finished(velmora::PortfolioPtr portfolio, std::optional<velmora::Message> error);
 
 protected:
     void run() override;

@@ -53,7 +53,8 @@ struct WorkerRun {
     std::vector<std::pair<QString, int>> progress;
     OptimizedPortfolioList portfolios;
     OptionalSettings settings;
-    OptionalText error, scan_status;
+    OptionalMessage error;
+    OptionalText scan_status;
     bool done = false;
 };
 
@@ -64,7 +65,7 @@ WorkerRun run_worker(QuickOptimizationWorker& worker) {
     QObject::connect(&worker, &QuickOptimizationWorker::progress, &receiver,
                      [&r](const QString& t, int p) { r.progress.emplace_back(t, p); });
     QObject::connect(&worker, &QuickOptimizationWorker::finished, &receiver,
-                     [&r](const OptimizedPortfolioList& p, const OptionalSettings& s, const OptionalText& e,
+                     [&r](const OptimizedPortfolioList& p, const OptionalSettings& s, const OptionalMessage& e,
                           const OptionalText& st) {
                          r.portfolios = p;
                          r.settings = s;
@@ -107,7 +108,7 @@ TEST(QuickScanStatus, OneLineOfCountsLoadedAndSkippedTickers) {
     full.n_qualified = 120;
     full.n_after_filter = 45;
     full.loaded = std::vector<std::string>{"AAPL", "KO"};
-    full.skipped = std::vector<SkippedTicker>{{"XYZ", "unbekannt"}, {"ABC", "keine Kette"}};
+    full.skipped = std::vector<SkippedTicker>{{"XYZ", text_message("unbekannt")}, {"ABC", text_message("keine Kette")}};
     ScanSummary counts_only;
     counts_only.n_qualified = 3;
     counts_only.n_after_filter = 0;
@@ -326,11 +327,13 @@ TEST_F(QuickFlowTest, LiveRunTakesTheStoredMarketDataSetting) {
 
 TEST_F(QuickFlowTest, ResultHandlerIgnoresResultsWithoutAWorkerAndKeepsEarlierResultsWhenNothingIsFound) {
     MainWindow w;
-    const auto deliver = [&w](const OptimizedPortfolioList& p, const OptionalText& error) {
+    const auto deliver = [&w](const OptimizedPortfolioList& p, const OptionalMessage& error,
+                              const OptionalText& scan_status = std::nullopt) {
         return answer_message_boxes([&] {
             QMetaObject::invokeMethod(&w, "_on_quick_optimization_finished", Qt::DirectConnection,
                                       Q_ARG(velmora::OptimizedPortfolioList, p), Q_ARG(velmora::OptionalSettings, {}),
-                                      Q_ARG(velmora::OptionalText, error), Q_ARG(velmora::OptionalText, {}));
+                                      Q_ARG(velmora::OptionalMessage, error),
+                                      Q_ARG(velmora::OptionalText, scan_status));
         });
     };
     const auto p = test::make_quick_portfolio({{"KO", 50, 1, -0.2}}, 0.3);
@@ -346,10 +349,33 @@ TEST_F(QuickFlowTest, ResultHandlerIgnoresResultsWithoutAWorkerAndKeepsEarlierRe
     EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown);
     EXPECT_EQ(w.state()->_shared_optimized_portfolios, shared);
 
-    const auto boxes = deliver({}, QString("Keine Optionen zum Optimieren vorhanden."));
+    const QString no_positions =
+        "Keine Optionen zum Optimieren vorhanden. (0 Positionen übergeben – ggf. alle durch Scanner-Filter "
+        "ausgefiltert.)";
+    const auto boxes = deliver({}, Message{MessageCode::OptNoPositions});
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Optimization failed:\nKeine Optionen zum Optimieren vorhanden.");  // no scan: no hint
+    EXPECT_EQ(boxes[0].text, "Optimization failed:\n" + no_positions);  // no scan: no hint
     EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown);
+
+    // After a scan, the filter hint follows the optimizer's two input errors, whatever their text,
+    // and no other failure.
+    const QString hint = "\n\nKO geladen\n\nCheck scanner filters (premium, spread, return, open interest, delta).";
+    const struct {
+        Message error;
+        bool hinted;
+    } after_scan[] = {
+        {Message{MessageCode::OptNoPositions}, true},
+        {Message{MessageCode::OptNoOptionsInDeltaRange, {{"delta_min", -0.4}, {"delta_max", -0.05}}}, true},
+        {Message{MessageCode::OptRunFailed, {{"description", text_message("Keine Optionen")}}}, false},
+        {text_message("Keine Optionen"), false},
+    };
+    for (const auto& c : after_scan) {
+        const auto seen = deliver({}, c.error, QString("KO geladen"));
+        ASSERT_EQ(seen.size(), 1u) << c.error;
+        EXPECT_EQ(seen[0].text.endsWith(hint), c.hinted) << c.error << ": " << seen[0].text.toStdString();
+        EXPECT_TRUE(seen[0].text.startsWith("Optimization failed:\n" + QString::fromStdString(render_message(c.error))))
+            << c.error;
+    }
 }
 
 TEST_F(QuickFlowTest, ALanguageSwitchRetranslatesThePage) {

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     const OptimizationSettings settings;
     const OptimizationResult result = optimize_portfolio(*options, settings);
     if (result.portfolios.empty()) {
-        std::cerr << "the optimizer found nothing: " << result.error.value_or("") << "\n";
+        std::cerr << "the optimizer found nothing: " << result.error.value_or(text_message("")) << "\n";
         return 1;
     }
     std::vector<OptimizedPortfolioPtr> front_one;

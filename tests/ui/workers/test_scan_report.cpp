@@ -5,8 +5,10 @@
 #include "core/scanner/scan_report.h"
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
+#include "test_support.h"
 
 using namespace velmora;
+using velmora::test::fixed;
 
 namespace {
 
@@ -22,13 +24,16 @@ PositionPtr put(const std::string& ticker, double strike, std::optional<std::str
 ScanSummary full_summary() {
     ScanSummary s;
     s.loaded = std::vector<std::string>{"KO", "AAPL", "KO"};
-    s.skipped = std::vector<SkippedTicker>{{"XYZ", "unbekanntes Symbol"}, {"ABC", "keine Optionskette"}};
+    s.skipped = std::vector<SkippedTicker>{{"XYZ", fixed("unbekanntes Symbol")}, {"ABC", fixed("keine Optionskette")}};
     s.n_qualified = 120;
     s.n_with_market_data = 80;
     s.n_after_filter = 3;
-    s.filter_reasons = FilterReasons{{"kein Bid", 4}, {"Spread zu groß", 2}, {"Rendite < min. (10%)", 1}};
-    s.filter_details = FilterDetails{{"kein Bid", {"KO 55.0 2026-03-20", "KO 57.5 2026-03-20"}},
-                                     {"Spread zu groß", {"AAPL 150.0 (0.30 > 0.10)", "AAPL 155.0 (0.25 > 0.10)"}}};
+    s.filter_reasons =
+        FilterReasons{{fixed("kein Bid"), 4}, {fixed("Spread zu groß"), 2}, {fixed("Rendite < min. (10%)"), 1}};
+    s.filter_details =
+        FilterDetails{{fixed("kein Bid"), {text_message("KO 55.0 2026-03-20"), text_message("KO 57.5 2026-03-20")}},
+                      {fixed("Spread zu groß"),
+                       {text_message("AAPL 150.0 (0.30 > 0.10)"), text_message("AAPL 155.0 (0.25 > 0.10)")}}};
     return s;
 }
 
@@ -49,7 +54,8 @@ TEST(ScanStatus, OneLineFromTheSummary) {
     empty_lists.loaded = std::vector<std::string>{};
     empty_lists.skipped = std::vector<SkippedTicker>{};
     ScanSummary skipped_only;
-    skipped_only.skipped = std::vector<SkippedTicker>{{"KO", "Verbindung fehlgeschlagen"}, {"T", "Verbindung fehlgeschlagen"}};
+    skipped_only.skipped = std::vector<SkippedTicker>{{"KO", fixed("Verbindung fehlgeschlagen")},
+                                                      {"T", fixed("Verbindung fehlgeschlagen")}};
     const Case cases[] = {
         {"no summary", std::nullopt, std::nullopt},
         {"empty summary", ScanSummary{}, std::nullopt},
@@ -108,15 +114,21 @@ TEST(ScanReport, WithoutSummaryOrOptions) {
         const char* name;
         std::vector<PositionPtr> positions;
         std::optional<ScanSummary> summary;
-        QString source;
+        Message source;
         QString want;
     };
     const Case cases[] = {
-        {"test data, no summary", {put("T", 20, std::nullopt, std::nullopt)}, std::nullopt, "IB Scan",
+        {"test data, no summary",
+         {put("T", 20, std::nullopt, std::nullopt)},
+         std::nullopt,
+         SCAN_REPORT_SOURCE_IB,
          "Ergebnis-Protokoll – IB Scan\n\n\nAktive Optionen nach Filter: 1\n  T: 1 Kontrakte\n\n"
          "Datenquelle (Optionen im Portfolio):\n  - Live: 1\n\nDelta-Quelle (Optionen im Portfolio):\n"
          "  - Unbekannt: 1\n"},
-        {"nothing passed the filters", {}, ScanSummary{}, "Schnelle Optimierung",
+        {"nothing passed the filters",
+         {},
+         ScanSummary{},
+         SCAN_REPORT_SOURCE_QUICK,
          "Ergebnis-Protokoll – Schnelle Optimierung\n\n\nAktive Optionen nach Filter: 0\n"},
     };
     for (const auto& c : cases) {
@@ -149,7 +161,7 @@ TEST(ScanReport, ContractsWithoutQuotesAreNamedInStatusAndReport) {
 TEST(ScanReport, ReportOfAScanWithDelayedAndClosingPrices) {
     ScanSummary s;
     s.loaded = std::vector<std::string>{"KO", "T"};
-    s.skipped = std::vector<SkippedTicker>{{"MO", "keine Marktdaten"}};
+    s.skipped = std::vector<SkippedTicker>{{"MO", fixed("keine Marktdaten")}};
     s.n_qualified = 30;
     s.n_with_market_data = 30;
     s.n_after_filter = 3;
@@ -190,8 +202,9 @@ TEST(ScanReport, ReportOfAScanWithDelayedAndClosingPrices) {
     empty.n_qualified = 12;
     empty.n_with_market_data = 12;
     empty.n_after_filter = 0;
-    empty.market_data_hint = "Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement (TWS-Fehler 10089 bei "
-                             "12 Anfragen) – siehe Einstellungen › TWS-Verbindung › Marktdaten";
+    empty.market_data_hint =
+        Message{MessageCode::ScanNoLiveQuotesHintRefusals,
+                {{"refusals", std::vector<Message>{{MessageCode::RefusalCount, {{"code", 10089}, {"count", 12}}}}}}};
     EXPECT_EQ(build_scan_report(Portfolio{}, empty),
               "Ergebnis-Protokoll – IB Scan\n\n"
               "Gesamt: 12 qualifizierte Kontrakte, 12 mit Marktdaten, 0 nach Filter.\n"
@@ -225,7 +238,7 @@ TEST(ScanStatus, KindsOfPricesAndTheHintInBothLanguages) {
             EXPECT_EQ(data_kind_counts_text(c.summary), std::string(lang) == "en" ? c.en : c.de) << lang << " " << c.name;
     }
     ScanSummary hinted;
-    hinted.market_data_hint = "Keine Live-Optionskurse: …";
+    hinted.market_data_hint = Message{MessageCode::ScanNoLiveQuotesHint};
     i18n::set_language("en");
     EXPECT_EQ(market_data_hint_text(hinted),
               "No live option quotes: market closed or no subscription — try Settings › TWS Connection › Market data");
@@ -235,4 +248,54 @@ TEST(ScanStatus, KindsOfPricesAndTheHintInBothLanguages) {
               "TWS-Verbindung › Marktdaten");
     EXPECT_FALSE(market_data_hint_text(ScanSummary{}));
     i18n::set_language("en");
+}
+
+// The same status line and result log in English: every fixed word, every reason the scan names
+// and the kinds of data; tickers, numbers and texts from outside stay as they are.
+TEST(ScanReport, StatusAndReportInEnglish) {
+    ScanSummary s = full_summary();
+    s.n_without_quotes = 2;
+    s.skipped =
+        std::vector<SkippedTicker>{{"XYZ", Message{MessageCode::SkipNotFound}}, {"ABC", fixed("keine Optionskette")}};
+    s.market_data = "delayed";
+    s.underlying_prices = std::vector<UnderlyingPrice>{{"KO", 61.8, "Verzögert"}};
+    s.market_data_hint = Message{MessageCode::ScanNoLiveQuotesHint};
+    EXPECT_EQ(_format_ib_scan_status(s, TextLanguage::English),
+              "120 options found, 3 after filter. 2 contracts without quotes within 30 s. KO, AAPL, KO loaded. "
+              "XYZ skipped (not found or not tradable); ABC skipped (no option chain)");
+    Portfolio p;
+    p.positions = {put("KO", 55, "Letzte", "Geschätzt")};
+    EXPECT_EQ(build_scan_report(p, s, SCAN_REPORT_SOURCE_QUICK, TextLanguage::English).toStdString(),
+              "Result log – Quick optimization\n"
+              "\n"
+              "Total: 120 qualified contracts, 80 with market data, 3 after filter.\n"
+              "2 contracts without quotes within 30 s.\n"
+              "Loaded underlyings: AAPL, KO\n"
+              "Skipped underlyings:\n"
+              "  - XYZ: not found or not tradable\n"
+              "  - ABC: no option chain\n"
+              "Market data: Live, else delayed (TWS market data type 3)\n"
+              "Prices of the underlyings:\n"
+              "  - KO: 61.80 (Delayed)\n"
+              "Note: No live option quotes: market closed or no subscription – see Settings › TWS Connection › "
+              "Market data\n"
+              "\n"
+              "Active options after filter: 1\n"
+              "  KO: 1 contracts\n"
+              "\n"
+              "Data source (options in the portfolio):\n"
+              "  - Last: 1\n"
+              "\n"
+              "Delta source (options in the portfolio):\n"
+              "  - Estimated: 1\n"
+              "\n"
+              "Contracts filtered out, by reason:\n"
+              "  - Rendite < min. (10%): 1\n"
+              "  - spread too wide: 2\n"
+              "      AAPL 150.0 (0.30 > 0.10)\n"
+              "      AAPL 155.0 (0.25 > 0.10)\n"
+              "  - no bid: 4\n"
+              "      KO 55.0 2026-03-20\n"
+              "      KO 57.5 2026-03-20\n"
+              "      ... and 2 more");
 }

@@ -26,6 +26,12 @@ namespace {
 
 using Progress = std::vector<std::pair<QString, int>>;
 
+// The text a worker's error shows by default.
+std::optional<QString> shown(const std::optional<Message>& error) {
+    if (!error) return std::nullopt;
+    return QString::fromStdString(render_message(*error));
+}
+
 bool wait_until(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
@@ -42,6 +48,7 @@ struct ScanOutcome {
     bool all_on_gui_thread = true;
     PortfolioPtr portfolio;
     std::optional<QString> error;
+    std::optional<Message> error_message;
     std::optional<QString> status;
 };
 
@@ -51,11 +58,12 @@ void watch(IBScanWorker& w, ScanOutcome& out) {
         out.progress.emplace_back(text, percent);
     });
     QObject::connect(&w, &IBScanWorker::finished, &w,
-                     [&out](PortfolioPtr p, std::optional<QString> e, std::optional<QString> s) {
+                     [&out](PortfolioPtr p, std::optional<Message> e, std::optional<QString> s) {
                          out.all_on_gui_thread &= on_gui_thread();
                          out.finished = true;
                          out.portfolio = std::move(p);
-                         out.error = std::move(e);
+                         out.error = shown(e);
+                         out.error_message = std::move(e);
                          out.status = std::move(s);
                      });
 }
@@ -94,10 +102,10 @@ TEST(TestModeWorker, LoadsTheSyntheticSetWithItsFrontOnTheGuiThread) {
         all_on_gui_thread &= on_gui_thread();
         progress.emplace_back(t, p);
     });
-    QObject::connect(&w, &TestModeWorker::finished, &w, [&](PortfolioPtr p, std::optional<QString> e) {
+    QObject::connect(&w, &TestModeWorker::finished, &w, [&](PortfolioPtr p, std::optional<Message> e) {
         all_on_gui_thread &= on_gui_thread();
         portfolio = std::move(p);
-        error = std::move(e);
+        error = shown(e);
     });
     w.start();
     ASSERT_TRUE(wait_until([&] { return portfolio != nullptr; }, 10000));
@@ -144,10 +152,10 @@ TEST(OptimizationWorker, ResultsAndErrorsComeBackThroughFinished) {
         std::optional<QString> error;
         QObject::connect(&w, &OptimizationWorker::progress, &w, [&](const QString& t, int p) { progress.emplace_back(t, p); });
         QObject::connect(&w, &OptimizationWorker::finished, &w,
-                         [&](std::vector<OptimizedPortfolioPtr> p, std::optional<QString> e) {
+                         [&](std::vector<OptimizedPortfolioPtr> p, std::optional<Message> e) {
                              done = true;
                              portfolios = std::move(p);
-                             error = std::move(e);
+                             error = shown(e);
                          });
         w.start();
         ASSERT_TRUE(wait_until([&] { return done; }, 30000)) << c.name;
@@ -179,6 +187,7 @@ TEST(IBScanWorker, ConnectionFailureIsTheErrorAndTheStatus) {
 
     EXPECT_TRUE(out.all_on_gui_thread);
     ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.error_message->code, MessageCode::ScanConnectFailed);
     EXPECT_TRUE(out.error->startsWith(QString("Verbindung zu TWS/IB Gateway fehlgeschlagen (127.0.0.1:%1)").arg(port)))
         << out.error->toStdString();
     EXPECT_EQ(out.status, out.error);
@@ -231,7 +240,8 @@ TEST(IBScanWorker, StopEndsARunningScanWithinMoments) {
         } else {
             w->request_stop();
             ASSERT_TRUE(wait_until([&] { return out.finished; }, 5000));
-            EXPECT_EQ(out.error, QString(tws::INTERRUPTED_TEXT));
+            EXPECT_EQ(out.error_message, tws::INTERRUPTED);
+            EXPECT_EQ(out.error, QString("Scan abgebrochen"));
             EXPECT_TRUE(out.portfolio->positions.empty());
             EXPECT_TRUE(w->wait(5000));
         }
@@ -253,9 +263,9 @@ TEST(OptimizationWorker, StopEndsALongRunWithinMoments) {
         QObject::connect(w.get(), &OptimizationWorker::progress, w.get(),
                          [&](const QString& t, int p) { progress.emplace_back(t, p); });
         QObject::connect(w.get(), &OptimizationWorker::finished, w.get(),
-                         [&](std::vector<OptimizedPortfolioPtr>, std::optional<QString> e) {
+                         [&](std::vector<OptimizedPortfolioPtr>, std::optional<Message> e) {
                              done = true;
-                             error = std::move(e);
+                             error = shown(e);
                          });
         w->start();
         ASSERT_TRUE(wait_until([&] { return progress.size() >= 2; }, 10000));

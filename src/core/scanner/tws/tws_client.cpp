@@ -17,10 +17,6 @@ namespace velmora::tws {
 
 namespace {
 
-std::string seconds_text(double s) {
-    return (std::floor(s) == s ? std::to_string(static_cast<long long>(s)) : format_short(s)) + " s";
-}
-
 std::string describe(const Contract& c) {
     std::string s = c.symbol;
     if (c.sec_type == SEC_TYPE_OPTION)
@@ -28,14 +24,13 @@ std::string describe(const Contract& c) {
     return s;
 }
 
-std::string tws_error_text(const ErrorMessage& e) {
-    return "TWS-Fehler " + std::to_string(e.code) + ": " + e.text;
+Message tws_error(const ErrorMessage& e) { return {MessageCode::TwsError, {{"code", e.code}, {"text", e.text}}}; }
+
+Message in_seconds(MessageCode code, double seconds) { return {code, {{"seconds", seconds}}}; }
+
+Message answer_too_long(Message request) {
+    return {MessageCode::TwsAnswerTooLong, {{"request", std::move(request)}, {"megabytes", MAX_ANSWER_BYTES >> 20}}};
 }
-
-std::string whole_seconds_text(double s) { return std::to_string(std::llround(std::max(0.0, s))) + " s"; }
-
-constexpr const char* CONNECTIVITY_LOST_TEXT =
-    "Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen (TWS-Fehler 1100) – Scan abgebrochen";
 
 }  // namespace
 
@@ -65,22 +60,18 @@ void TwsClient::connect(const std::string& host, int port, int client_id) {
         case TcpSocket::ConnectResult::Connected:
             break;
         case TcpSocket::ConnectResult::Refused:
-            throw IbConnectionError(
-                "Verbindung abgelehnt – läuft TWS/IB Gateway, und ist die API-Schnittstelle auf diesem Port aktiviert?");
+            throw IbConnectionError(Message{MessageCode::TwsRefused});
         case TcpSocket::ConnectResult::TimedOut:
-            throw IbConnectionError("Zeitüberschreitung beim Verbindungsaufbau nach " +
-                                    seconds_text(options_.connect_timeout));
+            throw IbConnectionError(in_seconds(MessageCode::TwsConnectTimeout, options_.connect_timeout));
         case TcpSocket::ConnectResult::HostNotFound:
-            throw IbConnectionError("Host '" + host + "' nicht gefunden");
+            throw IbConnectionError(Message{MessageCode::TwsHostNotFound, {{"host", host}}});
         case TcpSocket::ConnectResult::Failed:
-            if (socket_.interrupted()) throw IbConnectionError(INTERRUPTED_TEXT);
-            throw IbConnectionError("Verbindungsaufbau fehlgeschlagen: " + socket_.error_text());
+            if (socket_.interrupted()) throw IbConnectionError(INTERRUPTED);
+            throw IbConnectionError(Message{MessageCode::TwsConnectFailed, {{"description", socket_.error_text()}}});
     }
     try {
         const double deadline = active_now() + options_.handshake_timeout;
-        const std::string timeout_text = "Zeitüberschreitung: TWS hat die Anmeldung nicht innerhalb von " +
-                                         seconds_text(options_.handshake_timeout) +
-                                         " bestätigt (wartet in TWS ein Dialog auf die Freigabe der API-Verbindung?)";
+        const Message timeout_text = in_seconds(MessageCode::TwsHandshakeTimeout, options_.handshake_timeout);
         send_bytes(client_hello(MIN_SERVER_VERSION, MAX_SERVER_VERSION));
         if (!pump_until(deadline, [this] { return !awaiting_hello_; })) fail(timeout_text);
         send(encode_start_api(client_id));
@@ -105,32 +96,29 @@ void TwsClient::disconnect() noexcept {
 
 void TwsClient::require_ready() const {
     if (fatal_) throw IbConnectionError(*fatal_);
-    if (!ready_ || !socket_.is_open()) throw IbConnectionError("Nicht mit TWS verbunden");
+    if (!ready_ || !socket_.is_open()) throw IbConnectionError(Message{MessageCode::TwsNotConnected});
 }
 
-void TwsClient::mark_fatal(const std::string& text) {
+void TwsClient::mark_fatal(const Message& text) {
     if (!fatal_) fatal_ = text;
     socket_.close();
 }
 
-void TwsClient::fail(const std::string& text) {
+void TwsClient::fail(const Message& text) {
     mark_fatal(text);
     throw IbConnectionError(*fatal_);
 }
 
 void TwsClient::fail_if_stuck() {
     // A request timed out with half a message in the buffer: the rest is not coming.
-    if (reader_.has_partial()) fail("TWS hat eine Nachricht nicht vollständig gesendet – Verbindung abgebrochen");
+    if (reader_.has_partial()) fail(Message{MessageCode::TwsIncompleteMessage});
 }
 
-std::string TwsClient::closed_text() const {
-    if (socket_.interrupted()) return INTERRUPTED_TEXT;
-    if (!ready_)
-        return "TWS hat die Verbindung vor der Anmeldung geschlossen – die Client-ID " + std::to_string(client_id_) +
-               " wird bereits verwendet, oder TWS hat die Verbindung abgelehnt (API-Einstellungen und "
-               "vertrauenswürdige IP-Adressen in TWS prüfen)";
-    if (reader_.has_partial()) return "TWS hat die Verbindung mitten in einer Nachricht geschlossen";
-    return "TWS hat die Verbindung während des Scans geschlossen";
+Message TwsClient::closed_text() const {
+    if (socket_.interrupted()) return INTERRUPTED;
+    if (!ready_) return {MessageCode::TwsClosedBeforeLogin, {{"client_id", client_id_}}};
+    if (reader_.has_partial()) return {MessageCode::TwsClosedMidMessage};
+    return {MessageCode::TwsClosedDuringScan};
 }
 
 void TwsClient::send(const std::string& payload) {
@@ -174,7 +162,7 @@ bool TwsClient::pump_until(double deadline, const std::function<bool()>& done) {
             std::string payload;
             while (!fatal_ && reader_.next(payload)) process(payload);
         } catch (const ProtocolError& e) {
-            fail(std::string("Fehlerhafte Nachricht von TWS (") + e.what() + ")");
+            fail({MessageCode::TwsMalformedMessage, {{"detail", e.what()}}});
         }
     }
 }
@@ -188,15 +176,11 @@ void TwsClient::watch_liveness() {
             send_probe();
             return;
         case Liveness::Verdict::Silent:
-            fail("TWS antwortet nicht mehr – Scan abgebrochen (seit " + whole_seconds_text(now - live_.last_received()) +
-                 " keine Nachricht, auch keine Antwort auf eine Zeitabfrage; die Verbindung ist noch offen)");
+            fail({MessageCode::TwsSilent, {{"seconds", std::llround(std::max(0.0, now - live_.last_received()))}}});
         case Liveness::Verdict::OutagesTooLong:
-            fail("Verbindung zwischen TWS und den Servern von Interactive Brokers immer wieder unterbrochen (TWS-Fehler "
-                 "1100), zusammen länger als " + seconds_text(live_.limits().total_outage) + " – Scan abgebrochen");
+            fail(in_seconds(MessageCode::TwsOutagesTooLong, live_.limits().total_outage));
         case Liveness::Verdict::OutageTooLong:
-            fail("Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen (TWS-Fehler 1100) und "
-                 "nicht innerhalb von " + seconds_text(live_.limits().restore_timeout) +
-                 " wiederhergestellt – Scan abgebrochen");
+            fail(in_seconds(MessageCode::TwsOutageTooLong, live_.limits().restore_timeout));
     }
 }
 
@@ -240,7 +224,7 @@ void TwsClient::expire_requests() {
             ++it;
             continue;
         }
-        it->second.answer->failure = "Zeitüberschreitung: keine Antwort von TWS auf die Kontraktanfrage für " + it->second.what;
+        it->second.answer->failure = Message{MessageCode::TwsDetailsTimeout, {{"contract", it->second.what}}};
         it->second.answer->done = true;
         ++news_;
         it = details_.erase(it);
@@ -250,8 +234,7 @@ void TwsClient::expire_requests() {
             ++it;
             continue;
         }
-        it->second.answer->failure =
-            "Zeitüberschreitung: keine Antwort von TWS auf die Optionsketten-Anfrage für " + it->second.symbol;
+        it->second.answer->failure = Message{MessageCode::TwsChainTimeout, {{"symbol", it->second.symbol}}};
         it->second.answer->done = true;
         ++news_;
         it = chains_.erase(it);
@@ -285,13 +268,11 @@ void TwsClient::process(const std::string& payload) {
         awaiting_hello_ = false;
         const int v = hello.server_version;
         if (v < 0)
-            mark_fatal("TWS leitet die Verbindung an einen anderen Server weiter – das wird nicht unterstützt");
+            mark_fatal({MessageCode::TwsRedirected});
         else if (v < MIN_SERVER_VERSION)
-            mark_fatal("TWS/IB Gateway ist zu alt: Serverversion " + std::to_string(v) + ", benötigt wird mindestens " +
-                       std::to_string(MIN_SERVER_VERSION));
+            mark_fatal({MessageCode::TwsTooOld, {{"version", v}, {"minimum", MIN_SERVER_VERSION}}});
         else if (v > MAX_SERVER_VERSION)
-            mark_fatal("Unerwartete Serverversion " + std::to_string(v) + " (angefragt höchstens " +
-                       std::to_string(MAX_SERVER_VERSION) + ")");
+            mark_fatal({MessageCode::TwsUnexpectedVersion, {{"version", v}, {"maximum", MAX_SERVER_VERSION}}});
         server_version_ = v;
         return;
     }
@@ -324,8 +305,7 @@ void TwsClient::handle(const Incoming& message) {
                     if (r.bytes > MAX_ANSWER_BYTES) {
                         r.answer->contracts.clear();
                         r.answer->contracts.shrink_to_fit();
-                        r.answer->failure = "Antwort von TWS auf die Kontraktanfrage für " + r.what + " länger als " +
-                                            std::to_string(MAX_ANSWER_BYTES >> 20) + " MB – abgebrochen";
+                        r.answer->failure = answer_too_long({MessageCode::TwsDetailsRequest, {{"contract", r.what}}});
                         r.answer->done = true;
                         details_.erase(it);
                         return;
@@ -343,15 +323,17 @@ void TwsClient::handle(const Incoming& message) {
                 if (auto it = chains_.find(m.req_id); it != chains_.end()) {
                     ChainRequest& r = it->second;
                     r.bytes += payload_bytes_;
-                    std::optional<std::string> broken;
+                    std::optional<Message> broken;
                     if (r.bytes > MAX_ANSWER_BYTES)
-                        broken = "Antwort von TWS auf die Optionsketten-Anfrage für " + r.symbol + " länger als " +
-                                 std::to_string(MAX_ANSWER_BYTES >> 20) + " MB – abgebrochen";
+                        broken = answer_too_long({MessageCode::TwsChainRequest, {{"symbol", r.symbol}}});
                     else if (m.chain.expirations.size() > MAX_CHAIN_EXPIRIES || m.chain.strikes.size() > MAX_CHAIN_STRIKES)
-                        broken = "Optionskette von " + r.symbol + " (" + m.chain.exchange + ") mit " +
-                                 std::to_string(m.chain.expirations.size()) + " Verfallsterminen und " +
-                                 std::to_string(m.chain.strikes.size()) + " Strikes – erlaubt sind höchstens " +
-                                 std::to_string(MAX_CHAIN_EXPIRIES) + " und " + std::to_string(MAX_CHAIN_STRIKES);
+                        broken = Message{MessageCode::TwsChainTooLarge,
+                                         {{"symbol", r.symbol},
+                                          {"exchange", m.chain.exchange},
+                                          {"expiries", m.chain.expirations.size()},
+                                          {"strikes", m.chain.strikes.size()},
+                                          {"max_expiries", MAX_CHAIN_EXPIRIES},
+                                          {"max_strikes", MAX_CHAIN_STRIKES}}};
                     if (broken) {
                         r.answer->chains.clear();
                         r.answer->failure = *broken;
@@ -390,28 +372,23 @@ void TwsClient::handle_error(const ErrorMessage& e) {
             return;
         case ErrorKind::ConnectivityLost:
             if (!ready_) {
-                mark_fatal(CONNECTIVITY_LOST_TEXT);
+                mark_fatal({MessageCode::TwsConnectivityLost});
             } else if (!live_.in_outage()) {
                 live_.outage_began(clock_.now());
-                notice("Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen (TWS-Meldung 1100) – "
-                       "warte bis zu " + seconds_text(live_.limits().restore_timeout) + " auf die Wiederherstellung");
+                notice(in_seconds(MessageCode::TwsOutageBegan, live_.limits().restore_timeout));
             }
             return;
         case ErrorKind::ConnectivityRestored:
             if (const auto lasted = live_.outage_ended(clock_.now()))
-                notice("Verbindung zu den Servern von Interactive Brokers nach " +
-                       seconds_text(std::round(*lasted * 10.0) / 10.0) +
-                       " wiederhergestellt, Daten erhalten (TWS-Meldung 1102) – Scan läuft weiter");
+                notice(in_seconds(MessageCode::TwsOutageEnded, std::round(*lasted * 10.0) / 10.0));
             return;
         case ErrorKind::ConnectionFatal:
             if (e.code == code::CLIENT_ID_IN_USE)
-                mark_fatal("Die Client-ID " + std::to_string(client_id_) +
-                           " wird bereits verwendet (TWS-Fehler 326) – bitte eine andere Client-ID wählen");
+                mark_fatal({MessageCode::TwsClientIdInUse, {{"client_id", client_id_}}});
             else if (e.code == code::CONNECTIVITY_RESTORED_DATA_LOST)
-                mark_fatal("Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen und ohne die "
-                           "laufenden Marktdaten wiederhergestellt (TWS-Fehler 1101) – Scan abgebrochen");
+                mark_fatal({MessageCode::TwsConnectivityRestoredDataLost});
             else
-                mark_fatal("TWS hat die API-Verbindung zurückgesetzt (" + tws_error_text(e) + ")");
+                mark_fatal({MessageCode::TwsReset, {{"error", tws_error(e)}}});
             return;
         case ErrorKind::LinesExhausted:
             if (market != market_data_.end()) {
@@ -426,13 +403,13 @@ void TwsClient::handle_error(const ErrorMessage& e) {
                 // Not found: an answer without contracts.
                 if (!not_found)
                     details->second.answer->failure =
-                        "Kontraktanfrage für " + details->second.what + " abgelehnt (" + tws_error_text(e) + ")";
+                        Message{MessageCode::TwsDetailsRefused, {{"contract", details->second.what}, {"error", tws_error(e)}}};
                 details->second.answer->done = true;
                 details_.erase(details);
             } else if (chains != chains_.end()) {
                 if (!not_found)
                     chains->second.answer->failure =
-                        "Optionsketten-Anfrage für " + chains->second.symbol + " abgelehnt (" + tws_error_text(e) + ")";
+                        Message{MessageCode::TwsChainRefused, {{"symbol", chains->second.symbol}, {"error", tws_error(e)}}};
                 chains->second.answer->done = true;
                 chains_.erase(chains);
             } else if (market != market_data_.end()) {
@@ -452,9 +429,7 @@ void TwsClient::lines_refused(const ErrorMessage& e) {
     lines_.lower_to(open);
     if (!lines_notice_given_) {
         lines_notice_given_ = true;
-        notice("TWS erlaubt nur " + std::to_string(open) +
-               " gleichzeitige Marktdatenzeilen (TWS-Fehler 101, andere Fenster belegen die übrigen) – "
-               "weitere Anfragen warten auf freie Zeilen");
+        notice({MessageCode::TwsLinesLimited, {{"count", open}}});
     }
 }
 
@@ -474,7 +449,7 @@ std::shared_ptr<const ContractAnswer> TwsClient::req_contract_details(const Cont
     try {
         payload = encode_req_contract_data(id, contract, server_version_);
     } catch (const std::invalid_argument& e) {
-        answer->failure = e.what();
+        answer->failure = text_message(e.what());
         answer->done = true;
         return answer;
     }
@@ -490,7 +465,7 @@ void TwsClient::req_market_data_type(int market_data_type) {
     try {
         payload = encode_req_market_data_type(market_data_type);
     } catch (const std::invalid_argument& e) {
-        throw IbError(e.what());
+        throw IbError(text_message(e.what()));
     }
     send(payload);
     requested_type_ = market_data_type;
@@ -538,7 +513,7 @@ std::shared_ptr<const ChainAnswer> TwsClient::req_sec_def_opt_params(const std::
         payload = encode_req_sec_def_opt_params(id, underlying_symbol, fut_fop_exchange, underlying_sec_type,
                                                 underlying_con_id);
     } catch (const std::invalid_argument& e) {
-        answer->failure = e.what();
+        answer->failure = text_message(e.what());
         answer->done = true;
         return answer;
     }

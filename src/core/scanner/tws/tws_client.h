@@ -44,8 +44,8 @@ inline constexpr std::size_t MAX_CHAIN_EXPIRIES = 1000;
 inline constexpr std::size_t MAX_CHAIN_STRIKES = 10000;
 // One snapshot, counted from its first request; TWS ends snapshots after about 11 seconds.
 inline constexpr double SNAPSHOT_TIMEOUT_SECONDS = 30.0;
-// The error text of a scan stopped by interrupt().
-inline constexpr const char* INTERRUPTED_TEXT = "Scan abgebrochen";
+// The error of a scan stopped by interrupt().
+inline const Message INTERRUPTED{MessageCode::TwsInterrupted};
 
 struct TwsClientOptions {
     double clock_scale = 1.0;
@@ -82,7 +82,7 @@ public:
     void wait(double seconds);
 
     // May be called from any thread: the call in progress, and every later one, ends with
-    // IbConnectionError("Scan abgebrochen") and the socket is closed by the client's own thread.
+    // IbConnectionError(INTERRUPTED) and the socket is closed by the client's own thread.
     void interrupt() noexcept { socket_.interrupt(); }
 
     int server_version() const { return server_version_; }
@@ -135,11 +135,11 @@ private:
     void handle(const Incoming& message);
     void handle_error(const ErrorMessage& e);
     void end_market_data(int req_id);
-    void mark_fatal(const std::string& text);
-    [[noreturn]] void fail(const std::string& text);
+    void mark_fatal(const Message& text);
+    [[noreturn]] void fail(const Message& text);
     void fail_if_stuck();
     void require_ready() const;
-    std::string closed_text() const;
+    Message closed_text() const;
 
     TwsClientOptions options_;
     Clock clock_;
@@ -156,7 +156,7 @@ private:
     bool got_next_valid_id_ = false;
     bool got_managed_accounts_ = false;
     bool ready_ = false;
-    std::optional<std::string> fatal_;
+    std::optional<Message> fatal_;
     int next_req_id_ = 1;
     int timed_out_snapshots_ = 0;
     int requested_type_ = market_data::LIVE;  // REQ_MARKET_DATA_TYPE; live until asked otherwise
