@@ -3,7 +3,7 @@
 // process (peak resident memory and wall time of the child) against `velmora-tws-sim` in real
 // seconds, once per class of hostile answer, beside a scan of the same good ticker alone.
 //
-//   bench_scan_hostile [--cli PATH] [--sim PATH] [--case NAME]
+//   bench_scan_hostile [--cli PATH] [--case NAME]
 
 #include <QCoreApplication>
 
@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "sim_runner.h"
+#include "sim_process.h"
 
 extern char** environ;
 
-using velmora::bench::Simulator;
+using velmora::test::SimProcess;
 
 namespace {
 
@@ -83,12 +83,11 @@ Outcome run_cli(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString cli = VELMORA_CLI_PATH, sim_path = VELMORA_TWS_SIM_PATH;
+    QString cli = VELMORA_CLI_PATH;
     std::string which;
     const QStringList a = app.arguments();
     for (qsizetype i = 1; i + 1 < a.size(); i += 2) {
         if (a[i] == "--cli") cli = a[i + 1];
-        else if (a[i] == "--sim") sim_path = a[i + 1];
         else if (a[i] == "--case") which = a[i + 1].toStdString();
     }
     std::printf("velmora-cli scan --tickers KO[,BAD] against velmora-tws-sim, real seconds\n");
@@ -98,7 +97,7 @@ int main(int argc, char** argv) {
         QByteArray market = QByteArray("{") + c.session + R"("tickers": {"KO": {"spot": 61.8, "volatility": 0.28})";
         if (c.fault) market += QByteArray(R"(, "BAD": {"spot": 40, "volatility": 0.3, "fail": ")") + c.fault + "\"}";
         market += "}}";
-        Simulator sim(sim_path, market);
+        SimProcess sim(1.0, market);
         if (sim.port() == 0) {
             std::fprintf(stderr, "bench_scan_hostile: velmora-tws-sim did not start\n");
             return 1;

@@ -5,14 +5,13 @@
 // step, the scan's own time per phase (summary "phase_seconds", where the scan reports it) and
 // what the simulator counted (messages in one second, refusals), then the median per case.
 //
-//   bench_scan_live [--runs 3] [--case three|twelve|cap|all] [--cli PATH] [--sim PATH]
+//   bench_scan_live [--runs 3] [--case three|twelve|cap|all] [--cli PATH]
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "sim_runner.h"
+#include "sim_process.h"
 
-using velmora::bench::Simulator;
+using velmora::test::SimProcess;
 
 namespace {
 
@@ -66,7 +65,7 @@ double median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-Run run_once(const QString& cli, Simulator& sim, const Case& c, int client_id) {
+Run run_once(const QString& cli, SimProcess& sim, const Case& c, int client_id, int session) {
     QProcess scan;
     QStringList args{"scan", "--tickers", c.tickers, "--port", QString::number(sim.port()), "--client-id",
                      QString::number(client_id)};
@@ -102,7 +101,7 @@ Run run_once(const QString& cli, Simulator& sim, const Case& c, int client_id) {
     r.n_with_market_data = summary.value("n_with_market_data").toInt();
     const QJsonObject phases = summary.value("phase_seconds").toObject();
     for (auto it = phases.begin(); it != phases.end(); ++it) r.phases[it.key().toStdString()] = it.value().toDouble();
-    r.sim_line = sim.last_session();
+    r.sim_line = sim.session_summary(session);
     return r;
 }
 
@@ -110,7 +109,7 @@ Run run_once(const QString& cli, Simulator& sim, const Case& c, int client_id) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString cli = VELMORA_CLI_PATH, sim_path = VELMORA_TWS_SIM_PATH;
+    QString cli = VELMORA_CLI_PATH;
     int runs = DEFAULT_RUNS;
     std::string which = "all";
     const QStringList a = app.arguments();
@@ -118,14 +117,14 @@ int main(int argc, char** argv) {
         if (a[i] == "--runs") runs = std::max(1, a[i + 1].toInt());
         else if (a[i] == "--case") which = a[i + 1].toStdString();
         else if (a[i] == "--cli") cli = a[i + 1];
-        else if (a[i] == "--sim") sim_path = a[i + 1];
     }
-    Simulator sim(sim_path);
+    SimProcess sim(1.0);
     if (sim.port() == 0) {
         std::fprintf(stderr, "bench_scan_live: velmora-tws-sim did not start\n");
         return 1;
     }
     int client_id = CLIENT_ID_BASE;
+    int sessions = 0;
     for (const Case& c : CASES) {
         if (which != "all" && which != c.name) continue;
         std::printf("case %s: velmora-cli scan --tickers %s %s (target %.0f s)\n", c.name, c.tickers,
@@ -133,7 +132,7 @@ int main(int argc, char** argv) {
         std::vector<double> walls;
         std::map<std::string, std::vector<double>> phases;
         for (int i = 0; i < runs; ++i) {
-            const Run r = run_once(cli, sim, c, ++client_id);
+            const Run r = run_once(cli, sim, c, ++client_id, ++sessions);
             walls.push_back(r.wall);
             std::printf("  run %d: %.1f s, %d qualified, %d quoted; progress at", i + 1, r.wall, r.n_qualified,
                         r.n_with_market_data);

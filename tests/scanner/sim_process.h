@@ -41,6 +41,23 @@ public:
 
     int port() const { return port_; }
 
+    // Waits (at most 10 s) until the simulator has logged `n` closed sessions and returns the
+    // summary line of the n-th (from "closed:"), leaving the simulator running.
+    std::string session_summary(int n) {
+        QElapsedTimer t;
+        t.start();
+        while (log_.count("closed:") < n && t.elapsed() < 10000) {
+            process_.setReadChannel(QProcess::StandardError);
+            process_.waitForReadyRead(50);
+            log_ += process_.readAllStandardError();
+        }
+        qsizetype at = -1;
+        for (int i = 0; i < n; ++i)
+            if ((at = log_.indexOf("closed:", at + 1)) < 0) return "(no session summary)";
+        const qsizetype end = log_.indexOf('\n', at);
+        return log_.mid(at, end < 0 ? -1 : end - at).toStdString();
+    }
+
     // Waits until the simulator has logged `sessions` closed sessions, then stops it and returns
     // its log.
     std::string stop_after_sessions(int sessions) {

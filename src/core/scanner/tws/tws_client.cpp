@@ -219,26 +219,21 @@ void TwsClient::expire_requests() {
         probe = true;
         return false;
     };
-    for (auto it = details_.begin(); it != details_.end();) {
-        if (!lapsed(it->second.deadline, it->second.sent_at)) {
-            ++it;
-            continue;
+    // Ends the requests of one kind whose time is up, each with its failure.
+    const auto expire = [&](auto& requests, const auto& timeout) {
+        for (auto it = requests.begin(); it != requests.end();) {
+            if (!lapsed(it->second.deadline, it->second.sent_at)) {
+                ++it;
+                continue;
+            }
+            it->second.answer->failure = timeout(it->second);
+            it->second.answer->done = true;
+            ++news_;
+            it = requests.erase(it);
         }
-        it->second.answer->failure = Message{MessageCode::TwsDetailsTimeout, {{"contract", it->second.what}}};
-        it->second.answer->done = true;
-        ++news_;
-        it = details_.erase(it);
-    }
-    for (auto it = chains_.begin(); it != chains_.end();) {
-        if (!lapsed(it->second.deadline, it->second.sent_at)) {
-            ++it;
-            continue;
-        }
-        it->second.answer->failure = Message{MessageCode::TwsChainTimeout, {{"symbol", it->second.symbol}}};
-        it->second.answer->done = true;
-        ++news_;
-        it = chains_.erase(it);
-    }
+    };
+    expire(details_, [](const DetailsRequest& r) { return Message{MessageCode::TwsDetailsTimeout, {{"contract", r.what}}}; });
+    expire(chains_, [](const ChainRequest& r) { return Message{MessageCode::TwsChainTimeout, {{"symbol", r.symbol}}}; });
     std::vector<int> snapshots;
     for (const auto& [id, r] : market_data_)
         if (r.snapshot && lapsed(r.deadline, r.sent_at)) snapshots.push_back(id);
