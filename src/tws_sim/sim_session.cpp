@@ -20,6 +20,8 @@ namespace velmora::sim {
 namespace {
 
 constexpr std::string_view API_GREETING("API\0", 4);
+// Output is sent at the end of each turn of the loop, or once this much has gathered.
+constexpr std::size_t FLUSH_BYTES = 1 << 20;
 constexpr double RATE_WINDOW_SECONDS = 1.0;
 constexpr int CONTRACT_DATA_VERSION = 8;
 constexpr int TICK_VERSION = 6;
@@ -78,12 +80,23 @@ Session::Session(int fd, int number, const Market& market, const tws::Clock& clo
     : fd_(fd), number_(number), market_(market), clock_(clock), client_id_taken_(std::move(client_id_taken)) {}
 
 void Session::send_raw(std::string_view bytes) {
-    while (!bytes.empty() && !closing_) {
+    if (closing_) return;
+    out_.append(bytes);
+    if (out_.size() >= FLUSH_BYTES) flush();
+}
+
+void Session::flush() {
+    // Everything answered in one turn of the loop leaves in one go, as TWS's own output does; a
+    // send per message would make a slow simulator read its client's messages late and in bursts.
+    // What was written before the session decided to close still leaves (half a message, say).
+    std::string_view bytes(out_);
+    while (!bytes.empty() && !send_failed_) {
         const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
         else if (n < 0 && errno == EINTR) continue;
-        else closing_ = true;
+        else send_failed_ = closing_ = true;
     }
+    out_.clear();
 }
 
 void Session::send_now(const std::string& payload) { send_raw(tws::frame(payload)); }

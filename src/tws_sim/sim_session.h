@@ -31,6 +31,8 @@ public:
     void on_bytes(std::string_view bytes);
     // Sends the delayed answers that are due.
     void send_due();
+    // Sends what the session has written since the last call.
+    void flush();
     std::optional<double> next_due() const;
 
     int fd() const { return fd_; }
@@ -87,6 +89,8 @@ private:
     std::function<bool(int)> client_id_taken_;
 
     std::string greeting_;
+    std::string out_;  // written, not yet sent
+    bool send_failed_ = false;
     bool greeted_ = false;
     bool hello_done_ = false;
     int server_version_ = 0;

@@ -12,6 +12,18 @@
 
 namespace velmora::test {
 
+// Sanitized builds run several times slower, and on a loaded machine the simulator then reads its
+// client's messages late and in bursts; the runs that check TWS's message rate, or time limits
+// against large answers, give them more real time per simulated second.
+inline double rate_checked_scale(double scale) {
+#ifdef VELMORA_SANITIZED
+    constexpr double SANITIZER_SLOWDOWN = 4.0;
+    return scale * SANITIZER_SLOWDOWN;
+#else
+    return scale;
+#endif
+}
+
 class SimProcess {
 public:
     // `market_json`: contents of a market file, or empty for the built-in market; `extra`: more

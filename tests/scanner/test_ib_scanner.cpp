@@ -409,15 +409,15 @@ TEST(ScanIb, OpenInterestIsWaitedForUntilItArrivesOrTwelveSeconds) {
     const struct {
         const char* name;
         std::function<std::optional<double>(const tws::Contract&, double)> oi;
-        double min_clock, max_clock;  // virtual seconds of the whole scan; the price takes 1.25
+        double min_clock, max_clock;  // virtual seconds of the whole scan; the price takes 1
         int with_open_interest;
     } cases[] = {
-        {"never arrives", [](const tws::Contract&, double) { return std::optional<double>(); }, 13.25, 13.5, 0},
-        {"arrives at once", [](const tws::Contract&, double) { return std::optional<double>(0.0); }, 1.25, 1.5, 9},
+        {"never arrives", [](const tws::Contract&, double) { return std::optional<double>(); }, 13.0, 13.25, 0},
+        {"arrives at once", [](const tws::Contract&, double) { return std::optional<double>(0.0); }, 1.0, 1.25, 9},
         {"only a third arrives", [](const tws::Contract& k, double) {
-             return k.strike <= 40.0 ? std::optional<double>(300.0) : std::nullopt; }, 13.25, 13.5, 3},
+             return k.strike <= 40.0 ? std::optional<double>(300.0) : std::nullopt; }, 13.0, 13.25, 3},
         {"arrives after 5 s", [](const tws::Contract&, double t) {
-             return t >= 5.0 ? std::optional<double>(300.0) : std::nullopt; }, 6.25, 6.5, 9},
+             return t >= 5.0 ? std::optional<double>(300.0) : std::nullopt; }, 6.0, 6.25, 9},
     };
     for (const auto& k : cases) {
         FakeIbClient c;

@@ -63,7 +63,7 @@ TEST(ScanEndToEnd, LiveScanThroughTheSocketClient) {
 // 500 contracts get quotes and open interest without TWS ever refusing a message (error 100), a
 // market-data line (error 101) or a ticker id (error 102), and never more than 45 messages in a second.
 TEST(ScanEndToEnd, FiveHundredContractsStayWithinTheLimits) {
-    constexpr double SCALE = 0.25;
+    const double SCALE = velmora::test::rate_checked_scale(0.25);
     SimProcess sim(SCALE, R"({"tickers": {"AAA": {"spot": 24.0, "volatility": 0.35},
                                           "BBB": {"spot": 22.0, "volatility": 0.30}}})");
     ASSERT_NE(sim.port(), 0);

@@ -101,7 +101,7 @@ TEST(ScanGatewayFaults, SlowButLivingGatewayKeepsTheUsualTimeOut) {
 // 1100 followed by 1102 is ridden out with nothing lost; 1101, or no restoration within 30 s,
 // ends the scan.
 TEST(ScanGatewayFaults, ConnectivityBlips) {
-    constexpr double SCALE = 0.1;
+    const double SCALE = velmora::test::rate_checked_scale(0.1);
     ScanParameters p;
     p.tickers = {"KO"};
     p.max_contracts = 20;  // market data requests 2 to 21 are snapshots, 22 on open interest
@@ -160,7 +160,7 @@ TEST(ScanGatewayFaults, ConnectivityBlips) {
 // Other TWS windows hold 40 of the 100 lines: refused requests are asked for again and no
 // option loses its quote or open interest; the log says once how many lines TWS allowed.
 TEST(ScanGatewayFaults, FewerMarketDataLinesThanPlanned) {
-    constexpr double SCALE = 0.15;
+    const double SCALE = velmora::test::rate_checked_scale(0.15);
     SimProcess sim(SCALE, R"({"max_market_data_lines": 60, "tickers": {"AAA": {"spot": 24.0, "volatility": 0.35},
                                                                       "BBB": {"spot": 22.0, "volatility": 0.30}}})");
     ASSERT_NE(sim.port(), 0);

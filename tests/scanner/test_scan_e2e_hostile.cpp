@@ -24,7 +24,7 @@ using velmora::test::SimProcess;
 
 namespace {
 
-constexpr double SCALE = 0.1;
+const double SCALE = velmora::test::rate_checked_scale(0.1);
 // Request time limit (20 s), outages together (90 s), the probe after silence (20 + 5 s), margin.
 constexpr double FLAPPING_LIMIT_SECONDS = 150.0;
 

@@ -30,7 +30,7 @@ using velmora::test::SimProcess;
 
 namespace {
 
-constexpr double SCALE = 0.1;
+const double SCALE = velmora::test::rate_checked_scale(0.1);
 // A Monday: the weekly expirations start four days later.
 const Date TODAY{std::chrono::year{2025}, std::chrono::month{6}, std::chrono::day{2}};
 const std::vector<std::string> ALL_TWELVE = {"AAPL", "MSFT", "INTC", "KO", "T", "MO",

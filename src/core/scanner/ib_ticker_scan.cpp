@@ -111,9 +111,9 @@ void TickerScan::advance(IbClient& client) {
     if (stage_ == Stage::Price && price_stream_.quote) {
         const tws::Quote& q = *price_stream_.quote;
         const double now = client.now();
-        if (!valid_since_ && valid_market_price(q)) valid_since_ = now;
-        const bool settled = valid_since_ && now >= *valid_since_ + STOCK_PRICE_SETTLE_SECONDS;
-        if (settled || q.ended || now >= price_opened_ + 2.0 * STOCK_QUOTE_WAIT_SECONDS) read_price(client);
+        const bool first_reading = now >= price_opened_ + STOCK_QUOTE_WAIT_SECONDS && valid_market_price(q);
+        if (q.full_market() || first_reading || q.ended || now >= price_opened_ + 2.0 * STOCK_QUOTE_WAIT_SECONDS)
+            read_price(client);
     }
     if (stage_ == Stage::Chain && chain_answer_ && chain_answer_->done) {
         times_.chain_answered = client.now();
@@ -237,8 +237,7 @@ void TickerScan::skip_as(const Message& reason, MessageCode report) {
 
 std::optional<double> TickerScan::wake() const {
     if (stage_ != Stage::Price || !price_stream_.quote) return std::nullopt;
-    if (valid_since_) return *valid_since_ + STOCK_PRICE_SETTLE_SECONDS;
-    return price_opened_ + 2.0 * STOCK_QUOTE_WAIT_SECONDS;
+    return price_opened_ + STOCK_QUOTE_WAIT_SECONDS * (valid_market_price(*price_stream_.quote) ? 1.0 : 2.0);
 }
 
 }  // namespace velmora

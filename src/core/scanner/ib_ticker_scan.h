@@ -6,8 +6,8 @@
 // step sends its requests and returns; the scan drives many tickers side by side and lets each
 // look at its answers after every batch of incoming messages.
 //
-// Waits end when TWS has answered: the price when it has been valid for a moment (at most
-// 2 × STOCK_QUOTE_WAIT_SECONDS), the chain and the contracts at their ends. The chain is asked
+// Waits end when TWS has answered: the price as soon as the quote is a full market (else at the
+// readings after 1 and 2 seconds), the chain and the contracts at their ends. The chain is asked
 // for only once every ticker before has finished (`may_ask_for_chain`), so a failure that ends
 // the scan finds the tickers before it done, as when the tickers were worked one by one.
 
@@ -33,10 +33,9 @@ inline const Message SKIP_NO_MARKET_DATA{MessageCode::SkipNoLiveMarketData};
 inline const Message SKIP_NO_MARKET_DATA_AT_ALL{MessageCode::SkipNoMarketData};
 inline const Message SKIP_NO_CHAIN{MessageCode::SkipNoChain};
 
+// The stock's price is read after this long, and once more after twice this long when it was not
+// valid; a full market (bid, ask and a last price between them) is read at once.
 inline constexpr double STOCK_QUOTE_WAIT_SECONDS = 1.0;
-// How long the stock's price must stand before it is read: TWS sends the ticks of one quote in a
-// burst, and US stock quotes are refreshed every 250 ms.
-inline constexpr double STOCK_PRICE_SETTLE_SECONDS = 0.25;
 
 class TickerScan {
 public:
@@ -106,7 +105,6 @@ private:
     tws::Contract stock_;
     QuoteStream price_stream_;
     double price_opened_ = 0.0;
-    std::optional<double> valid_since_;
     std::optional<tws::TypedPrice> price_;
     double lower_ = 0.0, upper_ = 0.0;
     std::shared_ptr<const ChainAnswer> chain_answer_;

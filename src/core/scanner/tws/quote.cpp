@@ -117,6 +117,11 @@ std::optional<TypedPrice> Quote::typed_market_price() const {
     return TypedPrice{(*bid + *ask) / 2.0, std::max(bid_type, ask_type)};
 }
 
+bool Quote::full_market() const {
+    const bool two_sided = usable_price(bid) && usable_price(ask) && positive_size(bid_size) && positive_size(ask_size);
+    return two_sided && usable_price(last) && *bid <= *last && *last <= *ask;
+}
+
 std::optional<double> Quote::market_price() const {
     const auto p = typed_market_price();
     return p ? std::optional<double>(p->value) : std::nullopt;

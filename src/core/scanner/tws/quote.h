@@ -64,6 +64,9 @@ struct Quote {
     std::optional<double> market_price() const;
     // The same, with the type of the prices it came from.
     std::optional<TypedPrice> typed_market_price() const;
+    // A two-sided market with the last price inside it: no further tick of the same quote can
+    // change the market price.
+    bool full_market() const;
 };
 
 }  // namespace velmora::tws

@@ -209,8 +209,9 @@ void TwsClient::expire_requests() {
     const double active = active_now();
     const auto next = next_deadline();
     if (expiring_ || !next || *next > active) return;
-    // A request timed out with half a message in the buffer: the rest is not coming.
-    fail_if_stuck();
+    // A request timed out with half a message in the buffer and nothing arriving any more: the
+    // rest is not coming. While bytes still arrive, only the request is over.
+    if (clock_.now() - live_.last_received() >= live_.limits().probe_timeout) fail_if_stuck();
     expiring_ = true;
     bool probe = false;
     const auto lapsed = [&](double deadline, double sent_at) {
