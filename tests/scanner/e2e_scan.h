@@ -53,6 +53,11 @@ public:
     void wait_for_news(double s) override { inner_.wait_for_news(s); }
     double now() const override { return inner_.now(); }
     double send_delay() const override { return inner_.send_delay(); }
+    std::vector<tws::PositionData> req_positions() override { return inner_.req_positions(); }
+    std::vector<tws::AccountSummaryRow> req_account_summary(const std::string& g,
+                                                            const std::vector<std::string>& t) override {
+        return inner_.req_account_summary(g, t);
+    }
     int free_market_data_lines() const override { return inner_.free_market_data_lines(); }
     void disconnect() noexcept override { inner_.disconnect(); }
     void set_notice_handler(NoticeHandler h) override { inner_.set_notice_handler(std::move(h)); }

@@ -60,6 +60,12 @@ public:
     int tws_lines = 1000;
     // Said through the notice handler at the first wait.
     std::string notice_at_first_wait;
+    // The account: positions and summary rows as TWS sends them, and failures of the two
+    // requests (thrown instead of answering).
+    std::vector<tws::PositionData> positions;
+    std::vector<tws::AccountSummaryRow> summary_rows;
+    std::function<void()> positions_failure;
+    std::function<void()> summary_failure;
 
     // Record.
     double clock = 0.0;
@@ -179,6 +185,21 @@ public:
 
     double now() const override { return clock; }
     double send_delay() const override { return 0.0; }
+
+    std::vector<tws::PositionData> req_positions() override {
+        calls.push_back("positions");
+        if (positions_failure) positions_failure();
+        return positions;
+    }
+
+    std::vector<tws::AccountSummaryRow> req_account_summary(const std::string& group,
+                                                            const std::vector<std::string>& tags) override {
+        std::string list;
+        for (const auto& t : tags) list += (list.empty() ? "" : ",") + t;
+        calls.push_back("summary " + group + " " + list);
+        if (summary_failure) summary_failure();
+        return summary_rows;
+    }
 
     int free_market_data_lines() const override {
         return std::max(0, line_budget - static_cast<int>(open_.size()));

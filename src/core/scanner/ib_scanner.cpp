@@ -41,12 +41,6 @@ constexpr int MESSAGES_PER_TICKER = 10;
 constexpr int MESSAGES_PER_CONTRACT = 3;
 
 
-int random_client_id() {
-    // Deliberately different for every scan, so that a stale session's id does not block the next.
-    Random rng(std::random_device{}());
-    return static_cast<int>(rng.integer(MIN_CLIENT_ID, MAX_CLIENT_ID));
-}
-
 // First and last clock time of a step, over all tickers or contracts.
 struct Span {
     std::optional<double> first, last;
@@ -469,6 +463,12 @@ private:
 };
 
 }  // namespace
+
+int random_client_id() {
+    // Deliberately different for every connection, so that a stale session's id does not block the next.
+    Random rng(std::random_device{}());
+    return static_cast<int>(rng.integer(MIN_CLIENT_ID, MAX_CLIENT_ID));
+}
 
 OptionPtr _ib_contract_to_option(const tws::Contract& c, double spot, Date today) {
     const std::optional<Date> expiry =

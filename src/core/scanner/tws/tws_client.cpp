@@ -91,6 +91,8 @@ void TwsClient::disconnect() noexcept {
     details_.clear();
     chains_.clear();
     market_data_.clear();
+    positions_ = PositionsRequest{};
+    summaries_.clear();
     lines_.reset();
 }
 
@@ -191,6 +193,13 @@ void TwsClient::send_probe() {
 
 bool TwsClient::may_expire(double sent_at) const {
     return live_.last_received() > sent_at || live_.in_outage();
+}
+
+void TwsClient::confirm_alive_since(double sent_at) {
+    if (may_expire(sent_at)) return;
+    if (!live_.probe_pending()) send_probe();
+    // Ends with the answer (or any other message), or fails once the probe's time is up.
+    pump_until(active_now() + 2.0 * live_.limits().probe_timeout, [this] { return !live_.probe_pending(); });
 }
 
 std::optional<double> TwsClient::next_deadline() const {
@@ -344,6 +353,9 @@ void TwsClient::handle(const Incoming& message) {
                     it->second.answer->done = true;
                     chains_.erase(it);
                 }
+            } else if constexpr (std::is_same_v<T, PositionData> || std::is_same_v<T, PositionEnd> ||
+                                 std::is_same_v<T, AccountSummaryRow> || std::is_same_v<T, AccountSummaryEnd>) {
+                handle_account(m);
             }
             // Everything else (tick parameters, strings, time, unknown ids) carries nothing the
             // scan uses.
@@ -353,6 +365,7 @@ void TwsClient::handle(const Incoming& message) {
 
 void TwsClient::handle_error(const ErrorMessage& e) {
     ++error_counts_[e.code];
+    if (handle_account_error(e)) return;
     auto details = e.id >= 0 ? details_.find(e.id) : details_.end();
     auto chains = e.id >= 0 ? chains_.find(e.id) : chains_.end();
     auto market = e.id >= 0 ? market_data_.find(e.id) : market_data_.end();

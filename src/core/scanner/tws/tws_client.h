@@ -75,6 +75,9 @@ public:
     void wait_for_news(double seconds) override;
     double now() const override { return active_now(); }
     double send_delay() const override;
+    std::vector<PositionData> req_positions() override;
+    std::vector<AccountSummaryRow> req_account_summary(const std::string& group,
+                                                       const std::vector<std::string>& tags) override;
     int free_market_data_lines() const override { return lines_.free(); }
     void disconnect() noexcept override;
 
@@ -116,6 +119,20 @@ private:
         double sent_at = 0.0;
         double deadline = 0.0;  // snapshots only
     };
+    // One per connection: REQ_POSITIONS has no request id.
+    struct PositionsRequest {
+        std::vector<PositionData> rows;
+        bool active = false;
+        bool done = false;
+        std::optional<ErrorMessage> error;
+        double sent_at = 0.0;
+    };
+    struct SummaryRequest {
+        std::vector<AccountSummaryRow> rows;
+        bool done = false;
+        std::optional<ErrorMessage> error;
+        double sent_at = 0.0;
+    };
 
     void send(const std::string& payload);
     void send_bytes(const std::string& bytes);
@@ -130,10 +147,20 @@ private:
     void expire_requests();
     bool may_expire(double sent_at) const;
     std::optional<double> next_deadline() const;
+    // A blocking request ended unanswered: unless something arrived after `sent_at`, TWS must
+    // answer a probe or the session ends.
+    void confirm_alive_since(double sent_at);
     void lines_refused(const ErrorMessage& e);
     void process(const std::string& payload);
     void handle(const Incoming& message);
     void handle_error(const ErrorMessage& e);
+    // The account messages and errors (tws_client_account.cpp); an error that ends an account
+    // request returns true.
+    void handle_account(const PositionData& m);
+    void handle_account(const PositionEnd& m);
+    void handle_account(const AccountSummaryRow& m);
+    void handle_account(const AccountSummaryEnd& m);
+    bool handle_account_error(const ErrorMessage& e);
     void end_market_data(int req_id);
     void mark_fatal(const Message& text);
     [[noreturn]] void fail(const Message& text);
@@ -167,6 +194,8 @@ private:
     std::map<int, DetailsRequest> details_;
     std::map<int, ChainRequest> chains_;
     std::map<int, MarketData> market_data_;
+    PositionsRequest positions_;
+    std::map<int, SummaryRequest> summaries_;
     std::map<int, int> error_counts_;
 };
 
