@@ -7,20 +7,12 @@
 
 #include <QCoreApplication>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/process_run.h"
 #include "sim_process.h"
-
-extern char** environ;
 
 using velmora::test::SimProcess;
 
@@ -47,38 +39,6 @@ const Case CASES[] = {
         "silent_from": {"message": 78, "count": 1, "only_that_message": true},)"},
 };
 
-struct Outcome {
-    double wall = 0.0;
-    double peak_mb = 0.0;
-    int exit_code = 0;
-};
-
-Outcome run_cli(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    Outcome out;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::perror("posix_spawn");
-        out.exit_code = -1;
-        return out;
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    posix_spawn_file_actions_destroy(&actions);
-    out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    out.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,8 +62,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_scan_hostile: velmora-tws-sim did not start\n");
             return 1;
         }
-        const Outcome o = run_cli({cli.toStdString(), "scan", "--tickers", c.fault ? "KO,BAD" : "KO", "--port",
-                                   std::to_string(sim.port()), "--client-id", std::to_string(++client_id)});
+        const velmora::bench::ProcessRun o =
+            velmora::bench::run_process_any({cli.toStdString(), "scan", "--tickers", c.fault ? "KO,BAD" : "KO", "--port",
+                                             std::to_string(sim.port()), "--client-id", std::to_string(++client_id)},
+                                            true);
         std::printf("  %-45s %6.1f s, peak resident %6.1f MB, exit %d\n", c.name, o.wall, o.peak_mb, o.exit_code);
         std::fflush(stdout);
     }

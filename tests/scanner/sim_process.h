@@ -17,7 +17,7 @@ namespace velmora::test {
 // against large answers, give them more real time per simulated second.
 inline double rate_checked_scale(double scale) {
 #ifdef VELMORA_SANITIZED
-    constexpr double SANITIZER_SLOWDOWN = 4.0;
+    constexpr double SANITIZER_SLOWDOWN = 10.0;
     return scale * SANITIZER_SLOWDOWN;
 #else
     return scale;

@@ -152,7 +152,8 @@ void expect_same(const QJsonValue& recorded, const QJsonValue& now, const std::s
                                        << "now: " << QJsonDocument(b).toJson().toStdString();
         for (qsizetype i = 0; i < a.size(); ++i) expect_same(a[i], b[i], where + "[" + std::to_string(i) + "]");
     } else {
-        EXPECT_EQ(recorded, now) << where;
+        EXPECT_EQ(recorded, now) << where << ": recorded " << QJsonDocument(QJsonArray{recorded}).toJson(QJsonDocument::Compact).toStdString()
+                                 << ", now " << QJsonDocument(QJsonArray{now}).toJson(QJsonDocument::Compact).toStdString();
     }
 }
 
