@@ -9,6 +9,7 @@
 #include "core/model/optimizer.h"
 #include "core/io/portfolio_json.h"
 #include "core/portfolio/portfolio_optimizer.h"
+#include "core/portfolio/topsis.h"
 #include "core/support/message_text.h"
 
 namespace velmora::cli {
@@ -89,11 +90,7 @@ int run_optimize(const CommandArgs& argv) {
     const std::optional<std::string> error =
         result.error ? std::optional(render_message(*result.error))
                      : result.portfolios.empty() ? std::optional(no_portfolios_text(options, settings)) : std::nullopt;
-    std::vector<OptimizedPortfolioPtr> front_one;
-    for (const auto& p : result.portfolios)
-        if (p->pareto_rank == 1) front_one.push_back(p);
-    TopsisWeights normalized = weights;
-    const std::optional<Recommendation> recommendation = recommend_portfolio(front_one, normalized);
+    const std::optional<Recommendation> recommendation = recommend_front_one(result.portfolios, weights);
 
     JsonWriter out;
     out.begin_object();

@@ -71,11 +71,7 @@ NamedPositions test_portfolio(const std::string& name) {
 
     OptimizedPortfolioPtr chosen;
     if (name.empty()) {
-        std::vector<OptimizedPortfolioPtr> front_one;
-        for (const auto& p : result.portfolios)
-            if (p->pareto_rank == 1) front_one.push_back(p);
-        TopsisWeights weights;
-        if (const auto best = recommend_portfolio(front_one, weights)) chosen = best->portfolio;
+        if (const auto best = recommend_front_one(result.portfolios, TopsisWeights{})) chosen = best->portfolio;
     } else {
         for (const auto& p : result.portfolios)
             if (p->name == name) chosen = p;

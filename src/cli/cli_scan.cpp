@@ -2,7 +2,6 @@
 #include "cli/cli_scan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 
@@ -11,6 +10,7 @@
 #include "core/io/option_json.h"
 #include "core/model/optimizer.h"
 #include "core/scanner/scan_report.h"
+#include "core/scanner/ticker_list.h"
 #include "core/session/scan_summary_json.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/support/message_text.h"
@@ -20,7 +20,6 @@ namespace velmora::cli {
 namespace {
 
 constexpr long long MAX_DAYS_AHEAD = 3650;
-constexpr long long MAX_PORT = 65535;
 constexpr long long MAX_CLIENT_ID_OPTION = 2147483647;
 constexpr double MAX_MONEYNESS = 10.0;
 constexpr double MAX_PRICE = 1.0e7;
@@ -35,9 +34,7 @@ Session scan_session(const Args& args, const ScanParameters& p, const Portfolio&
     s.working_set = working_set_of(scanned);
     s.scan_summary = summary;
     s.scan_report = build_scan_report(scanned, summary, SCAN_REPORT_SOURCE_IB).toStdString();
-    s.scanner = SessionScanner{args.text("tickers", ""), p.min_days, p.max_days, p.lower_moneyness,
-                               p.upper_moneyness, p.min_return, p.min_open_interest, p.min_premium,
-                               p.min_strike, p.max_strike, p.max_bid_ask_spread};
+    s.scanner = session_scanner(args.text("tickers", ""), p);
     return s;
 }
 
@@ -52,36 +49,15 @@ const std::set<std::string>& scan_threshold_options() {
     static const std::set<std::string> names = {
         "min_days",    "max_days",   "lower_moneyness", "upper_moneyness",   "max_strikes_per_exp",
         "max_bid_ask_spread", "min_return", "min_open_interest", "min_premium", "min_strike",
-        "max_strike",  "max_contracts"};
+        "max_strike",  "max_contracts", "min_iv_rank"};
     return names;
-}
-
-std::vector<std::string> parse_tickers(const std::string& text) {
-    std::vector<std::string> out;
-    std::string item;
-    const auto flush = [&] {
-        const auto first = item.find_first_not_of(" \t");
-        const auto last = item.find_last_not_of(" \t");
-        if (first != std::string::npos) {
-            std::string t = item.substr(first, last - first + 1);
-            for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            out.push_back(t);
-        }
-        item.clear();
-    };
-    for (char c : text) {
-        if (c == ',') flush();
-        else item += c;
-    }
-    flush();
-    return out;
 }
 
 ScanParameters read_scan_parameters(const Args& args) {
     ScanParameters p;
     const auto tickers = args.text("tickers");
     if (!tickers) throw UsageError("--tickers is required, e.g. --tickers KO,T");
-    p.tickers = parse_tickers(*tickers);
+    p.tickers = parse_tickers(QString::fromStdString(*tickers));
     if (p.tickers.empty()) throw UsageError("--tickers names no ticker");
 
     p.min_days = static_cast<int>(args.whole("min_days", DEFAULT_MIN_DAYS, 0, MAX_DAYS_AHEAD));
@@ -101,6 +77,7 @@ ScanParameters read_scan_parameters(const Args& args) {
     p.max_strike = args.number("max_strike", DEFAULT_MAX_STRIKE, 0.0, MAX_PRICE);
     if (p.min_strike > p.max_strike) throw UsageError("--min-strike must not be greater than --max-strike");
     p.max_contracts = static_cast<int>(args.whole("max_contracts", DEFAULT_MAX_CONTRACTS, 1, MAX_CONTRACTS_OPTION));
+    p.min_iv_rank = args.number("min_iv_rank", DEFAULT_MIN_IV_RANK, 0.0, MAX_MIN_IV_RANK);
 
     const ConnectionOptions connection = read_connection_options(args);
     p.host = connection.host;
@@ -114,7 +91,7 @@ ConnectionOptions read_connection_options(const Args& args) {
     ConnectionOptions c;
     const std::string host = args.text("host", DEFAULT_IB_HOST);
     c.host = host.empty() ? DEFAULT_IB_HOST : host;
-    c.port = static_cast<int>(args.whole("port", DEFAULT_IB_PORT, 1, MAX_PORT));
+    c.port = static_cast<int>(args.whole("port", DEFAULT_IB_PORT, TWS_MIN_PORT, TWS_MAX_PORT));
     // 0 means automatic, as in the window's TWS settings.
     const long long client_id = args.whole("client_id", 0, 0, MAX_CLIENT_ID_OPTION);
     if (client_id != 0) c.client_id = static_cast<int>(client_id);

@@ -23,14 +23,16 @@ const char* USAGE =
     "Usage: velmora-tws-sim [OPTION]...\n"
     "Plays a TWS / IB Gateway on 127.0.0.1 for the read-only scan: contract details, option\n"
     "chains, live stock prices, option snapshots with greeks, open interest (generic tick 101),\n"
-    "the current time, the account's positions and summary values, and TWS's limits (error 100\n"
+    "the stock's implied volatility (generic tick 106, tick 24), a year of daily bars of its\n"
+    "trades and its implied volatility (REQ_HISTORICAL_DATA, the same series every day), the\n"
+    "current time, the account's positions and summary values, and TWS's limits (error 100\n"
     "above 50 messages a second, error 101 above 100 market-data lines, error 102 for a ticker id\n"
-    "in use, error 326 and a closed socket for a client id in use). An option contract request\n"
-    "without a strike (or right, or expiry) is answered with every listed contract it matches,\n"
-    "throttled as TWS does: the answers of such requests leave one after another,\n"
-    "\"contract_details_per_second\" (250) of them a second. Each closed session is summed up on\n"
-    "standard error: messages by id, the most in one second, refusals for the rate, lines and\n"
-    "duplicate ids, the most lines open at once.\n"
+    "in use, error 162 for an identical historical request within 15 s, error 326 and a closed\n"
+    "socket for a client id in use). An option contract request without a strike (or right, or\n"
+    "expiry) is answered with every listed contract it matches, throttled as TWS does: the\n"
+    "answers of such requests leave one after another, \"contract_details_per_second\" (250) of\n"
+    "them a second. Each closed session is summed up on standard error: messages by id, the most\n"
+    "in one second, refusals for the rate, lines and duplicate ids, the most lines open at once.\n"
     "\n"
     "  --port N          port to listen on (default 7496; 0 picks a free one; the chosen port\n"
     "                    is printed)\n"
@@ -80,6 +82,13 @@ const char* USAGE =
     "                    --no-subscription (only one of the two)\n"
     "  --delayed-anyway  data without a subscription comes delayed to live requests too (10167,\n"
     "                    type 3, delayed ticks) instead of error 10089\n"
+    "  --no-historical-data\n"
+    "                    an account without historical-data permission: every historical\n"
+    "                    request draws error 162 (\"No market data permissions\"); also\n"
+    "                    \"historical_data\": \"none\" in the market file. There,\n"
+    "                    \"history_delay_seconds\": 0.2 sets how long an answer takes, and\n"
+    "                    \"refuse_implied_vol_tick\": true makes TWS refuse generic tick 106\n"
+    "                    (error 321)\n"
     "\n"
     "  -h, --help        display this help and exit\n"
     "      --version     output version information and exit\n"
@@ -104,6 +113,7 @@ int main(int argc, char** argv) {
     bool delayed_anyway = false;
     velmora::Date today = velmora::today_local();
     std::optional<std::string> subscription;  // "none" or "stocks"
+    bool no_historical_data = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool has_value = i + 1 < argc;
@@ -128,6 +138,8 @@ int main(int argc, char** argv) {
             market_closed = true;
         } else if (a == "--delayed-anyway") {
             delayed_anyway = true;
+        } else if (a == "--no-historical-data") {
+            no_historical_data = true;
         } else if ((a == "--no-subscription" || a == "--mixed-account") && !subscription) {
             subscription = a == "--no-subscription" ? "none" : "stocks";
         } else {
@@ -148,6 +160,7 @@ int main(int argc, char** argv) {
     }
     if (market_closed) market.market_closed = true;
     if (delayed_anyway) market.delayed_anyway = true;
+    if (no_historical_data) market.historical_data_permission = false;
     if (subscription) {
         market.stocks_subscribed = *subscription != "none";
         market.options_subscribed = false;

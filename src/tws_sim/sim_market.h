@@ -146,6 +146,12 @@ struct Market {
     std::optional<Silence> silence;
     std::optional<ConnectivityBlip> blip;
     std::optional<Flapping> flapping;
+    // Historical data: whether the account may see it (without, every request draws error 162
+    // "No market data permissions"), and how long an answer takes.
+    bool historical_data_permission = true;
+    double history_delay_seconds = 0.2;
+    // A TWS that refuses generic tick 106 on a stock's quote (error 321 ends the request).
+    bool refuse_implied_vol_tick = false;
     std::map<std::string, Ticker> tickers;
     SimAccount book;
     Date today{};
@@ -179,9 +185,10 @@ Market default_market(Date today);
 // "silent_from": {"message", "count", "only_that_message"}, "connectivity_blip": {"message",
 // "count", "restore_after_seconds", "restore_code"}, "contract_details_per_second", "delayed_anyway",
 // "connectivity_flapping": {"down_seconds", "up_seconds"}, "market_closed", "subscription" ("all",
-// "stocks" or "none"), "tickers": an object from symbol to {"spot", "volatility", "fail"}, and
-// "account": the account's number as text, or the book {"id", "positions", "summary", "fail"}
-// (sim_account.h). Without a book the account holds nothing.
+// "stocks" or "none"), "historical_data" ("all" or "none"), "history_delay_seconds",
+// "refuse_implied_vol_tick", "tickers": an object from symbol to {"spot", "volatility", "fail"},
+// and "account": the account's number as text, or the book {"id", "positions", "summary",
+// "fail"} (sim_account.h). Without a book the account holds nothing.
 std::optional<Market> load_market(const QString& path, Date today, QString* error);
 
 }  // namespace velmora::sim

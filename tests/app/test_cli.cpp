@@ -23,6 +23,9 @@ TEST(CliTestdata, JsonListsHundredOptionsWithParetoMarks) {
         EXPECT_TRUE(o.value("delta_source").isNull());
         EXPECT_EQ(o.value("option_type").toString(), "put");
         EXPECT_EQ(o.value("expiry").toString().size(), 10);
+        // The test set carries the screening figures and its tickers' IV rank.
+        for (const char* figure : {"break_even", "cushion", "prob_otm", "prob_touch", "expected_move", "iv_rank", "iv_percentile"})
+            EXPECT_TRUE(o.value(figure).isDouble()) << figure;
         marked += o.value("is_pareto").toBool();
     }
     EXPECT_GT(marked, 0);
@@ -35,7 +38,9 @@ TEST(CliTestdata, CsvHasHeaderAndOneRowPerOption) {
     const auto lines = r.out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 101);
     EXPECT_TRUE(lines[0].startsWith("ticker,strike,expiry"));
-    EXPECT_TRUE(lines[0].endsWith("is_pareto"));
+    EXPECT_TRUE(lines[0].endsWith("iv_rank,iv_percentile,is_pareto"));
+    const int columns = static_cast<int>(lines[0].count(','));
+    for (const auto& line : lines) EXPECT_EQ(line.count(','), columns) << line.toStdString();
 }
 
 TEST(CliUsage, BadInvocationsExitWithTwoAndSayWhy) {

@@ -36,6 +36,7 @@ TEST(CliScan, UsageErrorsExitWithTwo) {
         {{"scan", "--tickers", "KO", "--frobnicate", "1"}, "unknown option --frobnicate"},
         {{"scan", "--tickers", "KO", "--market-data", "realtime"}, "--market-data must be one of live, frozen, delayed"},
         {{"scan", "--tickers", "KO", "--market-data", ""}, "--market-data must be one of"},
+        {{"scan", "--tickers", "KO", "--min-iv-rank", "150"}, "--min-iv-rank"},
         {{"quick", "--test", "--capital", "10000", "--market-data", "delayed"}, "belong to a live run"},
     };
     for (const auto& c : cases) {

@@ -115,6 +115,13 @@ TEST_F(BrokenSessionTest, EachFaultIsNamedWithItsPlace) {
          "optimization.settings.delta_min", "from -1.0 to 0.0"},
         {"scan time in words", changed({"scan_time"}, "yesterday"), "scan_time", "must be a time"},
         {"options not a list", changed({"options"}, QJsonObject()), "options", "must be a list"},
+        {"probability above 1", changed({"options", 2, "prob_touch"}, 1.5), "options[2].prob_touch", "from 0.0 to 1.0"},
+        {"IV rank above 100", changed({"options", 2, "iv_rank"}, 120), "options[2].iv_rank", "from 0.0 to 100.0"},
+        {"negative expected move", changed({"options", 2, "expected_move"}, -1), "options[2].expected_move",
+         "at least 0.0"},
+        {"unknown history source", changed({"scan", "summary", "volatility", 0, "history_source"}, "hearsay"),
+         "scan.summary.volatility[0].history_source", "must be tws, database, scans, test or none"},
+        {"minimum IV rank above 100", changed({"scanner", "min_iv_rank"}, 101), "scanner.min_iv_rank", "from 0.0 to 100.0"},
         {"advice not known", changed({"positions", "positions", 0, "advice"}, "sell"), "positions.positions[0].advice",
          "must be \"hold\", \"close\" or \"roll\""},
         {"a book of another source", changed({"positions", "source"}, "ib"), "positions.source", "\"tws\" or \"test\""},
@@ -132,6 +139,43 @@ TEST_F(BrokenSessionTest, EachFaultIsNamedWithItsPlace) {
         EXPECT_EQ(r.error.place, c.place) << c.name << ": " << r.error.text().toStdString();
         EXPECT_TRUE(r.error.problem.contains(c.problem)) << c.name << ": " << r.error.text().toStdString();
     }
+}
+
+// Files written before the volatility figures lack them: they read, with the figures absent and
+// the minimum IV rank off.
+TEST_F(BrokenSessionTest, FilesWithoutTheVolatilityFiguresStillRead) {
+    QJsonObject root = valid_object();
+    QJsonArray options = root["options"].toArray();
+    for (auto&& item : options) {
+        QJsonObject o = item.toObject();
+        for (const char* name : {"break_even", "cushion", "prob_otm", "prob_touch", "expected_move", "iv_rank", "iv_percentile"})
+            o.remove(name);
+        item = o;
+    }
+    root["options"] = options;
+    QJsonObject scanner = root["scanner"].toObject();
+    scanner.remove("min_iv_rank");
+    root["scanner"] = scanner;
+    QJsonObject scan = root["scan"].toObject();
+    QJsonObject summary = scan["summary"].toObject();
+    summary.remove("volatility");
+    summary.remove("history_problem");
+    scan["summary"] = summary;
+    root["scan"] = scan;
+
+    const SessionReadResult r = session_from_json(QJsonDocument(root).toJson());
+    ASSERT_TRUE(r.session) << r.error.text().toStdString();
+    for (const auto& p : r.session->working_set->positions)
+        EXPECT_FALSE(p->option->break_even || p->option->prob_otm || p->option->iv_rank);
+    EXPECT_EQ(r.session->scanner->min_iv_rank, 0.0);
+    EXPECT_FALSE(r.session->scan_summary->volatility);
+    // And the current file holds them.
+    const Session full = *session_from_json(valid_text()).session;
+    EXPECT_TRUE(full.working_set->positions[0]->option->prob_touch);
+    EXPECT_EQ(full.scanner->min_iv_rank, 35.0);
+    ASSERT_TRUE(full.scan_summary->volatility);
+    EXPECT_EQ(full.scan_summary->volatility->at(1).reason, test::rich_session(OPTION_COUNT).scan_summary->volatility->at(1).reason);
+    EXPECT_EQ(full.scan_summary->volatility->at(2).reason, Message{MessageCode::VolatilityNoImpliedVolatility});
 }
 
 TEST_F(BrokenSessionTest, ProblemsAreInTheUsersLanguage) {

@@ -88,7 +88,14 @@ void write_option_members(JsonWriter& j, const Option& o) {
         .member("implied_volatility", o.implied_volatility)
         .member("open_interest", o.open_interest)
         .member("delta_source", o.delta_source)
-        .member("data_source", o.data_source);
+        .member("data_source", o.data_source)
+        .member("break_even", o.break_even)
+        .member("cushion", o.cushion)
+        .member("prob_otm", o.prob_otm)
+        .member("prob_touch", o.prob_touch)
+        .member("expected_move", o.expected_move)
+        .member("iv_rank", o.iv_rank)
+        .member("iv_percentile", o.iv_percentile);
 }
 
 std::optional<Option> option_from_json(const QJsonObject& object, QString* error) {
@@ -116,6 +123,14 @@ std::optional<Option> option_from_json(const QJsonObject& object, QString* error
     o.open_interest = r.opt_whole("open_interest");
     o.delta_source = r.opt_text("delta_source");
     o.data_source = r.opt_text("data_source");
+    // Written since the volatility figures came; older files simply lack them.
+    o.break_even = r.opt_number("break_even");
+    o.cushion = r.opt_number("cushion");
+    o.prob_otm = r.opt_number("prob_otm");
+    o.prob_touch = r.opt_number("prob_touch");
+    o.expected_move = r.opt_number("expected_move");
+    o.iv_rank = r.opt_number("iv_rank");
+    o.iv_percentile = r.opt_number("iv_percentile");
     if (!r.ok) return std::nullopt;
     return o;
 }

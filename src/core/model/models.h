@@ -36,6 +36,15 @@ struct Option {
     std::optional<long long> open_interest;
     std::optional<std::string> delta_source;
     std::optional<std::string> data_source;
+    // What a put seller screens by (option_figures.h), and the ticker's volatility context
+    // (volatility.h); absent where they cannot be computed.
+    std::optional<double> break_even;
+    std::optional<double> cushion;
+    std::optional<double> prob_otm;
+    std::optional<double> prob_touch;
+    std::optional<double> expected_move;
+    std::optional<double> iv_rank;
+    std::optional<double> iv_percentile;
 
     bool operator==(const Option&) const = default;
 };

@@ -11,9 +11,6 @@
 
 namespace velmora {
 
-// Contracts asked for in one call by readers that qualify in batches.
-inline constexpr int QUALIFY_CHUNK = 10;
-
 // Completes every contract TWS knows exactly once (conId, currency, trading class, multiplier,
 // expiry; the exchange asked for stays); unknown or ambiguous ones keep conId 0. Throws IbError
 // when a request was refused or unanswered, after the others have been completed.

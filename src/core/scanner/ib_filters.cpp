@@ -31,6 +31,7 @@ std::optional<FilterTest> first_failed_test(Option& o, const FilterThresholds& t
     if (!o.delta) return FilterTest::NoDelta;
     if (o.open_interest.value_or(0) < t.min_open_interest) return FilterTest::OpenInterestTooLow;
     if (o.strike < t.min_strike || o.strike > t.max_strike) return FilterTest::StrikeOutOfRange;
+    if (t.min_iv_rank > 0.0 && (!o.iv_rank || *o.iv_rank < t.min_iv_rank)) return FilterTest::IvRankTooLow;
     return std::nullopt;
 }
 
@@ -88,6 +89,12 @@ FilterOutcome apply_filters(const std::vector<OptionPtr>& options, const FilterT
                      {MessageCode::DetailStrikeOutOfRange,
                       {{"label", label}, {"strike", o.strike}, {"min", t.min_strike}, {"max", t.max_strike}}});
                 break;
+            case FilterTest::IvRankTooLow: {
+                const MessageArg rank = o.iv_rank ? MessageArg(*o.iv_rank) : MessageArg("None");
+                drop(REASON_IV_RANK_TOO_LOW,
+                     {MessageCode::DetailIvRankTooLow, {{"label", label}, {"rank", rank}, {"min", t.min_iv_rank}}});
+                break;
+            }
         }
     }
     return out;

@@ -28,7 +28,8 @@ std::optional<Message> rejected_contracts_message(const ScanSummary& s) {
 bool ScanSummary::has_any_member() const {
     return loaded || skipped || n_qualified || n_with_market_data || n_after_filter || n_without_quotes ||
            n_beyond_cap || tickers_beyond_cap || n_rejected_contracts || filter_reasons || filter_details ||
-           market_data || underlying_prices || data_sources || market_data_hint || phase_seconds;
+           market_data || underlying_prices || data_sources || market_data_hint || phase_seconds || volatility ||
+           history_problem;
 }
 
 void write_filter_log(std::ostream& log, const ScanSummary& s) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/volatility.h"
 #include "core/support/message.h"
 #include "core/support/message_text.h"
 
@@ -59,6 +60,10 @@ struct ScanSummary {
     // ("connect", "stocks", "chains", "qualification", "quotes", "open_interest", "total"); the
     // steps of different tickers overlap.
     std::optional<std::map<std::string, double>> phase_seconds;
+    // The volatility context of every ticker that got a price, in ticker order, and what went
+    // wrong with the history database (said once; the scan went on without stored history).
+    std::optional<std::vector<TickerVolatility>> volatility;
+    std::optional<Message> history_problem;
 
     bool has_any_member() const;
     bool operator==(const ScanSummary&) const = default;

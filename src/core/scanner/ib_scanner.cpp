@@ -16,6 +16,7 @@
 #include "core/scanner/ib_ticker_scan.h"
 #include "core/scanner/market_data_queue.h"
 #include "core/scanner/ib_valuation.h"
+#include "core/scanner/volatility_context.h"
 #include "core/support/number_format.h"
 #include "core/support/random.h"
 #include "core/scanner/tws/error_codes.h"
@@ -61,7 +62,8 @@ public:
     ScanRun(const ScanParameters& p, IbClient& client, Date today, std::ostream& log, const ProgressCallback& progress,
             const ScanProgressCallback& detail)
         : p_(p), client_(client), today_(today), log_(log), progress_(progress), detail_(detail),
-          thresholds_{p.min_premium, p.max_bid_ask_spread, p.min_return, p.min_open_interest, p.min_strike, p.max_strike},
+          thresholds_{p.min_premium, p.max_bid_ask_spread, p.min_return, p.min_open_interest,
+                      p.min_strike,  p.max_strike,         p.min_iv_rank},
           queue_(tws::SNAPSHOT_TIMEOUT_SECONDS) {
         for (const std::string& t : p.tickers) tickers_.emplace_back(t, p, today);
     }
@@ -110,6 +112,8 @@ public:
     // Steps after the market data: estimates, filters, summary. Returns the passing options.
     std::vector<OptionPtr> filter(ScanSummary& summary) {
         for (const OptionPtr& o : options_) estimate_missing_delta(*o);
+        // The screening figures need no ticker context; without one the IV ranks stay absent.
+        apply_volatility(options_, {});
         // Options with values that make no sense go first, under a reason of their own.
         std::vector<OptionPtr> sound;
         FilterReasons implausible_reasons;

@@ -10,6 +10,7 @@ namespace velmora {
 namespace {
 constexpr int MAX_INT = std::numeric_limits<int>::max();
 constexpr long long MAX_WHOLE = 9007199254740992LL;  // 2^53, the largest whole number a double holds exactly
+constexpr double PERCENT_MAX = 100.0;
 }  // namespace
 
 Option read_option(const JsonNode& n) {
@@ -38,6 +39,16 @@ Option read_option(const JsonNode& n) {
     const auto text = [](const JsonNode& v) { return v.text(); };
     o.delta_source = n.member("delta_source").optional(text);
     o.data_source = n.member("data_source").optional(text);
+    // The screening figures came later: files without them read as before.
+    const auto probability = [](const JsonNode& v) { return v.within(0.0, 1.0); };
+    const auto percent = [](const JsonNode& v) { return v.within(0.0, PERCENT_MAX); };
+    o.break_even = n.member("break_even").optional(number);
+    o.cushion = n.member("cushion").optional(number);
+    o.prob_otm = n.member("prob_otm").optional(probability);
+    o.prob_touch = n.member("prob_touch").optional(probability);
+    o.expected_move = n.member("expected_move").optional(not_negative);
+    o.iv_rank = n.member("iv_rank").optional(percent);
+    o.iv_percentile = n.member("iv_percentile").optional(percent);
     return o;
 }
 

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model/models.h"
@@ -47,9 +48,18 @@ struct SessionScanner {
     double min_strike = DEFAULT_MIN_STRIKE;
     double max_strike = DEFAULT_MAX_STRIKE;
     double max_bid_ask_spread = DEFAULT_MAX_BID_ASK_SPREAD;
+    double min_iv_rank = DEFAULT_MIN_IV_RANK;  // 0: off; older files have none
 
     bool operator==(const SessionScanner&) const = default;
 };
+
+// The scanner inputs a scan with these thresholds was given, with the ticker field as typed.
+inline SessionScanner session_scanner(std::string tickers_text, const ScanParameters& p) {
+    return SessionScanner{std::move(tickers_text), p.min_days,          p.max_days,
+                          p.lower_moneyness,       p.upper_moneyness,   p.min_return,
+                          p.min_open_interest,     p.min_premium,       p.min_strike,
+                          p.max_strike,            p.max_bid_ask_spread, p.min_iv_rank};
+}
 
 // The portfolio page's optimization settings and its three weights, as entered.
 struct SessionOptimization {

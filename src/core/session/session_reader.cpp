@@ -115,6 +115,8 @@ SessionScanner read_scanner(const JsonNode& n) {
     s.min_strike = n.member("min_strike").at_least(0.0);
     s.max_strike = n.member("max_strike").at_least(0.0);
     s.max_bid_ask_spread = n.member("max_bid_ask_spread").at_least(0.0);
+    s.min_iv_rank = n.member("min_iv_rank").optional([](const JsonNode& v) { return v.within(0.0, MAX_MIN_IV_RANK); })
+                        .value_or(DEFAULT_MIN_IV_RANK);
     return s;
 }
 

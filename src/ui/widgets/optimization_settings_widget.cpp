@@ -139,6 +139,7 @@ OptimizationSettingsWidget::OptimizationSettingsWidget(QVBoxLayout* layout, QObj
     apply_share_suffix_rule();
 
     optimize_btn = new QPushButton(i18n::tr("Optimize", "Optimieren"));
+    optimize_btn->setObjectName("optimizeButton");
     optimize_btn->setFixedHeight(BUTTON_HEIGHT);
     optimize_btn->setCursor(Qt::PointingHandCursor);
     connect(optimize_btn, &QPushButton::clicked, this, &OptimizationSettingsWidget::optimize_requested);

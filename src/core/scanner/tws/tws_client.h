@@ -42,6 +42,10 @@ inline constexpr std::size_t MAX_ANSWER_BYTES = 8u << 20;
 // list a few hundred expiries and a few thousand strikes).
 inline constexpr std::size_t MAX_CHAIN_EXPIRIES = 1000;
 inline constexpr std::size_t MAX_CHAIN_STRIKES = 10000;
+// A historical request that is still unanswered after this is cancelled.
+inline constexpr double HISTORICAL_TIMEOUT_SECONDS = 60.0;
+// TWS takes an identical historical request within this time as a pacing violation.
+inline constexpr double HISTORICAL_IDENTICAL_SECONDS = 15.0;
 // One snapshot, counted from its first request; TWS ends snapshots after about 11 seconds.
 inline constexpr double SNAPSHOT_TIMEOUT_SECONDS = 30.0;
 // The error of a scan stopped by interrupt().
@@ -53,6 +57,7 @@ struct TwsClientOptions {
     double handshake_timeout = HANDSHAKE_TIMEOUT_SECONDS;
     double request_timeout = REQUEST_TIMEOUT_SECONDS;
     double snapshot_timeout = SNAPSHOT_TIMEOUT_SECONDS;
+    double history_timeout = HISTORICAL_TIMEOUT_SECONDS;
     int line_budget = DEFAULT_LINE_BUDGET;
     double messages_per_second = MAX_MESSAGES_PER_SECOND;
     LivenessLimits liveness{};
@@ -75,6 +80,7 @@ public:
     void wait_for_news(double seconds) override;
     double now() const override { return active_now(); }
     double send_delay() const override;
+    std::vector<HistoricalBar> req_historical_data(const Contract& stock, const HistoricalRequest& request) override;
     std::vector<PositionData> req_positions() override;
     std::vector<AccountSummaryRow> req_account_summary(const std::string& group,
                                                        const std::vector<std::string>& tags) override;
@@ -112,6 +118,15 @@ private:
         double sent_at = 0.0;
         double deadline = 0.0;
         std::size_t bytes = 0;
+    };
+    struct HistoryRequest {
+        std::optional<HistoricalData> data;
+        std::optional<ErrorMessage> error;
+        double sent_at = 0.0;
+    };
+    struct CachedHistory {
+        double received_at = 0.0;
+        std::vector<HistoricalBar> bars;
     };
     struct MarketData {
         std::shared_ptr<Quote> quote;
@@ -194,6 +209,8 @@ private:
     std::map<int, DetailsRequest> details_;
     std::map<int, ChainRequest> chains_;
     std::map<int, MarketData> market_data_;
+    std::map<int, HistoryRequest> history_;
+    std::map<std::string, CachedHistory> history_cache_;  // by request, answers of the last seconds
     PositionsRequest positions_;
     std::map<int, SummaryRequest> summaries_;
     std::map<int, int> error_counts_;
