@@ -59,8 +59,8 @@ TEST(ScanGatewayFaults, SilentGatewayEndsTheScanInEveryPhase) {
         {"option qualification", R"({"message": 9, "count": 3})", {"KO"}, 500, SILENT_GATEWAY, {}},
         // T's chain is asked for once KO is done.
         {"option chain", R"({"message": 78, "count": 2})", {"KO", "T"}, 500, SILENT_GATEWAY, {"KO"}},
-        // The stocks' prices are asked for side by side: silent at T's, before KO is done.
-        {"stock price", R"({"message": 1, "count": 2})", {"KO", "T"}, 500, SILENT_GATEWAY, {}},
+        // Silent from the stock's price stream on, before anything of KO is done.
+        {"stock price", R"({"message": 1, "count": 1})", {"KO", "T"}, 500, SILENT_GATEWAY, {}},
         {"snapshots", R"({"message": 1, "count": 6})", {"KO"}, 500, SILENT_GATEWAY, {"KO"}},
         // One stock stream, 20 snapshots, then open interest from its third stream on.
         {"open interest", R"({"message": 1, "count": 24})", {"KO"}, 20, SILENT_GATEWAY, {"KO"}},
