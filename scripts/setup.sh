@@ -4,7 +4,7 @@
 # it only calls apt-get when something is missing.
 #   setup.sh                 build and test dependencies
 #   setup.sh --screenshots   also what scripts/screenshots.sh drives the window with
-#   setup.sh --package       also what scripts/package.sh builds the Debian package with
+#   setup.sh --package       also what scripts/package.sh builds and checks the Debian package with
 set -euo pipefail
 
 # desktop-file-utils and appstream validate the installed desktop entry and metadata in a test.
@@ -18,8 +18,10 @@ PACKAGES=(
 if [ "${1:-}" = "--screenshots" ]; then
   PACKAGES+=(dbus-x11 at-spi2-core python3-pyatspi xdotool imagemagick)
 fi
+# help2man makes the manual pages from the programs' --help, lintian checks the package as Debian
+# would, and man-db's man reads the pages in the install tests.
 if [ "${1:-}" = "--package" ]; then
-  PACKAGES+=(dpkg-dev file)
+  PACKAGES+=(dpkg-dev file help2man lintian man-db)
 fi
 
 missing=()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds everything in Debug with AddressSanitizer, UndefinedBehaviorSanitizer and the standard
-# library's assertions into ./build-asan, and runs the whole test suite under them headless.
-# Any report (memory error, undefined behaviour, leak, failed library assertion) fails a test.
+# Builds everything in Debug with AddressSanitizer, UndefinedBehaviorSanitizer, the standard
+# library's assertions and Qt's (the Q_ASSERTs of Qt's headers, compiled into our code; Debug
+# has them anyway, QT_FORCE_ASSERTS keeps them should the build type change) into ./build-asan,
+# and runs the whole test suite under them headless.
+# Any report (memory error, undefined behaviour, leak, failed assertion) fails a test.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -17,7 +19,7 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON -DVELMORA_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="$sanitize -D_GLIBCXX_ASSERTIONS" \
+  -DCMAKE_CXX_FLAGS="$sanitize -D_GLIBCXX_ASSERTIONS -DQT_FORCE_ASSERTS" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize"
 cmake --build "$root/build-asan" -j"$(nproc)"
 cd "$root/build-asan"

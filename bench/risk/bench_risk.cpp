@@ -6,11 +6,6 @@
 //
 //   bench_risk [PATH_TO_VELMORA_CLI]
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,12 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/process_run.h"
 #include "core/model/date.h"
 #include "option_ev/portfolio_risk.h"
 
-extern char** environ;
-
 using namespace velmora;
+using velmora::bench::cpu_seconds;
+using velmora::bench::median;
+using velmora::bench::run_process;
 using namespace velmora::ev;
 
 namespace {
@@ -69,43 +66,6 @@ std::string positions_json(const std::vector<RiskPosition>& positions) {
         s += line;
     }
     return s + "]\n";
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Wall seconds and peak resident memory (MB) of one run of the command line, output discarded.
-std::pair<double, double> run_process(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::perror("posix_spawn");
-        std::exit(1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "velmora-cli failed with status %d\n", status);
-        std::exit(1);
-    }
-    return {wall, usage.ru_maxrss / 1024.0};
-}
-
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Median wall and CPU milliseconds of run_portfolio_risk.

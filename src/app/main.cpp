@@ -7,9 +7,10 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 
-
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "core/support/error_log.h"
 #include "core/support/i18n.h"
@@ -21,6 +22,8 @@
 using namespace velmora;
 
 int main(int argc, char** argv) {
+    if (const auto code = answer_help_or_version(argc, argv, std::cout)) return *code;
+
     // The settings identity must exist before the translation service reads the language.
     QCoreApplication::setOrganizationName("Velmora");
     QCoreApplication::setApplicationName("Velmora");

@@ -35,6 +35,21 @@ const std::vector<Command>& commands() {
                     "  --seed N                   seed of the simulation (default 42)\n"
                     "  --pnl FILE                 also write every path's portfolio P&L, sorted ascending, one per line\n") +
         EV_PARAM_FLAGS_HELP;
+    static const std::string positions_usage =
+        std::string("velmora-cli positions (--test | [--host 127.0.0.1] [--port 7496] [--client-id N (0 = automatic)]\n"
+                    "         [--market-data live|frozen|delayed|delayed-frozen]) [--min-days 14] [--max-days 50]\n"
+                    "         [--seed N] [options] [--session FILE]\n"
+                    "  Reads every position and the summary values of the accounts of the login from TWS / IB\n"
+                    "  Gateway (read-only; several accounts are summed and listed together, no account number is\n"
+                    "  shown), quotes them, and prints JSON with \"account\" and \"positions\": for each short put\n"
+                    "  ev_hold (the ev run of the put from today, premium = the open premium, x |quantity|), ev_close\n"
+                    "  (buying back at the ask, fee per contract) and the rolls that pay (a later expiry within\n"
+                    "  --min-days..--max-days, strike at or below; credit, ev_roll, ev_gain), best first, at most 5.\n"
+                    "  --test                     the synthetic book of test mode instead of TWS\n"
+                    "  --market-data as for scan. Progress on standard error. Exit code 1 when the read fails.\n"
+                    "  --session FILE also keeps the book in a session file (without any account number).\n"
+                    "  The exit rules and simulation settings of the expected values, as for ev:\n") +
+        EV_PARAM_FLAGS_HELP;
     static const std::vector<Command> list = {
         {"testdata", "print the 100 synthetic test options with their Pareto marks",
          "velmora-cli testdata [--format json|csv]", run_testdata},
@@ -74,6 +89,8 @@ const std::vector<Command>& commands() {
          "  --session FILE also saves the scan as a session that the window opens (File menu); a failed\n"
          "  scan saves none.",
          run_scan},
+        {"positions", "the account's positions from TWS (read-only): holding, closing or rolling each short put",
+         positions_usage.c_str(), run_positions},
     };
     return list;
 }
@@ -81,13 +98,18 @@ const std::vector<Command>& commands() {
 namespace {
 
 void print_help(std::ostream& out) {
-    out << "velmora-cli " << VERSION << " - cash-secured put analysis without a window\n\n"
-        << "usage: velmora-cli <command> [options]\n\ncommands:\n";
+    out << "Usage: velmora-cli COMMAND [OPTION]...\n"
+        << "Cash-secured put analysis without a window: the calculations of the velmora window, with\n"
+        << "JSON on standard output.\n\nCommands:\n";
     for (const auto& c : commands()) {
         out << "  " << c.name << std::string(12 - std::min<std::size_t>(11, std::strlen(c.name)), ' ')
             << c.summary << "\n";
     }
-    out << "\nRun 'velmora-cli <command> --help' for the options of one command.\n";
+    out << "\nOptions:\n"
+        << "  -h, --help     display this help and exit\n"
+        << "      --version  output version information and exit\n"
+        << "\nRun 'velmora-cli COMMAND --help' for the options of one command. Exit status: 0 on\n"
+        << "success, 1 when a run fails, 2 for bad arguments.\n";
 }
 
 }  // namespace
@@ -106,6 +128,10 @@ int main(int argc, char** argv) {
         return argc < 2 ? 2 : 0;
     }
     const std::string name = argv[1];
+    if (name == "--version") {
+        std::cout << "velmora-cli " << velmora::VERSION << "\n" << velmora::LICENCE_NOTICE;
+        return 0;
+    }
     for (const auto& c : commands()) {
         if (name != c.name) continue;
         CommandArgs args(argv + 2, argv + argc);

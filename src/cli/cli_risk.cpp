@@ -7,6 +7,7 @@
 #include "cli/cli_ev_options.h"
 #include "cli/cli_risk_input.h"
 #include "core/io/json_writer.h"
+#include "core/session/book_json.h"
 #include "option_ev/portfolio_risk.h"
 
 namespace velmora::cli {
@@ -15,14 +16,7 @@ namespace {
 
 void write_settings(JsonWriter& out, const ev::RiskSettings& s) {
     out.begin_object().member("rho", s.rho).member("seed", static_cast<long long>(s.seed));
-    for (const auto& info : ev::EV_PARAMS) {
-        const auto v = ev::ev_param_value(s.params, info.key);
-        out.key(info.key);
-        if (!v) out.null();
-        else if (info.kind == ev::EvParamKind::BOOLEAN) out.value(*v != 0.0);
-        else if (info.kind == ev::EvParamKind::WHOLE) out.value(static_cast<long long>(*v));
-        else out.value(*v);
-    }
+    write_ev_param_members(out, s.params);
     out.end_object();
 }
 

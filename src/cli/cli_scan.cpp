@@ -102,20 +102,30 @@ ScanParameters read_scan_parameters(const Args& args) {
     if (p.min_strike > p.max_strike) throw UsageError("--min-strike must not be greater than --max-strike");
     p.max_contracts = static_cast<int>(args.whole("max_contracts", DEFAULT_MAX_CONTRACTS, 1, MAX_CONTRACTS_OPTION));
 
+    const ConnectionOptions connection = read_connection_options(args);
+    p.host = connection.host;
+    p.port = connection.port;
+    p.client_id = connection.client_id;
+    p.market_data = connection.market_data;
+    return p;
+}
+
+ConnectionOptions read_connection_options(const Args& args) {
+    ConnectionOptions c;
     const std::string host = args.text("host", DEFAULT_IB_HOST);
-    p.host = host.empty() ? DEFAULT_IB_HOST : host;
-    p.port = static_cast<int>(args.whole("port", DEFAULT_IB_PORT, 1, MAX_PORT));
+    c.host = host.empty() ? DEFAULT_IB_HOST : host;
+    c.port = static_cast<int>(args.whole("port", DEFAULT_IB_PORT, 1, MAX_PORT));
     // 0 means automatic, as in the window's TWS settings.
     const long long client_id = args.whole("client_id", 0, 0, MAX_CLIENT_ID_OPTION);
-    if (client_id != 0) p.client_id = static_cast<int>(client_id);
+    if (client_id != 0) c.client_id = static_cast<int>(client_id);
     if (const auto market_data = args.text("market_data")) {
         const auto setting = parse_market_data_setting(*market_data);
         if (!setting)
             throw UsageError("--market-data must be one of live, frozen, delayed, delayed-frozen (got '" + *market_data +
                              "')");
-        p.market_data = *setting;
+        c.market_data = *setting;
     }
-    return p;
+    return c;
 }
 
 ProgressCallback stderr_progress() {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/model/date.h"
+#include "core/model/version.h"
 #include "tws_sim/sim_server.h"
 
 namespace {
@@ -19,15 +20,15 @@ namespace {
 constexpr int DEFAULT_PORT = 7496;
 
 const char* USAGE =
-    "usage: velmora-tws-sim [--port 7496] [--market FILE] [--time-scale 1.0]\n"
-    "                       [--market-closed] [--no-subscription | --mixed-account]\n"
-    "\n"
+    "Usage: velmora-tws-sim [OPTION]...\n"
     "Plays a TWS / IB Gateway on 127.0.0.1 for the read-only scan: contract details, option\n"
     "chains, live stock prices, option snapshots with greeks, open interest (generic tick 101),\n"
-    "the current time, and TWS's limits (error 100 above 50 messages a second, error 101 above\n"
-    "100 market-data lines, error 326 and a closed socket for a client id in use).\n"
+    "the current time, the account's positions and summary values, and TWS's limits (error 100\n"
+    "above 50 messages a second, error 101 above 100 market-data lines, error 326 and a closed\n"
+    "socket for a client id in use).\n"
     "\n"
-    "  --port N          port to listen on (0 picks a free one; the chosen port is printed)\n"
+    "  --port N          port to listen on (default 7496; 0 picks a free one; the chosen port\n"
+    "                    is printed)\n"
     "  --market FILE     JSON market: {\"server_version\": 178, \"snapshot_end_seconds\": 2,\n"
     "                    \"open_interest_delay_seconds\": 0.5, \"tickers\": {\"KO\": {\"spot\": 61.8,\n"
     "                    \"volatility\": 0.16, \"fail\": \"none\"}}}; fail is one of none, unknown,\n"
@@ -36,27 +37,39 @@ const char* USAGE =
     "                    sizes and open interest as IB's unset double), no_snapshot_answer.\n"
     "                    Optional failures of the whole session:\n"
     "                    \"max_market_data_lines\": 60 (fewer lines, as when other windows use some)\n"
-    "                    \"silent_from\": {\"message\": 9, \"count\": 20} (from the 20th contract-\n"
-    "                    details request on nothing is answered, the socket stays open; with\n"
-    "                    \"only_that_message\": true only requests of that id go unanswered)\n"
+    "                    \"silent_from\": {\"message\": 9, \"count\": 20} (from the 20th\n"
+    "                    contract-details request on nothing is answered, the socket stays open;\n"
+    "                    with \"only_that_message\": true only requests of that id go unanswered)\n"
     "                    \"connectivity_blip\": {\"message\": 9, \"count\": 5, \"restore_after_seconds\":\n"
     "                    3, \"restore_code\": 1102} (error 1100 at that request, answers held until\n"
     "                    1102; 1101 drops them; 0 never comes back)\n"
-    "  --time-scale F    real seconds per simulated second (tests run fast with 0.05)\n"
+    "                    \"account\": {\"id\": \"DU9000001\", \"positions\": [{\"symbol\": \"KO\",\n"
+    "                    \"sec_type\": \"OPT\", \"right\": \"P\", \"strike\": 57.5, \"dte\": 20, \"quantity\": -2,\n"
+    "                    \"avg_cost\": 95.0, \"account\": \"DU9000002\"}], \"summary\": {\"NetLiquidation\":\n"
+    "                    250000, \"TotalCashValue\": 180000, \"Cushion\": 0.52, \"currency\": \"USD\"} (or one\n"
+    "                    such object per account number), \"fail\": \"none\"} (the book; fail is one of\n"
+    "                    none, positions_no_end, positions_not_available, positions_close_connection,\n"
+    "                    positions_malformed_message, summary_no_end, summary_refused)\n"
+    "  --time-scale F    real seconds per simulated second (default 1.0; tests run fast with 0.05)\n"
     "\n"
     "The hour and the account (also \"market_closed\": true and \"subscription\": \"all\" | \"stocks\" |\n"
     "\"none\" in the market file). A client asks for other than live data with REQ_MARKET_DATA_TYPE:\n"
     "  --market-closed   after the close: live requests end with no bid, ask or greeks, only the\n"
     "                    close; market data type 2 or 4 gets the last bid, ask and greeks (type 2)\n"
-    "  --no-subscription an account without market data subscriptions (a new or paper account):\n"
+    "  --no-subscription\n"
+    "                    an account without market data subscriptions (a new or paper account):\n"
     "                    live and frozen requests get error 10089 (\"...Delayed market data is\n"
     "                    available.\"); type 3 or 4 gets error 10167, then type 3 and delayed ticks\n"
     "                    (66-68, 80-83); when the market is closed too, type 4 gets them as type 4\n"
     "                    and type 3 only the delayed close\n"
     "  --mixed-account   stock data subscribed, option data not: stocks as usual, options as with\n"
-    "                    --no-subscription\n"
+    "                    --no-subscription (only one of the two)\n"
     "\n"
-    "Without --market it lists AAPL, MSFT, INTC, KO, T, MO, JNJ, PFE, XOM, VZ, PG and WMT.\n";
+    "  -h, --help        display this help and exit\n"
+    "      --version     output version information and exit\n"
+    "\n"
+    "Without --market it lists AAPL, MSFT, INTC, KO, T, MO, JNJ, PFE, XOM, VZ, PG and WMT, and the\n"
+    "account holds short puts on KO, INTC, MSFT and AAPL (in the money), a long XOM put and 300 T.\n";
 
 bool parse_number(const char* text, double& out) {
     const char* end = text + std::strlen(text);
@@ -79,6 +92,9 @@ int main(int argc, char** argv) {
         double v = 0.0;
         if (a == "--help" || a == "-h") {
             std::cout << USAGE;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "velmora-tws-sim " << velmora::VERSION << "\n" << velmora::LICENCE_NOTICE;
             return 0;
         } else if (a == "--port" && has_value && parse_number(argv[i + 1], v) && v >= 0 && v <= 65535 && v == static_cast<int>(v)) {
             port = static_cast<int>(v);

@@ -12,6 +12,7 @@
 #include "core/scanner/ib_valuation.h"
 #include "core/scanner/tws/messages.h"
 #include "core/support/number_format.h"
+#include "tws_sim/sim_account.h"
 
 namespace velmora::sim {
 
@@ -132,6 +133,24 @@ long long Market::option_con_id(const Ticker& t, const std::string& expiry, doub
     return OPTION_CON_ID_BASE + static_cast<long long>(h % OPTION_CON_ID_SPAN);
 }
 
+std::string occ_symbol(const std::string& symbol, const std::string& expiry, const std::string& right, double strike) {
+    std::string root = symbol;
+    root.resize(6, ' ');
+    const long long thousandths = std::llround(strike * 1000.0);
+    std::string digits = std::to_string(thousandths);
+    digits.insert(0, 8 - std::min<std::size_t>(8, digits.size()), '0');
+    return root + expiry.substr(2) + right + digits;
+}
+
+std::string Market::expiry_at_least(int days) const {
+    const auto all = expirations();
+    for (const std::string& e : all) {
+        const auto date = parse_date(e);
+        if (date && days_between(today, *date) >= days) return e;
+    }
+    return all.back();
+}
+
 long long Market::open_interest(const Ticker& t, const std::string& expiry, double strike,
                                 const std::string& right) const {
     // Deterministic, with a share of thinly traded strikes far from the money.
@@ -202,6 +221,7 @@ Market default_market(Date today) {
     add_ticker(m, "VZ", 40.10, 0.23);
     add_ticker(m, "PG", 168.30, 0.19);
     add_ticker(m, "WMT", 80.60, 0.22);
+    m.book = default_sim_account(m);
     return m;
 }
 
@@ -223,7 +243,10 @@ std::optional<Market> load_market(const QString& path, Date today, QString* erro
     m.server_version = o.value("server_version").toInt(m.server_version);
     m.snapshot_end_seconds = o.value("snapshot_end_seconds").toDouble(m.snapshot_end_seconds);
     m.open_interest_delay_seconds = o.value("open_interest_delay_seconds").toDouble(m.open_interest_delay_seconds);
-    m.account = o.value("account").toString(QString::fromStdString(m.account)).toStdString();
+    if (!read_sim_account(o.value("account"), m, error)) {
+        *error = path + ": " + *error;
+        return std::nullopt;
+    }
     m.max_market_data_lines = o.value("max_market_data_lines").toInt(m.max_market_data_lines);
     if (m.max_market_data_lines < 0) {
         *error = QString("%1: \"max_market_data_lines\" must not be negative").arg(path);

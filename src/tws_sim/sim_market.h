@@ -47,6 +47,42 @@ struct ConnectivityBlip {
     int restore_code = 1102;
 };
 
+// What goes wrong when the account is asked for, for trying the failure paths of reading it.
+enum class AccountFault {
+    None,
+    PositionsNoEnd,            // the positions come, their end marker never does
+    PositionsNotAvailable,     // notice 2151 instead of the positions (TWS cut off from IB)
+    PositionsCloseConnection,  // the socket closes mid-message when the positions are asked for
+    PositionsMalformed,        // an undecodable message instead of the positions
+    SummaryNoEnd,              // the summary rows come, their end marker never does
+    SummaryRefused,            // error 322 for the summary request
+};
+
+// One position of an account of the login. `expiry` is YYYYMMDD (options only).
+struct SimPosition {
+    std::string account;
+    std::string symbol;
+    std::string sec_type = "OPT";
+    std::string right = "P";
+    double strike = 0.0;
+    std::string expiry;
+    double quantity = 0.0;
+    double avg_cost = 0.0;  // per unit, the multiplier included, as TWS gives it
+};
+
+// The summary values of one account: tag -> value as TWS writes it.
+struct SimAccountSummary {
+    std::string account;
+    std::string currency = "USD";
+    std::map<std::string, std::string> values;
+};
+
+struct SimAccount {
+    std::vector<SimPosition> positions;
+    std::vector<SimAccountSummary> summaries;
+    AccountFault fault = AccountFault::None;
+};
+
 struct Ticker {
     std::string symbol;
     double spot = 0.0;
@@ -90,6 +126,7 @@ struct Market {
     std::optional<Silence> silence;
     std::optional<ConnectivityBlip> blip;
     std::map<std::string, Ticker> tickers;
+    SimAccount book;
     Date today{};
 
     const Ticker* find(const std::string& symbol) const;
@@ -103,18 +140,26 @@ struct Market {
     // Weekly expirations list only the strikes near the spot; monthly ones list them all.
     bool lists(const Ticker& t, const std::string& expiry, double strike) const;
     long long option_con_id(const Ticker& t, const std::string& expiry, double strike, const std::string& right) const;
+    // The first listed expiration at least `days` away (the last one when none is).
+    std::string expiry_at_least(int days) const;
     OptionQuote quote(const Ticker& t, const std::string& expiry, double strike, const std::string& right) const;
     long long open_interest(const Ticker& t, const std::string& expiry, double strike, const std::string& right) const;
     Serving serving(bool option, int requested_type) const;
 };
 
-// The built-in market: a dozen large US stocks, none failing.
+// OCC symbol: root padded to 6, YYMMDD, right, strike in thousandths padded to 8.
+std::string occ_symbol(const std::string& symbol, const std::string& expiry, const std::string& right, double strike);
+
+// The built-in market: a dozen large US stocks, none failing, and an account holding short puts
+// on four of them (one in the money), a long put and a stock position.
 Market default_market(Date today);
 // Reads a market file; nothing and an error text when it is unusable. Keys: "server_version",
-// "snapshot_end_seconds", "open_interest_delay_seconds", "account", "max_market_data_lines",
+// "snapshot_end_seconds", "open_interest_delay_seconds", "max_market_data_lines",
 // "silent_from": {"message", "count", "only_that_message"}, "connectivity_blip": {"message",
 // "count", "restore_after_seconds", "restore_code"}, "market_closed", "subscription" ("all",
-// "stocks" or "none") and "tickers": an object from symbol to {"spot", "volatility", "fail"}.
+// "stocks" or "none"), "tickers": an object from symbol to {"spot", "volatility", "fail"}, and
+// "account": the account's number as text, or the book {"id", "positions", "summary", "fail"}
+// (sim_account.h). Without a book the account holds nothing.
 std::optional<Market> load_market(const QString& path, Date today, QString* error);
 
 }  // namespace velmora::sim

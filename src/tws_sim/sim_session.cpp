@@ -51,16 +51,6 @@ int delayed_twin(int live_tick) {
     }
 }
 
-// OCC symbol: root padded to 6, YYMMDD, right, strike in thousandths padded to 8.
-std::string occ_symbol(const std::string& symbol, const std::string& expiry, const std::string& right, double strike) {
-    std::string root = symbol;
-    root.resize(6, ' ');
-    const long long thousandths = std::llround(strike * 1000.0);
-    std::string digits = std::to_string(thousandths);
-    digits.insert(0, 8 - std::min<std::size_t>(8, digits.size()), '0');
-    return root + expiry.substr(2) + right + digits;
-}
-
 std::string connection_time() {
     char buf[64];
     const std::time_t now = std::time(nullptr);
@@ -261,8 +251,15 @@ void Session::dispatch(int id, tws::FieldReader& r) {
             return current_time();
         case tws::out::REQ_MARKET_DATA_TYPE:
             return market_data_type(r);
+        case tws::out::REQ_POSITIONS:
+            return positions();
+        case tws::out::REQ_ACCOUNT_SUMMARY:
+            return account_summary(r);
+        case tws::out::CANCEL_POSITIONS:
+        case tws::out::CANCEL_ACCOUNT_SUMMARY:
+            return;  // nothing is pushed after the first answer
         default:
-            // Orders, account data and everything else are not served here.
+            // Orders and everything else are not served here.
             error(-1, 321, "Error validating request: message " + std::to_string(id) + " is not supported");
     }
 }

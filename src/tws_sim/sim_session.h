@@ -63,6 +63,9 @@ private:
     void option_chain(tws::FieldReader& r);
     void market_data_type(tws::FieldReader& r);
     void current_time();
+    // The account (sim_session_account.cpp).
+    void positions();
+    void account_summary(tws::FieldReader& r);
     // Whether this message goes unanswered because the market asks for silence.
     bool falls_silent(int id);
     void begin_blip();

@@ -362,10 +362,12 @@ void MainWindow::_retranslate_ui() {
 }
 
 void MainWindow::show_about() {
-    const QString text = QString("<h2>%1</h2><p><b>%2:</b> %3</p><p>%4</p>")
-                             .arg(i18n::tr("about.heading", "Velmora").toHtmlEscaped(),
-                                  i18n::tr("about.version", "Version").toHtmlEscaped(), QString(VERSION),
-                                  i18n::tr("about.tagline", "Portfolio optimization for cash-secured puts").toHtmlEscaped());
+    const QString text =
+        QString("<h2>%1</h2><p><b>%2:</b> %3</p><p>%4</p><p>%5</p>")
+            .arg(i18n::tr("about.heading", "Velmora").toHtmlEscaped(),
+                 i18n::tr("about.version", "Version").toHtmlEscaped(), QString(VERSION),
+                 i18n::tr("about.tagline", "Portfolio optimization for cash-secured puts").toHtmlEscaped(),
+                 i18n::tr("about.license", "Free software under the GNU GPL, version 3 or later").toHtmlEscaped());
     QMessageBox::about(this, i18n::tr("about.title", "About Velmora"), text);
 }
 

@@ -106,11 +106,13 @@ TEST(MonteCarloEngine, ReproducesTheStraightforwardWalk) {
     buyback_only.stop_enabled = false;
     StrategyConfig spec_off = page_rules(1.5);
     spec_off.stop_spec.reset();  // enabled without settings: no stop
+    // Built here rather than by a lambda inside the table, which g++ 12 cannot compile at -O3.
+    StrategyConfig model_premium = page_rules(0);
+    model_premium.premium_fill.reset();
     const Case cases[] = {
         {"page rules, 45 days", put(95, 45), page_rules(1.2)},
         {"page rules, one year", put(90, 365), page_rules(2.5)},
-        {"page rules, premium from the model", put(95, 45),
-         [] { auto s = page_rules(0); s.premium_fill.reset(); return s; }()},
+        {"page rules, premium from the model", put(95, 45), model_premium},
         {"hold to expiry, no rules", put(100, 31), StrategyConfig{}},
         {"max time inside the grid", put(95, 45), max_time(10, 0.2)},
         {"max time beyond the grid", put(95, 30), max_time(40, 0.2)},

@@ -1,12 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and checks what a desktop needs to find there.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DAPP_ID=... -P check_install.cmake
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DAPP_ID=... -DMAN_PAGES=ON|OFF -P check_install.cmake
 # The desktop entry and the AppStream metadata are also run through Debian's validators when
 # they are installed (desktop-file-utils, appstream).
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BUILD_DIR PREFIX APP_ID)
+foreach(var BUILD_DIR PREFIX APP_ID MAN_PAGES)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check_install.cmake needs -D${var}=...")
   endif()
@@ -28,7 +28,14 @@ set(expected
   share/velmora/i18n/en.json
   share/applications/${APP_ID}.desktop
   share/icons/hicolor/scalable/apps/${APP_ID}.svg
-  share/metainfo/${APP_ID}.metainfo.xml)
+  share/metainfo/${APP_ID}.metainfo.xml
+  share/doc/velmora/copyright
+  share/doc/velmora/changelog.gz)
+if(MAN_PAGES)
+  foreach(program velmora velmora-cli velmora-tws-sim)
+    list(APPEND expected share/man/man1/${program}.1.gz)
+  endforeach()
+endif()
 file(GLOB_RECURSE found RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT expected)
 list(SORT found)
@@ -55,8 +62,8 @@ foreach(key Name Comment)
 endforeach()
 
 # The metadata's release is the version the installed program reports.
-execute_process(COMMAND ${PREFIX}/bin/velmora-cli --help RESULT_VARIABLE rc OUTPUT_VARIABLE help)
-string(REGEX MATCH "^velmora-cli ([^ ]+)" _ "${help}")
+execute_process(COMMAND ${PREFIX}/bin/velmora-cli --version RESULT_VARIABLE rc OUTPUT_VARIABLE version)
+string(REGEX MATCH "^velmora-cli ([^\n]+)" _ "${version}")
 set(program_version ${CMAKE_MATCH_1})
 file(READ ${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml metainfo)
 if(NOT rc EQUAL 0 OR program_version STREQUAL ""

@@ -11,6 +11,8 @@
 
 #include <csignal>
 
+#include "core/model/version.h"
+
 // The installed velmora, started from the prefix that the install.layout test laid out, as a
 // user starts it: no build folder beside it, settings and data in the user's folders. Its window
 // is read through the text probe plugin, which Qt loads into it on request.
@@ -178,4 +180,21 @@ TEST_F(InstalledVelmora, UsesAStyleFileInTheInstalledStyleFolder) {
                              QFileInfo(styles).canonicalFilePath() + "/arrow_up.png); }";
     EXPECT_EQ(style_sheet().toStdString(), expected.toStdString());
     ASSERT_NO_FATAL_FAILURE(end(app));
+}
+
+// Every installed program names its version and licence, the window program without a display
+// (the manual pages are made from this, and a user quotes it in a report).
+TEST(InstalledPrograms, PrintTheirVersionAndLicence) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    for (const QString program : {"velmora", "velmora-cli", "velmora-tws-sim"}) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(PREFIX + "/bin/" + program, {"--version"});
+        ASSERT_TRUE(p.waitForFinished(END_WITHIN_MS)) << program.toStdString() << ": still running";
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+        EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+        EXPECT_EQ(lines.value(0), program + " " + velmora::VERSION);
+        EXPECT_TRUE(lines.value(2).startsWith("License GPL-3.0-or-later")) << lines.join('\n').toStdString();
+    }
 }

@@ -52,6 +52,11 @@ public:
         return inner_.req_sec_def_opt_params(a, b, c, d);
     }
     void wait(double s) override { inner_.wait(s); }
+    std::vector<tws::PositionData> req_positions() override { return inner_.req_positions(); }
+    std::vector<tws::AccountSummaryRow> req_account_summary(const std::string& g,
+                                                            const std::vector<std::string>& t) override {
+        return inner_.req_account_summary(g, t);
+    }
     int free_market_data_lines() const override { return inner_.free_market_data_lines(); }
     int timed_out_snapshots() const override { return inner_.timed_out_snapshots(); }
     void disconnect() noexcept override { inner_.disconnect(); }

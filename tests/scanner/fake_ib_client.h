@@ -55,6 +55,12 @@ public:
     int tws_lines = 1000;
     // Said through the notice handler at the first wait.
     std::string notice_at_first_wait;
+    // The account: positions and summary rows as TWS sends them, and failures of the two
+    // requests (thrown instead of answering).
+    std::vector<tws::PositionData> positions;
+    std::vector<tws::AccountSummaryRow> summary_rows;
+    std::function<void()> positions_failure;
+    std::function<void()> summary_failure;
 
     // Record.
     double clock = 0.0;
@@ -167,6 +173,21 @@ public:
                 if (auto oi = open_interest(s.contract, elapsed)) s.quote->put_open_interest = *oi;
             }
         }
+    }
+
+    std::vector<tws::PositionData> req_positions() override {
+        calls.push_back("positions");
+        if (positions_failure) positions_failure();
+        return positions;
+    }
+
+    std::vector<tws::AccountSummaryRow> req_account_summary(const std::string& group,
+                                                            const std::vector<std::string>& tags) override {
+        std::string list;
+        for (const auto& t : tags) list += (list.empty() ? "" : ",") + t;
+        calls.push_back("summary " + group + " " + list);
+        if (summary_failure) summary_failure();
+        return summary_rows;
     }
 
     int free_market_data_lines() const override {

@@ -209,6 +209,55 @@ TEST(TwsDecoderCaptures, QuoteMessages) {
     EXPECT_EQ(decoded<TickString>("tick_string_delayed_timestamp").tick_type, 88);
 }
 
+// The account's number arrives in every position and summary row; the decoded records have no
+// place for it, so every other field must still land where it belongs.
+TEST(TwsDecoderCaptures, PositionsAndAccountSummary) {
+    const PositionData stock = decoded<PositionData>("position_data_stock_amzn");
+    EXPECT_EQ(stock.contract.con_id, 3691937);
+    EXPECT_EQ(stock.contract.symbol, "AMZN");
+    EXPECT_EQ(stock.contract.sec_type, "STK");
+    EXPECT_EQ(stock.contract.last_trade_date_or_contract_month, "");
+    EXPECT_EQ(stock.contract.exchange, "NASDAQ");
+    EXPECT_EQ(stock.contract.currency, "USD");
+    EXPECT_EQ(stock.contract.local_symbol, "AMZN");
+    EXPECT_EQ(stock.contract.trading_class, "NMS");
+    EXPECT_EQ(stock.position, 15.0);
+    EXPECT_EQ(stock.avg_cost, 200.25);
+
+    const PositionData put = decoded<PositionData>("position_data_short_put_qqq");
+    EXPECT_EQ(put.contract.con_id, 728937835);
+    EXPECT_EQ(put.contract.symbol, "QQQ");
+    EXPECT_EQ(put.contract.sec_type, "OPT");
+    EXPECT_EQ(put.contract.last_trade_date_or_contract_month, "20270115");
+    EXPECT_EQ(put.contract.strike, 500.0);
+    EXPECT_EQ(put.contract.right, "P");
+    EXPECT_EQ(put.contract.multiplier, "100");
+    EXPECT_EQ(put.contract.exchange, "");
+    EXPECT_EQ(put.contract.local_symbol, "QQQ   270115P00500000");
+    EXPECT_EQ(put.contract.trading_class, "QQQ");
+    EXPECT_EQ(put.position, -3.0);
+    EXPECT_EQ(put.avg_cost, 2100.6321);
+    decoded<PositionEnd>("position_end");
+
+    const AccountSummaryRow buying_power = decoded<AccountSummaryRow>("account_summary_buying_power");
+    EXPECT_EQ(buying_power, (AccountSummaryRow{1001, "BuyingPower", "300000.00", "EUR"}));
+    const AccountSummaryRow cushion = decoded<AccountSummaryRow>("account_summary_cushion");
+    EXPECT_EQ(cushion, (AccountSummaryRow{301, "Cushion", "0.999995", ""}));
+    EXPECT_EQ(decoded<AccountSummaryEnd>("account_summary_end").req_id, 1001);
+
+    // Older layouts: no trading class before version 2, no average cost before 3.
+    const auto v1 = std::get<PositionData>(
+        decode_message(nul_notation_to_bytes(R"(61\01\0DU9000001\01\0KO\0STK\0\00.0\0\0\0NYSE\0USD\0KO\0200\0)"), 178));
+    EXPECT_EQ(v1.contract.local_symbol, "KO");
+    EXPECT_EQ(v1.contract.trading_class, "");
+    EXPECT_EQ(v1.position, 200.0);
+    EXPECT_EQ(v1.avg_cost, 0.0);
+    // An unset position size is absent, not zero.
+    const auto unset = std::get<PositionData>(decode_message(
+        nul_notation_to_bytes(R"(61\03\0DU9000001\01\0KO\0STK\0\00.0\0\0\0NYSE\0USD\0KO\0NMS\0\050.0\0)"), 178));
+    EXPECT_FALSE(unset.position);
+}
+
 TEST(TwsDecoder, SentinelsAndEscapes) {
     const auto size = [](const char* text) {
         return std::get<TickSize>(decode_message(nul_notation_to_bytes(std::string(R"(2\06\01\027\0)") + text + R"(\0)"), 178)).size;
@@ -367,7 +416,7 @@ TEST(TwsDecoder, BrokenInputsFailCleanly) {
     // Inputs in the fuzz target's form: one byte choosing the server version, then the stream.
     const QDir broken(QString(VELMORA_SCANNER_FIXTURES) + "/broken");
     const QStringList names = broken.entryList(QDir::Files);
-    EXPECT_GE(names.size(), 9);
+    EXPECT_GE(names.size(), 12);
     for (const QString& name : names) {
         QFile f(broken.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <set>
 
+#include "core/scanner/tws/account_requests.h"
 #include "core/scanner/tws/encoder.h"
 #include "core/scanner/tws/fields.h"
 #include "core/scanner/tws/messages.h"
@@ -130,6 +131,22 @@ TEST(TwsEncoder, RequestsMatchTheDocumentedBytes) {
     EXPECT_EQ(encode_start_api(1), load_fixture("start_api_client1").payload);
 }
 
+TEST(TwsEncoder, AccountRequestsMatchTheDocumentedBytes) {
+    EXPECT_EQ(encode_req_positions(), load_fixture("req_positions").payload);
+    EXPECT_EQ(encode_cancel_positions(), load_fixture("cancel_positions").payload);
+    const std::vector<std::string> tags = {"NetLiquidation",  "TotalCashValue",    "AvailableFunds",
+                                           "BuyingPower",     "ExcessLiquidity",   "FullInitMarginReq",
+                                           "FullMaintMarginReq", "Cushion"};
+    const std::string summary = encode_req_account_summary(301, ACCOUNT_GROUP_ALL, tags);
+    EXPECT_EQ(summary, nul_notation_to_bytes(R"(62\01\0301\0All\0NetLiquidation,TotalCashValue,AvailableFunds,)"
+                                             R"(BuyingPower,ExcessLiquidity,FullInitMarginReq,FullMaintMarginReq,Cushion\0)"));
+    EXPECT_EQ(frame(summary).substr(0, 4), std::string("\0\0\0\x83", 4));
+    EXPECT_EQ(encode_cancel_account_summary(301), nul_notation_to_bytes(R"(63\01\0301\0)"));
+    // The tags travel as one comma-separated field.
+    EXPECT_THROW(encode_req_account_summary(1, ACCOUNT_GROUP_ALL, {"Net,Liquidation"}), std::invalid_argument);
+    EXPECT_THROW(encode_req_account_summary(1, ACCOUNT_GROUP_ALL, {""}), std::invalid_argument);
+}
+
 TEST(TwsEncoder, BadRequestsAreRefusedBeforeSending) {
     Contract c = aapl_stock();
     EXPECT_THROW(encode_req_mkt_data(1, c, "101", true), std::invalid_argument) << "snapshot with generic ticks";
@@ -162,9 +179,11 @@ TEST(TwsEncoder, TheClientCanSendOnlyReadOnlyRequests) {
          {encode_start_api(7), encode_req_contract_data(1, c, 178), encode_req_mkt_data(2, c, "", true),
           encode_req_mkt_data(3, c, "101", false), encode_cancel_mkt_data(3),
           encode_req_sec_def_opt_params(4, "AAPL", "", "STK", 1), encode_req_current_time(),
-          encode_req_market_data_type(1), encode_req_market_data_type(4)})
+          encode_req_market_data_type(1), encode_req_market_data_type(4), encode_req_positions(),
+          encode_cancel_positions(), encode_req_account_summary(5, ACCOUNT_GROUP_ALL, {"NetLiquidation"}),
+          encode_cancel_account_summary(5)})
         produced.insert(outgoing_message_id(p));
-    EXPECT_EQ(produced, (std::set<int>{1, 2, 9, 49, 59, 71, 78}));
+    EXPECT_EQ(produced, (std::set<int>{1, 2, 9, 49, 59, 61, 62, 63, 64, 71, 78}));
     EXPECT_EQ(std::set<int>(SENDABLE_MESSAGE_IDS.begin(), SENDABLE_MESSAGE_IDS.end()), produced);
 
     // PLACE_ORDER, CANCEL_ORDER, REQ_OPEN_ORDERS, REQ_IDS, SET_SERVER_LOGLEVEL, REQ_AUTO_OPEN_ORDERS,

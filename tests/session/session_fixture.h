@@ -3,7 +3,7 @@
 // A session with every part filled the way the window fills it, and a few records that only a
 // long day at the window produces: raised contract counts in the manual portfolio, an option
 // that only an earlier optimization's portfolio still uses, quick results that are not the
-// page's current results, texts with umlauts, quotes and line breaks.
+// page's current results, texts with umlauts, quotes and line breaks, and the account's book.
 
 #include <QDateTime>
 
@@ -12,6 +12,8 @@
 #include "core/model/data_provider.h"
 #include "core/model/optimizer.h"
 #include "core/portfolio/portfolio_optimizer.h"
+#include "core/positions/book_figures.h"
+#include "core/positions/synthetic_book.h"
 #include "core/session/session.h"
 #include "test_support.h"
 
@@ -83,6 +85,34 @@ inline Session rich_session(std::size_t option_count = 100) {
     s.scan_summary = summary;
     s.scan_report = "Ergebnis-Protokoll – IB Scan\n\n  - \"quoted\"\ttab\n";
     s.scanner = SessionScanner{"KO, T", 7, 60, 0.75, 1.05, 0.125, 50, 0.3, 12.5, 250.0, 0.15};
+
+    // The test-mode book, with what only a live read brings: a position without any quote, a
+    // short put without expected values and notes with umlauts and quotes.
+    BookSettings book_settings;
+    book_settings.params.n_paths = 2000;
+    book_settings.params.stop_type_absolute = true;
+    book_settings.window = RollWindow{10, 45};
+    auto book = std::make_shared<AccountBook>(evaluate_book(synthetic_account_reading(today_local()), book_settings,
+                                                           today_local()));
+    book->source = BOOK_SOURCE_TEST;
+    auto unquoted = std::make_shared<BookPosition>();
+    unquoted->ticker = "ZZZZ";
+    unquoted->type = "option";
+    unquoted->right = "put";
+    unquoted->strike = 7.5;
+    unquoted->expiry = add_days(today_local(), -1);
+    unquoted->dte = -1;
+    unquoted->quantity = -3;
+    unquoted->avg_cost = 21.5;
+    unquoted->multiplier = 100;
+    unquoted->open_premium = 0.215;
+    unquoted->capital = 2250.0;
+    unquoted->ev_error = "Kein Kurs des Basiswerts – keine Erwartungswerte";
+    book->positions.push_back(unquoted);
+    book->notes = {"PFE: keine Optionskette – keine Roll-Kandidaten", "1 von 7 Positionen ohne \"Kurs\""};
+    book->account.currency.reset();
+    book->account.free_cash.reset();
+    s.positions = SessionPositions{book, QDateTime(QDate(2025, 1, 17), QTime(15, 2, 9), Qt::UTC)};
     return s;
 }
 

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <set>
@@ -64,6 +66,20 @@ TEST(SessionFile, EveryPartComesBackWithItsValues) {
     const Option& bare = *r.working_set->positions[7]->option;
     EXPECT_FALSE(bare.gamma || bare.theta || bare.vega || bare.open_interest);
     EXPECT_EQ(r.working_set->positions[8]->option->data_source, "Verzögert");
+    ASSERT_TRUE(r.positions && r.positions->book);
+    EXPECT_EQ(*r.positions->book, *s.positions->book);
+    EXPECT_EQ(r.positions->read_time, s.positions->read_time);
+}
+
+// Files written before the book was kept still open, without one.
+TEST(SessionFile, FilesOfTheFirstVersionStillRead) {
+    QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(session_to_json(test::rich_session(12)))).object();
+    o["version"] = 1;
+    o.remove("positions");
+    const SessionReadResult r = session_from_json(QJsonDocument(o).toJson());
+    ASSERT_TRUE(r.session) << r.error.text().toStdString();
+    EXPECT_FALSE(r.session->positions);
+    EXPECT_EQ(r.session->working_set->positions.size(), 12u);
 }
 
 // As after a scan: one record per option, shared by the working set, the manual portfolio and
@@ -100,7 +116,7 @@ TEST(SessionFile, SparseSessionsAndStrayRecords) {
     s.manual_portfolio = {make_position(option, 2), make_position(make_option("T", 20.0, option->expiry, "put", 0.4), 1)};
     s.selected = std::nullopt;
     const Session r = read_back(s);
-    EXPECT_FALSE(r.scan_time || r.scan_summary || r.scan_report || r.scanner || r.optimization || r.quick);
+    EXPECT_FALSE(r.scan_time || r.scan_summary || r.scan_report || r.scanner || r.optimization || r.quick || r.positions);
     ASSERT_EQ(r.manual_portfolio.size(), 1u);
     EXPECT_EQ(r.manual_portfolio[0], r.working_set->positions[0]);
     EXPECT_FALSE(r.selected.has_value());

@@ -76,7 +76,8 @@ TEST_F(BrokenSessionTest, EachFaultIsNamedWithItsPlace) {
         {"a list of options (scan output)", "[{\"ticker\": \"KO\"}]", "", "not a Velmora session"},
         {"another program's JSON", "{\"name\": \"x\"}", "", "not a Velmora session"},
         {"other format", changed({"format"}, "velmora-portfolio"), "", "not a Velmora session"},
-        {"newer version", changed({"version"}, 2), "version", "newer Velmora (format version 2)"},
+        {"newer version", changed({"version"}, velmora::SESSION_VERSION + 1), "version",
+         "newer Velmora (format version 3)"},
         {"version as text", changed({"version"}, "1"), "version", "must be a number"},
         {"negative strike", changed({"options", 3, "strike"}, -45), "options[3].strike", "greater than 0.0, got -45.0"},
         {"NaN strike (written as null)", changed({"options", 3, "strike"}, QJsonValue()), "options[3].strike",
@@ -114,6 +115,16 @@ TEST_F(BrokenSessionTest, EachFaultIsNamedWithItsPlace) {
          "optimization.settings.delta_min", "from -1.0 to 0.0"},
         {"scan time in words", changed({"scan_time"}, "yesterday"), "scan_time", "must be a time"},
         {"options not a list", changed({"options"}, QJsonObject()), "options", "must be a list"},
+        {"advice not known", changed({"positions", "positions", 0, "advice"}, "sell"), "positions.positions[0].advice",
+         "must be \"hold\", \"close\" or \"roll\""},
+        {"a book of another source", changed({"positions", "source"}, "ib"), "positions.source", "\"tws\" or \"test\""},
+        {"no multiplier", changed({"positions", "positions", 0, "multiplier"}, 0), "positions.positions[0].multiplier",
+         "greater than 0.0"},
+        {"a call to roll into", changed({"positions", "positions", 0, "rolls", 0, "option", "option_type"}, "call"),
+         "positions.positions[0].rolls[0].option.option_type", "must be \"put\""},
+        {"paths out of range", changed({"positions", "settings", "n_paths"}, 10), "positions.settings.n_paths",
+         "from 2000 to 50000"},
+        {"notes not a list", changed({"positions", "notes"}, "none"), "positions.notes", "must be a list"},
     };
     for (const auto& c : cases) {
         const SessionReadResult r = session_from_json(c.text);

@@ -146,21 +146,34 @@ TEST_F(MainWindowTest, MainTileTitlesGetTheirFontsOnceTheEventLoopRuns) {
     EXPECT_EQ(plain->font(), plain_before);
 }
 
-TEST_F(MainWindowTest, AboutBoxShowsVersionAndTagline) {
+TEST_F(MainWindowTest, AboutBoxShowsVersionTaglineAndLicenceInEitherLanguage) {
+    const struct {
+        const char* language;
+        QString title, version, tagline, licence;
+    } cases[] = {
+        {"en", "About Velmora", "<b>Version:</b> 0.9.0-beta.7", "Portfolio optimization for cash-secured puts",
+         "Free software under the GNU GPL, version 3 or later"},
+        {"de", "Über Velmora", "<b>Version:</b> 0.9.0-beta.7", "Portfolio-Optimierung für Cash-Secured Puts",
+         "Freie Software unter der GNU GPL, Version 3 oder später"},
+    };
     MainWindow w;
-    QString title, text;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        title = box->windowTitle();
-        text = box->text();
-        box->accept();
-    });
-    w.show_about();
-    EXPECT_EQ(title, "About Velmora");
-    EXPECT_TRUE(text.contains("<h2>Velmora</h2>"));
-    EXPECT_TRUE(text.contains("<b>Version:</b> 0.9.0-beta.7"));
-    EXPECT_TRUE(text.contains("Portfolio optimization for cash-secured puts"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        i18n::set_language(c.language);
+        QString title, text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        w.show_about();
+        EXPECT_EQ(title, c.title);
+        EXPECT_TRUE(text.contains("<h2>Velmora</h2>")) << text.toStdString();
+        for (const QString& line : {c.version, c.tagline, c.licence})
+            EXPECT_TRUE(text.contains("<p>" + line + "</p>")) << text.toStdString();
+    }
 }
 
 // At program start the two heavier pages are built once the first frame is painted, so the window

@@ -32,6 +32,11 @@ std::string format_date(Date d) {
     return buf;
 }
 
+std::string format_compact_date(Date d) {
+    const std::string dashed = format_date(d);
+    return dashed.substr(0, 4) + dashed.substr(5, 2) + dashed.substr(8, 2);
+}
+
 namespace {
 bool parse_int(std::string_view s, int& out) {
     if (s.empty()) return false;

@@ -24,6 +24,8 @@ int days_between(Date from, Date to);
 
 // "2025-01-17"
 std::string format_date(Date d);
+// "20250117", as TWS writes expiries
+std::string format_compact_date(Date d);
 
 // Accepts "YYYY-MM-DD" and the compact "YYYYMMDD"; nothing for anything else or an invalid day.
 std::optional<Date> parse_date(std::string_view text);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the option scan needs from a TWS API client. The scan is written against this
+// What the option scan and the reading of the account need from a TWS API client. The scan is written against this
 // interface only, so it runs unchanged over the real socket client (tws/tws_client.h) and over
 // a scripted fake in tests. Calls are made from one thread; quote objects are filled in while
 // the client processes messages, i.e. during any of its calls.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scanner/tws/account_requests.h"
 #include "core/scanner/tws/contract.h"
 #include "core/scanner/tws/messages.h"
 #include "core/scanner/tws/quote.h"
@@ -88,6 +89,17 @@ public:
 
     // Lets `seconds` pass while incoming messages keep being processed.
     virtual void wait(double seconds) = 0;
+
+    // Every position of every account the login sees, read to the end of the list, after which
+    // the subscription is cancelled. The rows carry no account. Throws IbError when the list
+    // does not end within the client's time limit or TWS cannot give it now.
+    virtual std::vector<tws::PositionData> req_positions() = 0;
+
+    // The summary rows of `group` (tws::ACCOUNT_GROUP_ALL: every account, one set of rows each)
+    // for `tags`, read to the end of the first answer, after which the subscription is
+    // cancelled. Throws IbError when TWS refuses it or it does not end in time.
+    virtual std::vector<tws::AccountSummaryRow> req_account_summary(const std::string& group,
+                                                                    const std::vector<std::string>& tags) = 0;
 
     // How many more market-data lines may be opened now without going over the client's budget.
     virtual int free_market_data_lines() const = 0;

@@ -36,12 +36,6 @@ const Message SKIP_NO_CHAIN{MessageCode::SkipNoChain};
 
 Message ticker_message(MessageCode code, const std::string& symbol) { return {code, {{"symbol", symbol}}}; }
 
-int random_client_id() {
-    // Deliberately different for every scan, so that a stale session's id does not block the next.
-    Random rng(std::random_device{}());
-    return static_cast<int>(rng.integer(MIN_CLIENT_ID, MAX_CLIENT_ID));
-}
-
 bool valid_price(double p) { return !std::isnan(p) && p > 0.0; }
 
 std::optional<tws::TypedPrice> valid_market_price(const tws::Quote& q) {
@@ -314,6 +308,12 @@ private:
 };
 
 }  // namespace
+
+int random_client_id() {
+    // Deliberately different for every connection, so that a stale session's id does not block the next.
+    Random rng(std::random_device{}());
+    return static_cast<int>(rng.integer(MIN_CLIENT_ID, MAX_CLIENT_ID));
+}
 
 OptionPtr _ib_contract_to_option(const tws::Contract& c, double spot, Date today) {
     const std::optional<Date> expiry =

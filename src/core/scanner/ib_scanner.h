@@ -83,6 +83,9 @@ ScanResult scan_ib(const ScanParameters& params, const ProgressCallback& progres
 ScanResult scan_ib(const ScanParameters& params, IbClient& client, Date today, std::ostream& log,
                    const ProgressCallback& progress_callback = {}, ScanSummary* result_summary = nullptr);
 
+// A client id from MIN_CLIENT_ID to MAX_CLIENT_ID, drawn anew for every call.
+int random_client_id();
+
 // The option record of a freshly qualified put (no quote data yet). Throws MessageError when
 // the contract's expiry is not an eight-digit date.
 OptionPtr _ib_contract_to_option(const tws::Contract& contract, double spot, Date today);

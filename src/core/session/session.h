@@ -2,7 +2,7 @@
 #pragma once
 // A session: what the window shows after a scan and an optimization (the working set of options,
 // the manual portfolio, the optimized portfolios with their recommendation, the scan's summary and
-// log, the inputs of both pages), kept as one UTF-8 JSON file. The window and velmora-cli write
+// log, the inputs of both pages, the account's book), kept as one UTF-8 JSON file. The window and velmora-cli write
 // it with the same function, so the same state gives the same bytes.
 //
 // The record holds shared pointers as the window does: the manual portfolio's positions are
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/model/models.h"
+#include "core/positions/account_book.h"
 #include "core/portfolio/optimization_settings.h"
 #include "core/portfolio/topsis.h"
 #include "core/scanner/ib_scan_summary.h"
@@ -26,7 +27,8 @@
 namespace velmora {
 
 inline constexpr const char* SESSION_FORMAT = "velmora-session";
-inline constexpr int SESSION_VERSION = 1;
+// 2: the account's book ("positions"); files of version 1 are read as they are.
+inline constexpr int SESSION_VERSION = 2;
 inline constexpr const char* SESSION_SUFFIX = ".velmora.json";
 // Far above any scan's session; a larger file is not read into memory at all.
 inline constexpr qint64 SESSION_MAX_BYTES = 64LL * 1024 * 1024;
@@ -66,6 +68,12 @@ struct SessionQuick {
     TopsisWeights shown_weights;    // the weights the shown results were scored with
 };
 
+// The account's book as last read (without any account number), and when it was read (UTC).
+struct SessionPositions {
+    AccountBookPtr book;
+    std::optional<QDateTime> read_time;
+};
+
 struct Session {
     std::optional<QDateTime> scan_time;  // when the working set was loaded, UTC
     PortfolioPtr working_set = std::make_shared<Portfolio>();
@@ -80,6 +88,7 @@ struct Session {
     std::optional<SessionScanner> scanner;
     std::optional<SessionOptimization> optimization;
     std::optional<SessionQuick> quick;
+    std::optional<SessionPositions> positions;
 };
 
 // Where a session file is faulty and what is wrong there. `place` is a JSON path such as

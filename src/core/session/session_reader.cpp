@@ -11,7 +11,9 @@
 #include <limits>
 #include <set>
 
+#include "core/session/book_json.h"
 #include "core/session/json_node.h"
+#include "core/session/option_node.h"
 #include "core/session/scan_summary_json.h"
 #include "core/session/session.h"
 #include "core/support/i18n.h"
@@ -32,35 +34,6 @@ QString option_name(const Option& o) {
 
 [[noreturn]] void no_option(const JsonNode& node, const QString& what) {
     node.fail(i18n::tr("session.error.no_option", "names an option that is not in the file (%1)").arg(what));
-}
-
-Option read_option(const JsonNode& n) {
-    Option o;
-    o.ticker = n.member("ticker").non_empty_text();
-    o.strike = n.member("strike").above(0.0);
-    o.expiry = n.member("expiry").date();
-    const JsonNode type = n.member("option_type");
-    o.option_type = type.text();
-    if (QString::fromStdString(o.option_type).toLower() != "put")
-        type.fail(i18n::tr("session.error.put", "must be \"put\", got \"%1\"").arg(QString::fromStdString(o.option_type)));
-    o.premium = n.member("premium").at_least(0.0);
-    const auto number = [](const JsonNode& v) { return v.number(); };
-    const auto not_negative = [](const JsonNode& v) { return v.at_least(0.0); };
-    o.delta = n.member("delta").optional([](const JsonNode& v) { return v.within(-1.0, 1.0); });
-    o.gamma = n.member("gamma").optional(number);
-    o.theta = n.member("theta").optional(number);
-    o.vega = n.member("vega").optional(number);
-    o.spot_price = n.member("spot_price").optional([](const JsonNode& v) { return v.above(0.0); });
-    o.dte = n.member("dte").optional([](const JsonNode& v) { return v.whole_int(0, MAX_INT); });
-    o.annualized_return = n.member("annualized_return").optional(number);
-    o.bid = n.member("bid").optional(not_negative);
-    o.ask = n.member("ask").optional(not_negative);
-    o.implied_volatility = n.member("implied_volatility").optional(not_negative);
-    o.open_interest = n.member("open_interest").optional([](const JsonNode& v) { return v.whole(0, MAX_SEED); });
-    const auto text = [](const JsonNode& v) { return v.text(); };
-    o.delta_source = n.member("delta_source").optional(text);
-    o.data_source = n.member("data_source").optional(text);
-    return o;
 }
 
 // The record a number in a list refers to.
@@ -176,6 +149,18 @@ SessionQuick read_quick(const JsonNode& n, const std::vector<OptimizedPortfolioP
     return q;
 }
 
+QDateTime read_time(const JsonNode& v) {
+    const QString text = QString::fromStdString(v.text());
+    const QDateTime t = QDateTime::fromString(text, Qt::ISODate);
+    if (!t.isValid())
+        v.fail(i18n::tr("session.error.time", "must be a time such as 2025-01-17T14:30:00Z, got \"%1\"").arg(text));
+    return session_time(t);
+}
+
+SessionPositions read_positions(const JsonNode& n) {
+    return {std::make_shared<AccountBook>(read_account_book(n)), n.member("read_at").optional(read_time)};
+}
+
 void check_header(const JsonNode& root) {
     if (!root.value().isObject() || root.value().toObject().value("format").toString() != SESSION_FORMAT)
         root.fail(i18n::tr("session.error.not_session", "This is not a Velmora session file."));
@@ -191,13 +176,7 @@ void check_header(const JsonNode& root) {
 Session read_session(const JsonNode& root) {
     check_header(root);
     Session s;
-    s.scan_time = root.member("scan_time").optional([](const JsonNode& v) {
-        const QString text = QString::fromStdString(v.text());
-        const QDateTime t = QDateTime::fromString(text, Qt::ISODate);
-        if (!t.isValid())
-            v.fail(i18n::tr("session.error.time", "must be a time such as 2025-01-17T14:30:00Z, got \"%1\"").arg(text));
-        return session_time(t);
-    });
+    s.scan_time = root.member("scan_time").optional(read_time);
 
     std::vector<OptionPtr> options;
     const JsonNode option_list = root.member("options");
@@ -242,6 +221,7 @@ Session read_session(const JsonNode& root) {
     s.scanner = root.member("scanner").optional(read_scanner);
     s.optimization = root.member("optimization").optional(read_optimization);
     s.quick = root.member("quick").optional([&table](const JsonNode& v) { return read_quick(v, table); });
+    s.positions = root.member("positions").optional(read_positions);
     return s;
 }
 

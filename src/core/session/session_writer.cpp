@@ -10,6 +10,7 @@
 #include "core/io/option_json.h"
 #include "core/io/portfolio_json.h"
 #include "core/model/version.h"
+#include "core/session/book_json.h"
 #include "core/session/scan_summary_json.h"
 #include "core/session/session.h"
 
@@ -200,6 +201,17 @@ std::string session_to_json(const Session& s) {
     out.key("quick");
     if (s.quick) write_quick(out, *s.quick, portfolios);
     else out.null();
+
+    out.key("positions");
+    if (s.positions && s.positions->book) {
+        out.begin_object().key("read_at");
+        if (s.positions->read_time) out.value(session_time(*s.positions->read_time).toString(Qt::ISODate).toStdString());
+        else out.null();
+        write_account_book(out, *s.positions->book);
+        out.end_object();
+    } else {
+        out.null();
+    }
     out.end_object();
     return out.str() + "\n";
 }

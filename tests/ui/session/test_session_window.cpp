@@ -118,7 +118,7 @@ TEST_F(SessionWindowTest, BrokenFilesAreRefusedAndNothingOnScreenChanges) {
     expiry.replace(date, 10, "2025-02-30");
     const qsizetype option_ref = text.indexOf("\"option\": ", text.indexOf("\"portfolios\": ["));
     stray.replace(option_ref, 11, "\"option\": 99999");
-    newer.replace("\"version\": 1", "\"version\": 7");
+    newer.replace("\"version\": " + QByteArray::number(SESSION_VERSION), "\"version\": 7");
     std::mt19937 rng(7);
     QByteArray fuzzed = text;
     for (int i = 0; i < 12; ++i) fuzzed[rng() % fuzzed.size()] = "{}[],:\"x0"[rng() % 9];

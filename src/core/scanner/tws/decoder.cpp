@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/scanner/tws/account_decoder.h"
 #include "core/scanner/tws/fields.h"
 #include "core/scanner/tws/wire.h"
 
@@ -220,6 +221,7 @@ Incoming read_message(int id, FieldReader& r, int sv) {
             return m;
         }
         default:
+            if (auto account = read_account_message(id, r)) return *account;
             return UnknownMessage{id};
     }
 }

@@ -21,6 +21,8 @@ inline constexpr int PART_NOT_SUBSCRIBED = 10090;
 inline constexpr int PART_NEEDS_API_SUBSCRIPTION = 10091;
 inline constexpr int DELAYED_DATA_DISPLAYED = 10167;
 inline constexpr int DELAYED_DATA_NOT_ENABLED = 10168;
+// REQ_POSITIONS while TWS is cut off from IB: no list follows (a notice with id -1).
+inline constexpr int POSITIONS_NOT_AVAILABLE = 2151;
 }  // namespace code
 
 enum class ErrorKind {

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/scanner/tws/account_messages.h"
 #include "core/scanner/tws/contract.h"
 
 namespace velmora::tws {
@@ -233,6 +234,7 @@ struct UnknownMessage {
 using Incoming = std::variant<TickPrice, TickSize, ErrorMessage, NextValidId, ManagedAccounts, ContractData,
                               TickOptionComputation, TickGeneric, TickString, CurrentTime, ContractDataEnd,
                               TickSnapshotEnd, MarketDataType, SecDefOptParams, SecDefOptParamsEnd,
-                              TickReqParams, UnknownMessage>;
+                              TickReqParams, PositionData, PositionEnd, AccountSummaryRow, AccountSummaryEnd,
+                              UnknownMessage>;
 
 }  // namespace velmora::tws

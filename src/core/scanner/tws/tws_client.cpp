@@ -87,6 +87,8 @@ void TwsClient::disconnect() noexcept {
     details_.clear();
     chains_.clear();
     market_data_.clear();
+    positions_ = PositionsRequest{};
+    summaries_.clear();
     lines_.reset();
 }
 
@@ -230,6 +232,9 @@ void TwsClient::handle(const Incoming& message) {
                     it->second.chains.push_back(m.chain);
             } else if constexpr (std::is_same_v<T, SecDefOptParamsEnd>) {
                 if (auto it = chains_.find(m.req_id); it != chains_.end()) it->second.done = true;
+            } else if constexpr (std::is_same_v<T, PositionData> || std::is_same_v<T, PositionEnd> ||
+                                 std::is_same_v<T, AccountSummaryRow> || std::is_same_v<T, AccountSummaryEnd>) {
+                handle_account(m);
             }
             // Everything else (tick parameters, strings, time, unknown ids) carries nothing the
             // scan uses.
@@ -239,6 +244,7 @@ void TwsClient::handle(const Incoming& message) {
 
 void TwsClient::handle_error(const ErrorMessage& e) {
     ++error_counts_[e.code];
+    if (handle_account_error(e)) return;
     auto details = e.id >= 0 ? details_.find(e.id) : details_.end();
     auto chains = e.id >= 0 ? chains_.find(e.id) : chains_.end();
     auto market = e.id >= 0 ? market_data_.find(e.id) : market_data_.end();

@@ -65,6 +65,9 @@ public:
                                                     const std::string& underlying_sec_type,
                                                     long long underlying_con_id) override;
     void wait(double seconds) override;
+    std::vector<PositionData> req_positions() override;
+    std::vector<AccountSummaryRow> req_account_summary(const std::string& group,
+                                                       const std::vector<std::string>& tags) override;
     int free_market_data_lines() const override { return lines_.free(); }
     // Snapshots that had not ended within the snapshot time limit, or found no free line in it.
     int timed_out_snapshots() const override { return timed_out_snapshots_; }
@@ -99,6 +102,20 @@ private:
         bool snapshot = false;
         double sent_at = 0.0;
     };
+    // One per connection: REQ_POSITIONS has no request id.
+    struct PositionsRequest {
+        std::vector<PositionData> rows;
+        bool active = false;
+        bool done = false;
+        std::optional<ErrorMessage> error;
+        double sent_at = 0.0;
+    };
+    struct SummaryRequest {
+        std::vector<AccountSummaryRow> rows;
+        bool done = false;
+        std::optional<ErrorMessage> error;
+        double sent_at = 0.0;
+    };
 
     void send(const std::string& payload);
     void send_bytes(const std::string& bytes);
@@ -115,6 +132,13 @@ private:
     void process(const std::string& payload);
     void handle(const Incoming& message);
     void handle_error(const ErrorMessage& e);
+    // The account messages and errors (tws_client_account.cpp); an error that ends an account
+    // request returns true.
+    void handle_account(const PositionData& m);
+    void handle_account(const PositionEnd& m);
+    void handle_account(const AccountSummaryRow& m);
+    void handle_account(const AccountSummaryEnd& m);
+    bool handle_account_error(const ErrorMessage& e);
     void end_market_data(int req_id);
     void mark_fatal(const Message& text);
     [[noreturn]] void fail(const Message& text);
@@ -144,6 +168,8 @@ private:
     std::map<int, DetailsRequest> details_;
     std::map<int, ChainRequest> chains_;
     std::map<int, MarketData> market_data_;
+    PositionsRequest positions_;
+    std::map<int, SummaryRequest> summaries_;
     std::map<int, int> error_counts_;
 };
 
