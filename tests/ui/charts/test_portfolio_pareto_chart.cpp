@@ -68,6 +68,13 @@ void expect_points(const std::vector<QPointF>& got, const std::vector<QPointF>& 
     }
 }
 
+// The optimizer's portfolios of the synthetic options with the default settings.
+OptimizationResult optimized_test_set() {
+    Portfolio options;
+    for (const OptionPtr& o : get_pareto_test_options(test::EXPIRY)) options.positions.push_back(make_position(o, 1));
+    return optimize_portfolio(options, OptimizationSettings{});
+}
+
 class PortfolioChartTest : public test::ChartTest {
 protected:
     void SetUp() override {
@@ -342,9 +349,7 @@ TEST_F(PortfolioChartTest, MarksAndTitlesKeepTheirLanguageUntilAsked) {
 }
 
 TEST_F(PortfolioChartTest, AnOptimizerRunShowsItsRecommendationOnceAsAStar) {
-    Portfolio options;
-    for (const OptionPtr& o : get_pareto_test_options(test::EXPIRY)) options.positions.push_back(make_position(o, 1));
-    const OptimizationResult run = optimize_portfolio(options, OptimizationSettings{});
+    const OptimizationResult run = optimized_test_set();
     ASSERT_FALSE(run.error) << *run.error;
     std::vector<OptimizedPortfolioPtr> front1;
     int drawn = 0;
@@ -376,9 +381,7 @@ TEST_F(PortfolioChartTest, AnOptimizerRunShowsItsRecommendationOnceAsAStar) {
 // The names of front 1 take a side of their point where they cover neither another name nor
 // another portfolio's point, at the page's sizes; a name with no such side gives way.
 TEST_F(PortfolioChartTest, NamesKeepOffOtherPointsAndEachOther) {
-    Portfolio options;
-    for (const OptionPtr& o : get_pareto_test_options(test::EXPIRY)) options.positions.push_back(make_position(o, 1));
-    const OptimizationResult run = optimize_portfolio(options, OptimizationSettings{});
+    const OptimizationResult run = optimized_test_set();
     ASSERT_FALSE(run.error) << *run.error;
     std::vector<QPointF> drawn;
     for (const auto& p : run.portfolios)
