@@ -8,9 +8,11 @@
 set -euo pipefail
 
 # desktop-file-utils and appstream validate the installed desktop entry and metadata in a test.
+# qt6-base-dev brings Qt's SQL module; libqt6sql6-sqlite is its SQLite driver (the history database).
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-translations-l10n libqcustomplot-dev libqcustomplot2.1-qt6
+  libqt6sql6-sqlite
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
   desktop-file-utils appstream

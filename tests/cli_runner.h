@@ -4,6 +4,7 @@
 // its exit code and both output streams.
 
 #include <QByteArray>
+#include <QDate>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -27,5 +28,8 @@ inline CliResult cli(const QStringList& args, const QByteArray& input = {}) {
     p.waitForFinished(120000);
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
+
+// The day `days` after today, as the JSON forms write dates: options in tests expire in the future.
+inline QString days_from_today(int days) { return QDate::currentDate().addDays(days).toString(Qt::ISODate); }
 
 }  // namespace velmora::test

@@ -26,9 +26,15 @@ inline double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Wall seconds and peak resident memory (MB) of one run of the program, its standard output
-// discarded (and standard error with `quiet`). Exits the benchmark when the run fails.
-inline std::pair<double, double> run_process(const std::vector<std::string>& args, bool quiet = false) {
+struct ProcessRun {
+    double wall = 0.0;     // seconds
+    double peak_mb = 0.0;  // peak resident memory
+    int exit_code = -1;    // -1 when it did not exit by itself
+};
+
+// One run of the program, its standard output discarded (and standard error with `quiet`),
+// whatever its exit code.
+inline ProcessRun run_process_to_end(const std::vector<std::string>& args, bool quiet = false) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -45,13 +51,23 @@ inline std::pair<double, double> run_process(const std::vector<std::string>& arg
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ProcessRun run;
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed with status %d\n", args.front().c_str(), status);
+    run.peak_mb = usage.ru_maxrss / 1024.0;
+    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    return run;
+}
+
+// Wall seconds and peak resident memory (MB) of one run of the program, its standard output
+// discarded (and standard error with `quiet`). Exits the benchmark when the run fails.
+inline std::pair<double, double> run_process(const std::vector<std::string>& args, bool quiet = false) {
+    const ProcessRun run = run_process_to_end(args, quiet);
+    if (run.exit_code != 0) {
+        std::fprintf(stderr, "%s failed with exit code %d\n", args.front().c_str(), run.exit_code);
         std::exit(1);
     }
-    return {wall, usage.ru_maxrss / 1024.0};
+    return {run.wall, run.peak_mb};
 }
 
 // User and system CPU seconds of this process so far.

@@ -52,11 +52,7 @@ OptimizerSample optimizer_sample() {
     s.options = marked_options(TEST_SET_SIZE);
     const OptimizationSettings settings;
     s.portfolios = optimize_portfolio(*s.options, settings).portfolios;
-    std::vector<OptimizedPortfolioPtr> front1;
-    for (const auto& p : s.portfolios)
-        if (p->pareto_rank == 1) front1.push_back(p);
-    TopsisWeights weights;
-    if (const auto best = recommend_portfolio(front1, weights)) s.recommendation = best->portfolio;
+    if (const auto best = recommend_front_one(s.portfolios, TopsisWeights{})) s.recommendation = best->portfolio;
     const std::vector<PositionPtr> usable = _usable_options(*s.options, settings);
     std::vector<double> counts(usable.size(), 0.0);
     for (std::size_t i = 0; i < counts.size() && i < 3; ++i) counts[i * 5 % counts.size()] = 1.0;

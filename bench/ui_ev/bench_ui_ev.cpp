@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     i18n::initialize(resource_path("i18n"));
 
-    QAction test_mode;
-    WindowState state(&test_mode, nullptr);
+    WindowState state;
     Option one_year;
     one_year.ticker = "KO";
     one_year.strike = 95.0;
@@ -74,8 +73,9 @@ int main(int argc, char** argv) {
     one_year.premium = 6.2;
     one_year.spot_price = 100.0;
     one_year.implied_volatility = 0.25;
-    state._all_portfolio = std::make_shared<Portfolio>();
-    state._all_portfolio->positions.push_back(make_position(std::make_shared<Option>(one_year), 1));
+    auto options = std::make_shared<Portfolio>();
+    options->positions.push_back(make_position(std::make_shared<Option>(one_year), 1));
+    state.set_working_set(options);
 
     ExpectationValuePage page(&state);
     page.resize(1500, 1000);

@@ -70,27 +70,28 @@ int main(int argc, char** argv) {
 
     MainWindow window;
     window.show();
-    window._sidebar->setCurrentRow(1);
-    window.testmode_action->setChecked(true);
-    PortfolioOptimizationPage* page = window.portfolio_page;
+    window.findChild<QListWidget*>("sidebar")->setCurrentRow(1);
+    window.findChild<QAction*>("testModeAction")->setChecked(true);
+    auto* scan_button = window.findChild<QPushButton*>("scanIbButton");
+    auto* optimize_button = window.findChild<QPushButton*>("optimizeButton");
     QCoreApplication::processEvents();
 
     Figures scan, optimize;
-    time_click(window, page->scan_ib_btn, scan);  // warm-up: first layout of the tiles
-    time_click(window, page->optimization_settings->optimize_btn, optimize);
+    time_click(window, scan_button, scan);  // warm-up: first layout of the tiles
+    time_click(window, optimize_button, optimize);
     scan = {};
     optimize = {};
     for (int i = 0; i < repeats; ++i) {
-        time_click(window, page->scan_ib_btn, scan);
-        time_click(window, page->optimization_settings->optimize_btn, optimize);
+        time_click(window, scan_button, scan);
+        time_click(window, optimize_button, optimize);
     }
-    const auto& set = window.state()->_all_portfolio;
+    const auto& set = window.state()->all_portfolio();
     std::printf("test-mode scan: %zu options; optimize: %zu portfolios\n", set ? set->positions.size() : 0,
-                window.state()->_optimized_portfolios.size());
+                window.state()->optimized_portfolios().size());
     print("Scan (test mode), applied", scan.applied);
     print("Scan (test mode), painted", scan.painted);
     print("Optimize (defaults), applied", optimize.applied);
     print("Optimize (defaults), painted", optimize.painted);
-    std::printf("last status: %s\n", qPrintable(window.status->currentMessage()));
+    std::printf("last status: %s\n", qPrintable(window.statusBar()->currentMessage()));
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
 #include "ui/main_window.h"
+#include "ui/workers/quick_optimization_worker.h"
 #include "ui/pages/capital_line_edit.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/widgets/triangle_weight_widget.h"
@@ -61,16 +62,17 @@ Stats stats(std::vector<double> v) {
 std::vector<double> cpu_ms;
 
 Stats click_to_results(MainWindow& w) {
-    auto* page = w.quick_optimization_page;
+    auto* page = w.findChild<QuickOptimizationPage*>("quickOptimizationPage");
     std::vector<double> ms;
     for (int run = 0; run <= CLICK_RUNS; ++run) {
         const auto start = Clock::now();
         const double cpu_start = process_cpu_ms();
-        QTest::mouseClick(page->optimize_btn, Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton*>("quickOptimizeButton"), Qt::LeftButton);
         const double started = ms_since(start);
         std::atomic<double> worker_done{0};
-        QObject::connect(w.quick_opt_worker, &QuickOptimizationWorker::finished, w.quick_opt_worker,
-                         [&] { worker_done = ms_since(start); }, Qt::DirectConnection);
+        auto* worker = w.findChild<QuickOptimizationWorker*>("quickOptimizationWorker");
+        QObject::connect(worker, &QuickOptimizationWorker::finished, worker, [&] { worker_done = ms_since(start); },
+                         Qt::DirectConnection);
         double shown = 0;
         auto shown_conn = QObject::connect(w.state(), &WindowState::shared_results_changed, [&] { shown = ms_since(start); });
         while (page->is_optimizing()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -83,8 +85,8 @@ Stats click_to_results(MainWindow& w) {
         if (run > 0)
             std::printf("  run %d: worker started %.1f, worker finished %.1f, results built %.1f, painted %.1f ms\n", run,
                         started, worker_done.load(), shown, t);
-        if (page->portfolio_boxes.size() != 3 || page->findChildren<QCustomPlot*>().size() != 2) {
-            std::fprintf(stderr, "unexpected result: %zu boxes\n", page->portfolio_boxes.size());
+        if (page->result_boxes().size() != 3 || page->findChildren<QCustomPlot*>().size() != 2) {
+            std::fprintf(stderr, "unexpected result: %zu boxes\n", page->result_boxes().size());
             return {};
         }
         if (run > 0) ms.push_back(t);  // the first run warms caches
@@ -117,8 +119,8 @@ int main(int argc, char** argv) {
     MainWindow w;
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) std::fprintf(stderr, "window not exposed; figures are offscreen\n");
-    w.testmode_action->setChecked(true);
-    w.quick_optimization_page->max_capital_edit->setText("$ 50000");
+    w.findChild<QAction*>("testModeAction")->setChecked(true);
+    w.findChild<QLineEdit*>("quickCapitalEdit")->setText("$ 50000");
 
     const Stats click = click_to_results(w);
     std::printf("click to three boxes and two charts painted (test mode, $50,000): median %.1f ms, worst %.1f ms "
@@ -138,7 +140,7 @@ int main(int argc, char** argv) {
     }
     std::printf("  the core call alone (run_quick_optimization): median %.1f ms\n", stats(core_ms).median);
 
-    const Stats paint = triangle_paint(*w.quick_optimization_page->topsis_triangle);
+    const Stats paint = triangle_paint(*w.findChild<TriangleWeightWidget*>("quickWeightTriangle"));
     std::printf("triangle drag step (move event + synchronous repaint): median %.3f ms, worst %.3f ms over %d frames "
                 "-> %.0f frames/s at the median (target >= 60)\n",
                 paint.median, paint.worst, PAINT_FRAMES, 1000.0 / paint.median);

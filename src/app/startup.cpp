@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/support/bounded_file.h"
 #include "core/support/resources.h"
 #include "ui/style_sheet.h"
 
@@ -70,13 +71,18 @@ QPalette tooltip_palette() {
 
 namespace {
 
-QString read_utf8(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    const QByteArray bytes = f.readAll();
+// A regular file only: a named pipe in its place would block the start.
+QString read_utf8(const QString& path, QString& problem) {
+    const FileRead r = read_bounded_file(path, MAX_STYLE_FILE_BYTES);
+    if (!r.ok()) {
+        problem = file_problem_text(r, MAX_STYLE_FILE_BYTES);
+        return QString();
+    }
     auto decode = QStringDecoder(QStringDecoder::Utf8);
-    QString text = decode(bytes);
-    return decode.hasError() ? QString() : text;
+    QString text = decode(r.bytes);
+    if (!decode.hasError()) return text;
+    problem = QStringLiteral("not UTF-8");
+    return QString();
 }
 
 // A packaged run keeps the executable outside the resource folder. The install layout does too,
@@ -109,12 +115,15 @@ QString load_styles(QApplication& application) {
     bool found = false;
     for (const QString& place : places) {
         if (!QFileInfo::exists(place)) continue;
-        sheet = read_utf8(place);
+        QString problem;
+        sheet = read_utf8(place, problem);
         if (!sheet.isNull() && style_sheet_parses(sheet)) {
             found = true;
             break;
         }
-        std::fputs(("Style file " + place + " is not a readable style sheet; the built-in style applies.\n")
+        if (problem.isEmpty()) problem = QStringLiteral("Qt cannot parse it");
+        std::fputs(("Style file " + place + " is not a readable style sheet (" + problem +
+                    "); the built-in style applies.\n")
                        .toUtf8()
                        .constData(),
                    stdout);

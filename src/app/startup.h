@@ -39,6 +39,9 @@ QPalette tooltip_palette();
 // The style file if one can be read, else the built-in sheet; arrow image references are
 // made absolute. Returns the text that was applied.
 QString load_styles(QApplication& application);
+// A style sheet holds some 20 KB; a larger file is not read (Qt spends about 60 bytes on each
+// byte of a sheet, 2.7 GB on one of 48 MB).
+inline constexpr qint64 MAX_STYLE_FILE_BYTES = 1024 * 1024;
 // The same steps on given inputs, for tests: the sheet text and the folder holding the arrows.
 QString patch_arrow_urls(QString sheet, const QString& arrow_folder);
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_args.h"
 
-#include <QFile>
-
+#include "core/support/bounded_file.h"
+#include "core/support/message_value.h"
 #include "core/support/number_format.h"
 
 #include <charconv>
@@ -18,6 +18,13 @@ std::string normalise_name(std::string name) {
     return name;
 }
 
+std::string flag_text(const std::string& name) {
+    std::string flag = "--" + name;
+    for (char& c : flag)
+        if (c == '_') c = '-';
+    return flag;
+}
+
 double parse_number(const std::string& name, const std::string& text) {
     // from_chars reads "." as the decimal point whatever the process locale (Qt adopts the
     // user's, where strtod would want a comma).
@@ -27,14 +34,14 @@ double parse_number(const std::string& name, const std::string& text) {
     double v = 0.0;
     const auto [ptr, ec] = std::from_chars(begin, end, v);
     if (begin == end || ec != std::errc{} || ptr != end || !std::isfinite(v))
-        throw UsageError("--" + name + ": '" + text + "' is not a number");
+        throw UsageError(flag_text(name) + ": '" + shown_value(text) + "' is not a number");
     return v;
 }
 
 Args::Args(const std::vector<std::string>& argv, const std::set<std::string>& flags) {
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& a = argv[i];
-        if (a.rfind("--", 0) != 0 || a.size() == 2) throw UsageError("unexpected argument '" + a + "'");
+        if (a.rfind("--", 0) != 0 || a.size() == 2) throw UsageError("unexpected argument '" + shown_value(a) + "'");
         std::string name = a.substr(2);
         std::optional<std::string> value;
         if (auto eq = name.find('='); eq != std::string::npos) {
@@ -43,12 +50,12 @@ Args::Args(const std::vector<std::string>& argv, const std::set<std::string>& fl
         }
         name = normalise_name(name);
         if (flags.count(name)) {
-            if (value) throw UsageError("--" + name + " takes no value");
+            if (value) throw UsageError(flag_text(name) + " takes no value");
             values_[name] = "1";
             continue;
         }
         if (!value) {
-            if (i + 1 >= argv.size()) throw UsageError("--" + name + " needs a value");
+            if (i + 1 >= argv.size()) throw UsageError(flag_text(name) + " needs a value");
             value = argv[++i];
         }
         values_[name] = *value;
@@ -72,7 +79,7 @@ double Args::number(const std::string& name, double fallback, double min, double
     if (!t) return fallback;
     const double v = parse_number(normalise_name(name), *t);
     if (v < min || v > max) {
-        throw UsageError("--" + normalise_name(name) + ": " + *t + " is outside the allowed range " +
+        throw UsageError(flag_text(normalise_name(name)) + ": " + shown_value(*t) + " is outside the allowed range " +
                          format_short(min) + " to " + format_short(max));
     }
     return v;
@@ -83,9 +90,9 @@ long long Args::whole(const std::string& name, long long fallback, long long min
     if (!t) return fallback;
     const std::string n = normalise_name(name);
     const double v = parse_number(n, *t);
-    if (v != std::floor(v)) throw UsageError("--" + n + ": '" + *t + "' is not a whole number");
+    if (v != std::floor(v)) throw UsageError(flag_text(n) + ": '" + shown_value(*t) + "' is not a whole number");
     if (v < static_cast<double>(min) || v > static_cast<double>(max))
-        throw UsageError("--" + n + ": " + *t + " is outside the allowed range " + std::to_string(min) +
+        throw UsageError(flag_text(n) + ": " + shown_value(*t) + " is outside the allowed range " + std::to_string(min) +
                          " to " + std::to_string(max));
     return static_cast<long long>(v);
 }
@@ -96,7 +103,7 @@ bool Args::boolean(const std::string& name, bool fallback) const {
     const std::string& v = *t;
     if (v == "1" || v == "true" || v == "yes" || v == "on") return true;
     if (v == "0" || v == "false" || v == "no" || v == "off") return false;
-    throw UsageError("--" + normalise_name(name) + ": '" + v + "' is not true or false");
+    throw UsageError(flag_text(normalise_name(name)) + ": '" + shown_value(v) + "' is not true or false");
 }
 
 std::vector<double> Args::numbers(const std::string& name, std::vector<double> fallback) const {
@@ -118,17 +125,33 @@ std::vector<double> Args::numbers(const std::string& name, std::vector<double> f
 
 void Args::reject_unknown(const std::set<std::string>& known) const {
     for (const auto& [name, value] : values_)
-        if (!known.count(name)) throw UsageError("unknown option --" + name);
+        if (!known.count(name)) throw UsageError("unknown option " + shown_value(flag_text(name)));
 }
 
-QByteArray read_input(const std::string& path) {
-    if (path == "-") {
-        std::string all((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        return QByteArray::fromStdString(all);
-    }
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) throw UsageError("cannot read '" + path + "': " + f.errorString().toStdString());
-    return f.readAll();
+double Args::setting(const SettingRange& range, double fallback) const {
+    const std::string name = normalise_name(std::string(range.flag));
+    const auto t = text(name);
+    if (!t) return fallback;
+    const double v = parse_number(name, *t);
+    if (const auto fault = check_setting(range, v))
+        throw UsageError(flag_text(name) + ": " + setting_fault_problem(*fault, SettingNames::flags).toStdString());
+    return v;
+}
+
+void check_settings(const std::optional<SettingFault>& fault) {
+    if (fault)
+        throw UsageError(setting_name(*fault->setting, SettingNames::flags).toStdString() + ": " +
+                         setting_fault_problem(*fault, SettingNames::flags).toStdString());
+}
+
+QByteArray read_input(const std::string& path, const std::string& flag) {
+    const FileRead r = path == "-" ? read_bounded_descriptor(0, MAX_DATA_FILE_BYTES)
+                                   : read_bounded_file(QString::fromStdString(path), MAX_DATA_FILE_BYTES,
+                                                       FileSource::streams_too);
+    if (!r.ok())
+        throw UsageError(flag_text(flag) + " " + shown_value(path == "-" ? std::string("(standard input)") : path) +
+                         ": " + file_problem_text(r, MAX_DATA_FILE_BYTES).toStdString());
+    return r.bytes;
 }
 
 }  // namespace velmora::cli

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Command-line parsing for velmora-cli. Options are "--name value" or "--name=value";
-// dashes and underscores in names are the same. Every bad input throws UsageError, which
-// the entry point turns into a message and exit code 2.
+// dashes and underscores in names are the same, and messages spell them as --help does. Every
+// bad input throws UsageError, which the entry point turns into a message and exit code 2;
+// values quoted in messages are cut to 80 characters.
 
 #include <QString>
 
@@ -12,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "core/model/setting_ranges.h"
 
 namespace velmora::cli {
 
@@ -32,6 +35,8 @@ public:
     long long whole(const std::string& name, long long fallback, long long min, long long max) const;
     // "true/false/1/0/yes/no/on/off"
     bool boolean(const std::string& name, bool fallback) const;
+    // A setting of the shared table under its flag, within its range.
+    double setting(const SettingRange& range, double fallback) const;
     // Comma-separated numbers, e.g. "0.5,0.3,0.2".
     std::vector<double> numbers(const std::string& name, std::vector<double> fallback) const;
 
@@ -43,9 +48,15 @@ private:
 };
 
 std::string normalise_name(std::string name);
+// The flag as --help spells it: "--min-days" for "min_days".
+std::string flag_text(const std::string& name);
 double parse_number(const std::string& name, const std::string& text);
 
-// Reads a file, or standard input for "-". Throws UsageError when it cannot.
-QByteArray read_input(const std::string& path);
+// Throws UsageError naming the flag when a check of the shared table failed.
+void check_settings(const std::optional<SettingFault>& fault);
+
+// Reads a file (a pipe too), or standard input for "-", up to the size of the largest session.
+// Throws UsageError naming --`flag` when it cannot.
+QByteArray read_input(const std::string& path, const std::string& flag);
 
 }  // namespace velmora::cli

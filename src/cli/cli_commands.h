@@ -24,6 +24,7 @@ int run_risk(const CommandArgs& args);
 int run_optimize(const CommandArgs& args);
 int run_quick(const CommandArgs& args);
 int run_scan(const CommandArgs& args);
+int run_history(const CommandArgs& args);
 int run_positions(const CommandArgs& args);
 
 // Every command velmora-cli knows, in the order --help lists them.

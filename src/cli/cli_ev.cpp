@@ -11,6 +11,7 @@
 #include "cli/cli_option_checks.h"
 #include "core/model/data_provider.h"
 #include "core/io/option_json.h"
+#include "core/support/json_reader.h"
 #include "option_ev/ev_run.h"
 
 namespace velmora::cli {
@@ -18,9 +19,11 @@ namespace velmora::cli {
 namespace {
 
 Option option_from_file(const std::string& path) {
-    const QByteArray text = read_input(path);
+    const QByteArray text = read_input(path, "option");
     QString error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    const JsonRead json = read_json(text);
+    if (!json.document) throw UsageError("--option: " + json_fault_text(json.fault).toStdString());
+    const QJsonDocument& doc = *json.document;
     std::vector<OptionPtr> options;
     if (doc.isObject() && !doc.object().contains("options")) {
         auto option = option_from_json(doc.object(), &error);

@@ -9,6 +9,7 @@
 
 #include "core/support/number_format.h"
 #include "option_ev/ev_run.h"
+#include "core/support/message_value.h"
 
 namespace velmora::cli {
 
@@ -65,7 +66,7 @@ void write_sorted_pnl(const std::string& path, std::vector<double> pnl) {
     for (double v : pnl) text += format_short(v) + "\n";
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
-        throw std::runtime_error("cannot write '" + path + "': " + f.errorString().toStdString());
+        throw std::runtime_error("cannot write '" + shown_value(path) + "': " + f.errorString().toStdString());
 }
 
 }  // namespace velmora::cli

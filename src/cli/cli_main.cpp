@@ -80,15 +80,27 @@ const std::vector<Command>& commands() {
          "         [--min-days 14] [--max-days 50] [--lower-moneyness 0.7] [--upper-moneyness 1.0]\n"
          "         [--max-strikes-per-exp 100] [--max-bid-ask-spread 0.1] [--min-return 0.1]\n"
          "         [--min-open-interest 100] [--min-premium 0.2] [--min-strike 10] [--max-strike 300]\n"
-         "         [--max-contracts 500] [--market-data live|frozen|delayed|delayed-frozen] [--session FILE]\n"
+         "         [--max-contracts 500] [--market-data live|frozen|delayed|delayed-frozen] [--min-iv-rank 0]\n"
+         "         [--session FILE]\n"
          "  Progress and the [IB-Scan] log go to standard error, JSON (options and summary) to standard\n"
          "  output. --min-return is a fraction (0.1 = 10 %). Exit code 1 when the scan fails.\n"
          "  --market-data: live (default) takes live prices only; frozen adds the last close where the\n"
          "  market is closed, delayed adds delayed prices where there is no subscription, delayed-frozen\n"
          "  both. Every option's data_source says which kind its prices are.\n"
          "  --session FILE also saves the scan as a session that the window opens (File menu); a failed\n"
-         "  scan saves none.",
+         "  scan saves none.\n"
+         "  --min-iv-rank 0..100 drops options whose ticker's IV rank is lower or unknown (0, the\n"
+         "  default, is off). Every option carries break_even, cushion, prob_otm, prob_touch,\n"
+         "  expected_move, iv_rank and iv_percentile (null where they cannot be computed).",
          run_scan},
+        {"history", "print a ticker's stored implied volatility, closes and realised volatility (JSON)",
+         "velmora-cli history --ticker KO [--db FILE | --test]\n"
+         "  Reads the history database (default: history.sqlite in the user's data folder) without\n"
+         "  changing it and prints the ticker's days (date, iv, close, hv, source: tws or scan), the\n"
+         "  figures they give (the last stored IV standing for today's), and whether TWS was asked for\n"
+         "  the ticker's history today. --test prints the synthetic year of a test ticker instead.\n"
+         "  Exit code 1 when the database is missing, damaged or locked.",
+         run_history},
         {"positions", "the account's positions from TWS (read-only): holding, closing or rolling each short put",
          positions_usage.c_str(), run_positions},
     };
@@ -120,7 +132,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName("Velmora");
     QCoreApplication::setApplicationName("Velmora");
     QCoreApplication app(argc, argv);
-    velmora::i18n::initialize(velmora::resource_path("i18n"));
+    // English whatever the window was last set to.
+    velmora::i18n::initialize(velmora::resource_path("i18n"), "en");
 
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
         !std::strcmp(argv[1], "help")) {

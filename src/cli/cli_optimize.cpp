@@ -8,37 +8,31 @@
 #include "core/model/data_provider.h"
 #include "core/model/optimizer.h"
 #include "core/io/portfolio_json.h"
+#include "core/portfolio/optimization_checks.h"
 #include "core/portfolio/portfolio_optimizer.h"
+#include "core/portfolio/topsis.h"
 #include "core/support/message_text.h"
 
 namespace velmora::cli {
 
 namespace {
 
-// Input limits of the settings; wide enough for any sensible run, narrow enough to keep a typo
-// from starting a run that never ends.
-constexpr double MAX_DOLLARS = 1e9;
-constexpr double MAX_FEE = 1e4;
-constexpr long long MAX_CONTRACT_MINIMUM = 10000;
-constexpr long long MAX_POP_SIZE = 10000;
-constexpr long long MAX_GENERATIONS = 100000;
-constexpr long long MAX_SEED = 9007199254740992LL;  // 2^53, the largest whole number a double holds exactly
-
 OptimizationSettings settings_options(const Args& args) {
+    using namespace setting;
     const OptimizationSettings d;
     OptimizationSettings s;
-    s.margin = args.number("margin", d.margin, 0.0, MAX_DOLLARS);
-    s.min_capital = args.number("min_capital", d.min_capital, 0.0, MAX_DOLLARS);
-    s.fee_per_contract = args.number("fee", d.fee_per_contract, 0.0, MAX_FEE);
-    s.delta_min = args.number("delta_min", d.delta_min, -1.0, 0.0);
-    s.delta_max = args.number("delta_max", d.delta_max, -1.0, 0.0);
-    s.min_contracts = static_cast<int>(args.whole("min_contracts", d.min_contracts, 1, MAX_CONTRACT_MINIMUM));
-    s.min_underlyings = static_cast<int>(args.whole("min_underlyings", d.min_underlyings, 1, MAX_CONTRACT_MINIMUM));
-    s.max_invest_per_underlying = args.number("max_invest", d.max_invest_per_underlying, 0.0, MAX_DOLLARS);
-    s.pop_size = static_cast<int>(args.whole("pop_size", d.pop_size, 1, MAX_POP_SIZE));
-    s.n_gen = static_cast<int>(args.whole("n_gen", d.n_gen, 1, MAX_GENERATIONS));
-    s.seed = static_cast<std::uint64_t>(args.whole("seed", static_cast<long long>(d.seed), 0, MAX_SEED));
-    if (!(s.margin > 0.0)) throw UsageError("--margin must be greater than 0");
+    s.margin = args.setting(MARGIN, d.margin);
+    s.min_capital = args.setting(MIN_CAPITAL, d.min_capital);
+    s.fee_per_contract = args.setting(FEE, d.fee_per_contract);
+    s.delta_min = args.setting(DELTA_MIN, d.delta_min);
+    s.delta_max = args.setting(DELTA_MAX, d.delta_max);
+    s.min_contracts = static_cast<int>(args.setting(MIN_CONTRACTS, d.min_contracts));
+    s.min_underlyings = static_cast<int>(args.setting(MIN_UNDERLYINGS, d.min_underlyings));
+    s.max_invest_per_underlying = args.setting(MAX_INVEST, d.max_invest_per_underlying);
+    s.pop_size = static_cast<int>(args.setting(POP_SIZE, d.pop_size));
+    s.n_gen = static_cast<int>(args.setting(N_GEN, d.n_gen));
+    s.seed = static_cast<std::uint64_t>(args.setting(SEED, static_cast<double>(d.seed)));
+    check_settings(check_optimization_settings(s));
     return s;
 }
 
@@ -89,11 +83,7 @@ int run_optimize(const CommandArgs& argv) {
     const std::optional<std::string> error =
         result.error ? std::optional(render_message(*result.error))
                      : result.portfolios.empty() ? std::optional(no_portfolios_text(options, settings)) : std::nullopt;
-    std::vector<OptimizedPortfolioPtr> front_one;
-    for (const auto& p : result.portfolios)
-        if (p->pareto_rank == 1) front_one.push_back(p);
-    TopsisWeights normalized = weights;
-    const std::optional<Recommendation> recommendation = recommend_portfolio(front_one, normalized);
+    const std::optional<Recommendation> recommendation = recommend_front_one(result.portfolios, weights);
 
     JsonWriter out;
     out.begin_object();

@@ -10,12 +10,9 @@
 
 namespace velmora::cli {
 
-// Longest time to expiry accepted, in days (ten years).
-inline constexpr int MAX_INPUT_DTE = 3650;
-
 // Throws UsageError naming `option_flag`, the option's index and ticker and the field, unless
-// every option is a put with a finite strike above 0, finite numbers, a dte from 0 to
-// MAX_INPUT_DTE, a premium from 0 to the strike and, where given, a spot price above 0.
-void check_input_options(const std::vector<OptionPtr>& options, const std::string& option_flag);
+// every option passes the sanity gate as loaded today and names a contract of its own.
+void check_input_options(const std::vector<OptionPtr>& options, const std::string& option_flag,
+                         const char* noun = "option");
 
 }  // namespace velmora::cli

@@ -5,6 +5,7 @@
 
 #include "core/io/portfolio_json.h"
 #include "core/support/number_format.h"
+#include "core/portfolio/optimization_checks.h"
 #include "core/portfolio/portfolio_optimizer.h"
 
 namespace velmora::cli {
@@ -18,13 +19,12 @@ TopsisWeights weights_option(const Args& args, const TopsisWeights& defaults) {
         "weights", {defaults.return_weight, defaults.profit_probability_weight, defaults.diversification_weight});
     if (w.size() != WEIGHT_COUNT)
         throw UsageError("--weights needs three numbers R,P,D (return, profit probability, diversification)");
-    for (double v : w)
-        if (v < 0.0) throw UsageError("--weights must not be negative");
-    const double sum = w[0] + w[1] + w[2];
-    if (!(sum > 0.0) || !std::isfinite(sum))
-        throw UsageError("--weights must add up to a finite number above 0, got " + format_short(w[0]) + "," +
-                         format_short(w[1]) + "," + format_short(w[2]));
-    return {w[0], w[1], w[2]};
+    const TopsisWeights weights{w[0], w[1], w[2]};
+    if (const auto fault = check_topsis_weights(weights))
+        throw UsageError("--weights " + format_short(w[0]) + "," + format_short(w[1]) + "," + format_short(w[2]) +
+                         (fault->rule == SettingFault::Rule::range ? ": each weight " : ": the weights ") +
+                         setting_fault_problem(*fault, SettingNames::flags).toStdString());
+    return weights;
 }
 
 void write_weights_member(JsonWriter& out, const TopsisWeights& w) {

@@ -34,9 +34,9 @@ int run_positions(const CommandArgs& argv) {
     request.settings.params = ev_params_option(args);
     request.settings.seed = seed_option(args);
     RollWindow& window = request.settings.window;
-    window.min_days = static_cast<int>(args.whole("min_days", DEFAULT_MIN_DAYS, 0, MAX_INPUT_DTE));
-    window.max_days = static_cast<int>(args.whole("max_days", DEFAULT_MAX_DAYS, 0, MAX_INPUT_DTE));
-    if (window.min_days > window.max_days) throw UsageError("--min-days must not be greater than --max-days");
+    window.min_days = static_cast<int>(args.setting(setting::MIN_DAYS, DEFAULT_MIN_DAYS));
+    window.max_days = static_cast<int>(args.setting(setting::MAX_DAYS, DEFAULT_MAX_DAYS));
+    check_settings(check_order(setting::MIN_DAYS, window.min_days, setting::MAX_DAYS, window.max_days));
     const std::optional<QString> session_path = session_path_option(args);
 
     tws::TwsClient client;

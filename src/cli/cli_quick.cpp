@@ -14,6 +14,7 @@
 #include "core/scanner/scan_report.h"
 #include "core/session/scan_summary_json.h"
 #include "core/scanner/tws/tws_client.h"
+#include "core/support/message_value.h"
 
 namespace velmora::cli {
 
@@ -28,13 +29,13 @@ double capital_option(const Args& args) {
     const CapitalReading reading = read_quick_capital(QString::fromStdString(text), NumberConvention::English);
     if (reading.capital) return *reading.capital;
     switch (*reading.problem) {
-        case CapitalProblem::NotPositive: throw UsageError("--capital must be greater than 0, got '" + text + "'");
+        case CapitalProblem::NotPositive: throw UsageError("--capital must be greater than 0, got '" + shown_value(text) + "'");
         case CapitalProblem::AboveMaximum:
-            throw UsageError("--capital: " + text + " is above the largest capital; give " + ACCEPTED_CAPITAL);
+            throw UsageError("--capital: " + shown_value(text) + " is above the largest capital; give " + ACCEPTED_CAPITAL);
         case CapitalProblem::Empty:
         case CapitalProblem::NotANumber: break;
     }
-    throw UsageError("--capital: '" + text + "' is not a number; give " + ACCEPTED_CAPITAL);
+    throw UsageError("--capital: '" + shown_value(text) + "' is not a number; give " + ACCEPTED_CAPITAL);
 }
 
 void write_place(JsonWriter& out, std::size_t place, const QuickPlace& p) {

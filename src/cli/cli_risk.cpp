@@ -88,7 +88,7 @@ int run_risk(const CommandArgs& argv) {
 
     NamedPositions input;
     if (test) input = test_portfolio(args.text("portfolio", ""));
-    else input.positions = risk_positions_from_json(read_input(*args.text("positions")), "positions");
+    else input.positions = risk_positions_from_json(read_input(*args.text("positions"), "positions"), "positions");
 
     const ev::RiskOutcome outcome = ev::run_portfolio_risk(input.positions, settings, today_local());
     if (!outcome.ok()) throw std::runtime_error(outcome.error);

@@ -10,10 +10,12 @@
 #include "cli/cli_args.h"
 #include "cli/cli_option_checks.h"
 #include "core/io/option_json.h"
+#include "core/support/json_reader.h"
 #include "core/model/data_provider.h"
 #include "core/portfolio/portfolio_optimizer.h"
 #include "core/portfolio/topsis.h"
 #include "core/support/message_text.h"
+#include "core/support/message_value.h"
 
 namespace velmora::cli {
 
@@ -32,12 +34,10 @@ int contracts_of(const QJsonObject& object, const std::string& where) {
 }  // namespace
 
 std::vector<ev::RiskPosition> risk_positions_from_json(const QByteArray& text, const std::string& flag) {
-    const std::string prefix = "--" + flag;
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
-    if (parse.error != QJsonParseError::NoError)
-        throw UsageError(prefix + ": invalid JSON at offset " + std::to_string(parse.offset) + ": " +
-                         parse.errorString().toStdString());
+    const std::string prefix = flag_text(flag);
+    const JsonRead json = read_json(text);
+    if (!json.document) throw UsageError(prefix + ": " + json_fault_text(json.fault).toStdString());
+    const QJsonDocument& doc = *json.document;
     QJsonArray items;
     if (doc.isArray()) items = doc.array();
     else if (doc.isObject() && doc.object().value("positions").isArray()) items = doc.object().value("positions").toArray();
@@ -58,7 +58,7 @@ std::vector<ev::RiskPosition> risk_positions_from_json(const QByteArray& text, c
         out.push_back({*option, contracts_of(items[i].toObject(), where)});
         options.push_back(std::make_shared<Option>(std::move(*option)));
     }
-    check_input_options(options, flag);
+    check_input_options(options, flag, "position");
     return out;
 }
 
@@ -71,11 +71,7 @@ NamedPositions test_portfolio(const std::string& name) {
 
     OptimizedPortfolioPtr chosen;
     if (name.empty()) {
-        std::vector<OptimizedPortfolioPtr> front_one;
-        for (const auto& p : result.portfolios)
-            if (p->pareto_rank == 1) front_one.push_back(p);
-        TopsisWeights weights;
-        if (const auto best = recommend_portfolio(front_one, weights)) chosen = best->portfolio;
+        if (const auto best = recommend_front_one(result.portfolios, TopsisWeights{})) chosen = best->portfolio;
     } else {
         for (const auto& p : result.portfolios)
             if (p->name == name) chosen = p;
@@ -84,7 +80,7 @@ NamedPositions test_portfolio(const std::string& name) {
         std::string names;
         for (const auto& p : result.portfolios)
             if (!p->name.empty()) names += (names.empty() ? "" : ", ") + p->name;
-        throw UsageError("--portfolio: the optimization of the test data made no portfolio named '" + name +
+        throw UsageError("--portfolio: the optimization of the test data made no portfolio named '" + shown_value(name) +
                          "'; it made " + names);
     }
     return {chosen->name, ev::risk_positions(chosen->positions)};

@@ -2,15 +2,16 @@
 #include "cli/cli_scan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 
 #include "cli/cli_commands.h"
 #include "cli/cli_session.h"
 #include "core/io/option_json.h"
+#include "core/support/message_value.h"
 #include "core/model/optimizer.h"
 #include "core/scanner/scan_report.h"
+#include "core/scanner/ticker_list.h"
 #include "core/session/scan_summary_json.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/support/message_text.h"
@@ -19,13 +20,7 @@ namespace velmora::cli {
 
 namespace {
 
-constexpr long long MAX_DAYS_AHEAD = 3650;
-constexpr long long MAX_PORT = 65535;
 constexpr long long MAX_CLIENT_ID_OPTION = 2147483647;
-constexpr double MAX_MONEYNESS = 10.0;
-constexpr double MAX_PRICE = 1.0e7;
-constexpr long long MAX_OPEN_INTEREST = 100000000;
-constexpr long long MAX_CONTRACTS_OPTION = 100000;
 
 // The window's state after this scan: the options with a delta as the working set, the summary
 // and the result log, and the scanner inputs as the scan used them.
@@ -35,9 +30,7 @@ Session scan_session(const Args& args, const ScanParameters& p, const Portfolio&
     s.working_set = working_set_of(scanned);
     s.scan_summary = summary;
     s.scan_report = build_scan_report(scanned, summary, SCAN_REPORT_SOURCE_IB).toStdString();
-    s.scanner = SessionScanner{args.text("tickers", ""), p.min_days, p.max_days, p.lower_moneyness,
-                               p.upper_moneyness, p.min_return, p.min_open_interest, p.min_premium,
-                               p.min_strike, p.max_strike, p.max_bid_ask_spread};
+    s.scanner = session_scanner(args.text("tickers", ""), p);
     return s;
 }
 
@@ -52,55 +45,32 @@ const std::set<std::string>& scan_threshold_options() {
     static const std::set<std::string> names = {
         "min_days",    "max_days",   "lower_moneyness", "upper_moneyness",   "max_strikes_per_exp",
         "max_bid_ask_spread", "min_return", "min_open_interest", "min_premium", "min_strike",
-        "max_strike",  "max_contracts"};
+        "max_strike",  "max_contracts", "min_iv_rank"};
     return names;
-}
-
-std::vector<std::string> parse_tickers(const std::string& text) {
-    std::vector<std::string> out;
-    std::string item;
-    const auto flush = [&] {
-        const auto first = item.find_first_not_of(" \t");
-        const auto last = item.find_last_not_of(" \t");
-        if (first != std::string::npos) {
-            std::string t = item.substr(first, last - first + 1);
-            for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            out.push_back(t);
-        }
-        item.clear();
-    };
-    for (char c : text) {
-        if (c == ',') flush();
-        else item += c;
-    }
-    flush();
-    return out;
 }
 
 ScanParameters read_scan_parameters(const Args& args) {
     ScanParameters p;
     const auto tickers = args.text("tickers");
     if (!tickers) throw UsageError("--tickers is required, e.g. --tickers KO,T");
-    p.tickers = parse_tickers(*tickers);
+    p.tickers = parse_tickers(QString::fromStdString(*tickers));
     if (p.tickers.empty()) throw UsageError("--tickers names no ticker");
 
-    p.min_days = static_cast<int>(args.whole("min_days", DEFAULT_MIN_DAYS, 0, MAX_DAYS_AHEAD));
-    p.max_days = static_cast<int>(args.whole("max_days", DEFAULT_MAX_DAYS, 0, MAX_DAYS_AHEAD));
-    if (p.min_days > p.max_days) throw UsageError("--min-days must not be greater than --max-days");
-    p.lower_moneyness = args.number("lower_moneyness", DEFAULT_LOWER_MONEYNESS, 0.0, MAX_MONEYNESS);
-    p.upper_moneyness = args.number("upper_moneyness", DEFAULT_UPPER_MONEYNESS, 0.0, MAX_MONEYNESS);
-    if (p.lower_moneyness > p.upper_moneyness)
-        throw UsageError("--lower-moneyness must not be greater than --upper-moneyness");
-    p.max_strikes_per_exp = static_cast<int>(
-        args.whole("max_strikes_per_exp", DEFAULT_MAX_STRIKES_PER_EXP, 1, MAX_STRIKES_PER_EXP_CAP * 100));
-    p.max_bid_ask_spread = args.number("max_bid_ask_spread", DEFAULT_MAX_BID_ASK_SPREAD, 0.0, MAX_PRICE);
-    p.min_return = args.number("min_return", DEFAULT_MIN_RETURN, 0.0, MAX_PRICE);
-    p.min_open_interest = static_cast<int>(args.whole("min_open_interest", DEFAULT_MIN_OPEN_INTEREST, 0, MAX_OPEN_INTEREST));
-    p.min_premium = args.number("min_premium", DEFAULT_MIN_PREMIUM, 0.0, MAX_PRICE);
-    p.min_strike = args.number("min_strike", DEFAULT_MIN_STRIKE, 0.0, MAX_PRICE);
-    p.max_strike = args.number("max_strike", DEFAULT_MAX_STRIKE, 0.0, MAX_PRICE);
-    if (p.min_strike > p.max_strike) throw UsageError("--min-strike must not be greater than --max-strike");
-    p.max_contracts = static_cast<int>(args.whole("max_contracts", DEFAULT_MAX_CONTRACTS, 1, MAX_CONTRACTS_OPTION));
+    using namespace setting;
+    p.min_days = static_cast<int>(args.setting(MIN_DAYS, DEFAULT_MIN_DAYS));
+    p.max_days = static_cast<int>(args.setting(MAX_DAYS, DEFAULT_MAX_DAYS));
+    p.lower_moneyness = args.setting(LOWER_MONEYNESS, DEFAULT_LOWER_MONEYNESS);
+    p.upper_moneyness = args.setting(UPPER_MONEYNESS, DEFAULT_UPPER_MONEYNESS);
+    p.max_strikes_per_exp = static_cast<int>(args.setting(MAX_STRIKES_PER_EXP, DEFAULT_MAX_STRIKES_PER_EXP));
+    p.max_bid_ask_spread = args.setting(MAX_BID_ASK_SPREAD, DEFAULT_MAX_BID_ASK_SPREAD);
+    p.min_return = args.setting(MIN_RETURN, DEFAULT_MIN_RETURN);
+    p.min_open_interest = static_cast<int>(args.setting(MIN_OPEN_INTEREST, DEFAULT_MIN_OPEN_INTEREST));
+    p.min_premium = args.setting(MIN_PREMIUM, DEFAULT_MIN_PREMIUM);
+    p.min_strike = args.setting(MIN_STRIKE, DEFAULT_MIN_STRIKE);
+    p.max_strike = args.setting(MAX_STRIKE, DEFAULT_MAX_STRIKE);
+    p.max_contracts = static_cast<int>(args.setting(MAX_CONTRACTS, DEFAULT_MAX_CONTRACTS));
+    p.min_iv_rank = args.setting(MIN_IV_RANK, DEFAULT_MIN_IV_RANK);
+    check_settings(check_scan_thresholds(p));
 
     const ConnectionOptions connection = read_connection_options(args);
     p.host = connection.host;
@@ -114,15 +84,15 @@ ConnectionOptions read_connection_options(const Args& args) {
     ConnectionOptions c;
     const std::string host = args.text("host", DEFAULT_IB_HOST);
     c.host = host.empty() ? DEFAULT_IB_HOST : host;
-    c.port = static_cast<int>(args.whole("port", DEFAULT_IB_PORT, 1, MAX_PORT));
+    c.port = static_cast<int>(args.whole("port", DEFAULT_IB_PORT, TWS_MIN_PORT, TWS_MAX_PORT));
     // 0 means automatic, as in the window's TWS settings.
     const long long client_id = args.whole("client_id", 0, 0, MAX_CLIENT_ID_OPTION);
     if (client_id != 0) c.client_id = static_cast<int>(client_id);
     if (const auto market_data = args.text("market_data")) {
         const auto setting = parse_market_data_setting(*market_data);
         if (!setting)
-            throw UsageError("--market-data must be one of live, frozen, delayed, delayed-frozen (got '" + *market_data +
-                             "')");
+            throw UsageError("--market-data must be one of live, frozen, delayed, delayed-frozen (got '" +
+                             shown_value(*market_data) + "')");
         c.market_data = *setting;
     }
     return c;

@@ -30,9 +30,6 @@ ConnectionOptions read_connection_options(const Args& args);
 // for a missing or empty --tickers, values out of range and inverted windows.
 ScanParameters read_scan_parameters(const Args& args);
 
-// "a, b,c" -> {"A", "B", "C"}; empty pieces dropped.
-std::vector<std::string> parse_tickers(const std::string& text);
-
 // Prints "[ 35%] text" lines on standard error.
 ProgressCallback stderr_progress();
 

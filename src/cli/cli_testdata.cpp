@@ -7,6 +7,7 @@
 #include "core/support/number_format.h"
 #include "core/io/option_json.h"
 #include "core/model/optimizer.h"
+#include "core/support/message_value.h"
 
 namespace velmora::cli {
 
@@ -30,7 +31,7 @@ std::string csv_cell(const std::optional<T>& v) {
 void print_csv(const Portfolio& p) {
     std::cout << "ticker,strike,expiry,option_type,premium,delta,gamma,theta,vega,spot_price,dte,"
                  "annualized_return,bid,ask,implied_volatility,open_interest,delta_source,data_source,"
-                 "is_pareto\n";
+                 "break_even,cushion,prob_otm,prob_touch,expected_move,iv_rank,iv_percentile,is_pareto\n";
     for (const auto& pos : p.positions) {
         const Option& o = *pos->option;
         std::cout << o.ticker << ',' << format_short(o.strike) << ',' << format_date(o.expiry) << ','
@@ -39,7 +40,10 @@ void print_csv(const Portfolio& p) {
                   << csv_cell(o.spot_price) << ',' << csv_cell(o.dte) << ',' << csv_cell(o.annualized_return)
                   << ',' << csv_cell(o.bid) << ',' << csv_cell(o.ask) << ',' << csv_cell(o.implied_volatility)
                   << ',' << csv_cell(o.open_interest) << ',' << csv_cell(o.delta_source) << ','
-                  << csv_cell(o.data_source) << ',' << (pos->is_pareto ? "true" : "false") << '\n';
+                  << csv_cell(o.data_source) << ',' << csv_cell(o.break_even) << ',' << csv_cell(o.cushion) << ','
+                  << csv_cell(o.prob_otm) << ',' << csv_cell(o.prob_touch) << ',' << csv_cell(o.expected_move) << ','
+                  << csv_cell(o.iv_rank) << ',' << csv_cell(o.iv_percentile) << ',' << (pos->is_pareto ? "true" : "false")
+                  << '\n';
     }
 }
 
@@ -49,7 +53,7 @@ int run_testdata(const CommandArgs& argv) {
     Args args(argv, {});
     args.reject_unknown({"format"});
     const std::string format = args.text("format", "json");
-    if (format != "json" && format != "csv") throw UsageError("--format must be json or csv, not '" + format + "'");
+    if (format != "json" && format != "csv") throw UsageError("--format must be json or csv, not '" + shown_value(format) + "'");
 
     const Portfolio p = marked_test_set();
     if (format == "csv") {

@@ -12,7 +12,6 @@
 
 #include "core/model/date.h"
 #include "option_ev/models.h"
-#include "option_ev/pricers.h"
 #include "option_ev/rules.h"
 
 namespace velmora::ev {
@@ -91,7 +90,6 @@ public:
 private:
     std::shared_ptr<const MarketModel> model_;
     SimulationConfig config_;
-    BlackScholesPricer pricer_;
 };
 
 }  // namespace velmora::ev

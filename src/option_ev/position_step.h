@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "option_ev/engine.h"
+#include "option_ev/pricers.h"
 
 namespace velmora::ev {
 

@@ -23,9 +23,12 @@ const char* USAGE =
     "Usage: velmora-tws-sim [OPTION]...\n"
     "Plays a TWS / IB Gateway on 127.0.0.1 for the read-only scan: contract details, option\n"
     "chains, live stock prices, option snapshots with greeks, open interest (generic tick 101),\n"
-    "the current time, the account's positions and summary values, and TWS's limits (error 100\n"
-    "above 50 messages a second, error 101 above 100 market-data lines, error 326 and a closed\n"
-    "socket for a client id in use).\n"
+    "the stock's implied volatility (generic tick 106, tick 24), a year of daily bars of its\n"
+    "trades and its implied volatility (REQ_HISTORICAL_DATA, the same series every day), the\n"
+    "current time, the account's positions and summary values, and TWS's limits (error 100\n"
+    "above 50 messages a second, error 101 above 100 market-data lines, error 162 for an\n"
+    "identical historical request within 15 s, error 326 and a closed socket for a client id in\n"
+    "use).\n"
     "\n"
     "  --port N          port to listen on (default 7496; 0 picks a free one; the chosen port\n"
     "                    is printed)\n"
@@ -64,6 +67,13 @@ const char* USAGE =
     "                    and type 3 only the delayed close\n"
     "  --mixed-account   stock data subscribed, option data not: stocks as usual, options as with\n"
     "                    --no-subscription (only one of the two)\n"
+    "  --no-historical-data\n"
+    "                    an account without historical-data permission: every historical\n"
+    "                    request draws error 162 (\"No market data permissions\"); also\n"
+    "                    \"historical_data\": \"none\" in the market file. There,\n"
+    "                    \"history_delay_seconds\": 0.2 sets how long an answer takes, and\n"
+    "                    \"refuse_implied_vol_tick\": true makes TWS refuse generic tick 106\n"
+    "                    (error 321)\n"
     "\n"
     "  -h, --help        display this help and exit\n"
     "      --version     output version information and exit\n"
@@ -86,6 +96,7 @@ int main(int argc, char** argv) {
     QString market_file;
     bool market_closed = false;
     std::optional<std::string> subscription;  // "none" or "stocks"
+    bool no_historical_data = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool has_value = i + 1 < argc;
@@ -106,6 +117,8 @@ int main(int argc, char** argv) {
             market_file = QString::fromLocal8Bit(argv[++i]);
         } else if (a == "--market-closed") {
             market_closed = true;
+        } else if (a == "--no-historical-data") {
+            no_historical_data = true;
         } else if ((a == "--no-subscription" || a == "--mixed-account") && !subscription) {
             subscription = a == "--no-subscription" ? "none" : "stocks";
         } else {
@@ -125,6 +138,7 @@ int main(int argc, char** argv) {
         market = std::move(*loaded);
     }
     if (market_closed) market.market_closed = true;
+    if (no_historical_data) market.historical_data_permission = false;
     if (subscription) {
         market.stocks_subscribed = *subscription != "none";
         market.options_subscribed = false;

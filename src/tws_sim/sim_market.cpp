@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <functional>
 
 #include "core/scanner/ib_valuation.h"
@@ -172,7 +173,7 @@ OptionQuote Market::quote(const Ticker& t, const std::string& expiry, double K, 
     const double pdf = std::exp(-d1 * d1 / 2.0) / std::sqrt(2.0 * M_PI);
     const bool put = right == "P";
     q.price = put ? K * disc * _norm_cdf(-d2) - S * _norm_cdf(-d1) : S * _norm_cdf(d1) - K * disc * _norm_cdf(d2);
-    q.delta = put ? _norm_cdf(d1) - 1.0 : _norm_cdf(d1);
+    q.delta = black_scholes_delta(S, K, T, RISK_FREE, vol, put).value_or(std::numeric_limits<double>::quiet_NaN());
     q.gamma = pdf / (S * vol * sqrtT);
     q.vega = S * pdf * sqrtT / 100.0;
     q.theta = (-S * pdf * vol / (2.0 * sqrtT) - (put ? -1.0 : 1.0) * RISK_FREE * K * disc * _norm_cdf(put ? -d2 : d2)) / 365.0;
@@ -281,6 +282,18 @@ std::optional<Market> load_market(const QString& path, Date today, QString* erro
     }
     m.stocks_subscribed = subscription != "none";
     m.options_subscribed = subscription == "all";
+    const QString historical = o.value("historical_data").toString("all");
+    if (historical != "all" && historical != "none") {
+        *error = QString("%1: \"historical_data\" must be \"all\" or \"none\"").arg(path);
+        return std::nullopt;
+    }
+    m.historical_data_permission = historical == "all";
+    m.history_delay_seconds = o.value("history_delay_seconds").toDouble(m.history_delay_seconds);
+    if (!(m.history_delay_seconds >= 0.0)) {
+        *error = QString("%1: \"history_delay_seconds\" must not be negative").arg(path);
+        return std::nullopt;
+    }
+    m.refuse_implied_vol_tick = o.value("refuse_implied_vol_tick").toBool(false);
     if (!o.value("tickers").isObject()) {
         *error = QString("%1: \"tickers\" must be an object from symbol to {spot, volatility, fail}").arg(path);
         return std::nullopt;

@@ -125,6 +125,12 @@ struct Market {
     int max_market_data_lines = 100;
     std::optional<Silence> silence;
     std::optional<ConnectivityBlip> blip;
+    // Historical data: whether the account may see it (without, every request draws error 162
+    // "No market data permissions"), and how long an answer takes.
+    bool historical_data_permission = true;
+    double history_delay_seconds = 0.2;
+    // A TWS that refuses generic tick 106 on a stock's quote (error 321 ends the request).
+    bool refuse_implied_vol_tick = false;
     std::map<std::string, Ticker> tickers;
     SimAccount book;
     Date today{};
@@ -157,9 +163,10 @@ Market default_market(Date today);
 // "snapshot_end_seconds", "open_interest_delay_seconds", "max_market_data_lines",
 // "silent_from": {"message", "count", "only_that_message"}, "connectivity_blip": {"message",
 // "count", "restore_after_seconds", "restore_code"}, "market_closed", "subscription" ("all",
-// "stocks" or "none"), "tickers": an object from symbol to {"spot", "volatility", "fail"}, and
-// "account": the account's number as text, or the book {"id", "positions", "summary", "fail"}
-// (sim_account.h). Without a book the account holds nothing.
+// "stocks" or "none"), "historical_data" ("all" or "none"), "history_delay_seconds",
+// "refuse_implied_vol_tick", "tickers": an object from symbol to {"spot", "volatility", "fail"},
+// and "account": the account's number as text, or the book {"id", "positions", "summary",
+// "fail"} (sim_account.h). Without a book the account holds nothing.
 std::optional<Market> load_market(const QString& path, Date today, QString* error);
 
 }  // namespace velmora::sim

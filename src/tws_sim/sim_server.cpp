@@ -68,7 +68,7 @@ void Server::accept_one() {
             if (s->fd() != fd && s->client_id() == id) return true;
         return false;
     };
-    sessions_.push_back(std::make_unique<Session>(fd, number, market_, clock_, taken));
+    sessions_.push_back(std::make_unique<Session>(fd, number, market_, clock_, taken, pacing_));
     std::cerr << "velmora-tws-sim: session " << number << " connected" << std::endl;
 }
 

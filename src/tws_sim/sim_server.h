@@ -30,6 +30,7 @@ private:
 
     Market market_;
     tws::Clock clock_;
+    HistoryPacing pacing_;
     int listen_fd_ = -1;
     int port_ = 0;
     int sessions_started_ = 0;

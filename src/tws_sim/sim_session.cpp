@@ -63,8 +63,13 @@ std::string connection_time() {
 }  // namespace
 
 Session::Session(int fd, int number, const Market& market, const tws::Clock& clock,
-                 std::function<bool(int)> client_id_taken)
-    : fd_(fd), number_(number), market_(market), clock_(clock), client_id_taken_(std::move(client_id_taken)) {}
+                 std::function<bool(int)> client_id_taken, HistoryPacing& pacing)
+    : fd_(fd),
+      number_(number),
+      market_(market),
+      clock_(clock),
+      client_id_taken_(std::move(client_id_taken)),
+      pacing_(pacing) {}
 
 void Session::send_raw(std::string_view bytes) {
     while (!bytes.empty() && !closing_) {
@@ -149,6 +154,7 @@ void Session::send_due() {
         delayed_.erase(delayed_.begin());
         send(d.payload);
         if (d.ends_line) lines_.erase(d.req_id);
+        history_pending_.erase(d.req_id);
     }
 }
 
@@ -251,6 +257,10 @@ void Session::dispatch(int id, tws::FieldReader& r) {
             return current_time();
         case tws::out::REQ_MARKET_DATA_TYPE:
             return market_data_type(r);
+        case tws::out::REQ_HISTORICAL_DATA:
+            return historical_data(r);
+        case tws::out::CANCEL_HISTORICAL_DATA:
+            return cancel_historical_data(r);
         case tws::out::REQ_POSITIONS:
             return positions();
         case tws::out::REQ_ACCOUNT_SUMMARY:
@@ -404,6 +414,13 @@ void Session::market_data(tws::FieldReader& r) {
         error(req, 354, "Requested market data is not subscribed.");
         return;
     }
+    const bool implied_vol = !inst->option && generic.find(tws::GENERIC_TICKS_IMPLIED_VOLATILITY) != std::string::npos;
+    if (implied_vol && market_.refuse_implied_vol_tick) {
+        error(req, 321, "Error validating request.-'bW' : cause - Incorrect generic tick list of " + generic +
+                            ".  Legal ones for (STK) are: 100(Option Volume),101(Option Open Interest),"
+                            "105(Average Opt Volume),165(Misc. Stats),411(rthistvol)");
+        return;
+    }
     const Serving how = market_.serving(inst->option, requested_market_data_type_);
     if (how.refusal != 0) {
         ++subscription_refusals_;
@@ -416,10 +433,11 @@ void Session::market_data(tws::FieldReader& r) {
     lines_[req] = snapshot;
     max_lines_ = std::max(max_lines_, static_cast<int>(lines_.size()));
     if (inst->option && snapshot && f == Fault::NoSnapshotAnswer) return;  // holds the line, says nothing
-    send_quote(req, *inst, generic.find(tws::GENERIC_TICKS_OPEN_INTEREST) != std::string::npos, snapshot, how);
+    send_quote(req, *inst, generic.find(tws::GENERIC_TICKS_OPEN_INTEREST) != std::string::npos, implied_vol, snapshot, how);
 }
 
-void Session::send_quote(int req, const Instrument& inst, bool with_open_interest, bool snapshot, const Serving& how) {
+void Session::send_quote(int req, const Instrument& inst, bool with_open_interest, bool with_implied_vol, bool snapshot,
+                         const Serving& how) {
     const auto id = [&](int live_tick) { return how.delayed_ticks ? delayed_twin(live_tick) : live_tick; };
     const auto price = [&](int type, double p, double size) {
         send(MessageBuilder().add(tws::in::TICK_PRICE).add(TICK_VERSION).add(req).add(id(type)).add(p).add(size).add(0).payload());
@@ -436,6 +454,9 @@ void Session::send_quote(int req, const Instrument& inst, bool with_open_interes
             price(tws::tick::LAST, t.spot, 1);
             send(MessageBuilder().add(tws::in::TICK_SIZE).add(TICK_VERSION).add(req).add(id(VOLUME)).add(STOCK_VOLUME).payload());
         }
+        if (with_implied_vol)
+            send(MessageBuilder().add(tws::in::TICK_GENERIC).add(TICK_VERSION).add(req).add(tws::tick::OPTION_IMPLIED_VOL)
+                     .add(implied_volatility_now(t, market_.today)).payload());
     } else {
         const OptionQuote q = market_.quote(t, inst.expiry, inst.strike, inst.right);
         const bool unset = t.fault == Fault::SentinelPrices;
@@ -542,6 +563,53 @@ void Session::market_data_type(tws::FieldReader& r) {
     requested_market_data_type_ = type;
 }
 
+void Session::historical_data(tws::FieldReader& r) {
+    ++history_requests_;
+    const int req = r.read_int();
+    const tws::Contract c = read_contract(r);
+    r.skip();  // includeExpired
+    const std::string end = r.read_string();
+    const std::string bar_size = r.read_string();
+    const std::string duration = r.read_string();
+    const int use_rth = r.read_int();
+    const std::string what = r.read_string();
+    const int format_date = r.read_int();
+    const bool keep_up_to_date = r.read_bool();
+    const auto refuse = [&](int code, const std::string& text) {
+        ++history_refusals_;
+        error(req, code, text);
+    };
+    const std::string hmds = "Historical Market Data Service error message:";
+    const auto inst = resolve(c);
+    if (!inst) return refuse(200, "No security definition has been found for the request");
+    if (inst->option)
+        return refuse(162, hmds + "No historical market data for " + c.symbol + "/OPT@IBVOL " + what + " 86400");
+    if (bar_size != tws::BAR_SIZE_ONE_DAY || duration != tws::DURATION_ONE_YEAR || keep_up_to_date)
+        return refuse(321, "Error validating request: the simulator serves a year of daily bars only");
+    const std::string key = std::to_string(inst->ticker->con_id) + "|" + end + "|" + bar_size + "|" + duration + "|" +
+                            std::to_string(use_rth) + "|" + what + "|" + std::to_string(format_date);
+    // TWS counts the request before it looks at the permission.
+    if (pacing_.too_soon(key, clock_.now())) return refuse(162, hmds + "Historical data request pacing violation");
+    if (!market_.historical_data_permission)
+        return refuse(162, hmds + "No market data permissions for NYSE STK");
+    const auto bars = history_bars(*inst->ticker, what, market_.today);
+    if (bars.empty())
+        return refuse(162, hmds + "HMDS query returned no data: " + c.symbol + "@SMART " + what);
+    history_pending_.insert(req);
+    later(market_.history_delay_seconds, req, historical_data_payload(req, bars), false);
+}
+
+void Session::cancel_historical_data(tws::FieldReader& r) {
+    r.skip();  // version
+    const int req = r.read_int();
+    if (!history_pending_.erase(req)) {
+        error(req, 366, "No historical data query found for ticker id:" + std::to_string(req));
+        return;
+    }
+    std::erase_if(delayed_, [req](const auto& kv) { return kv.second.req_id == req; });
+    error(req, 162, "Historical Market Data Service error message:API historical data query cancelled: " + std::to_string(req));
+}
+
 void Session::current_time() {
     send(MessageBuilder().add(tws::in::CURRENT_TIME).add(1).add(static_cast<long long>(std::time(nullptr))).payload());
 }
@@ -556,7 +624,8 @@ std::string Session::summary() const {
     return "session " + std::to_string(number_) + " closed: " + std::to_string(total) + " messages received (ids " +
            (ids.empty() ? "none" : ids) + "), " + std::to_string(rate_violations_) + " over the rate limit (error 100), " +
            std::to_string(line_refusals_) + " refused lines (error 101), " + std::to_string(subscription_refusals_) +
-           " refused for want of a subscription (error 10089), at most " + std::to_string(max_lines_) +
+           " refused for want of a subscription (error 10089), " + std::to_string(history_requests_) +
+           " historical requests (" + std::to_string(history_refusals_) + " refused), at most " + std::to_string(max_lines_) +
            " lines open, " + std::to_string(unanswered_) + " left unanswered on purpose";
 }
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "core/scanner/tws/contract.h"
 #include "core/scanner/tws/fields.h"
 #include "core/scanner/tws/wire.h"
+#include "tws_sim/sim_history.h"
 #include "tws_sim/sim_market.h"
 
 namespace velmora::sim {
@@ -24,9 +26,10 @@ inline constexpr int SIM_MAX_MESSAGES_PER_SECOND = 50;
 
 class Session {
 public:
-    // `client_id_taken` tells whether another session already uses a client id.
+    // `client_id_taken` tells whether another session already uses a client id; `pacing` is the
+    // whole simulated TWS's memory of historical requests.
     Session(int fd, int number, const Market& market, const tws::Clock& clock,
-            std::function<bool(int)> client_id_taken);
+            std::function<bool(int)> client_id_taken, HistoryPacing& pacing);
 
     void on_bytes(std::string_view bytes);
     // Sends the delayed answers that are due.
@@ -62,6 +65,8 @@ private:
     void cancel_market_data(tws::FieldReader& r);
     void option_chain(tws::FieldReader& r);
     void market_data_type(tws::FieldReader& r);
+    void historical_data(tws::FieldReader& r);
+    void cancel_historical_data(tws::FieldReader& r);
     void current_time();
     // The account (sim_session_account.cpp).
     void positions();
@@ -70,7 +75,8 @@ private:
     bool falls_silent(int id);
     void begin_blip();
     void end_blip();
-    void send_quote(int req_id, const Instrument& inst, bool with_open_interest, bool snapshot, const Serving& how);
+    void send_quote(int req_id, const Instrument& inst, bool with_open_interest, bool with_implied_vol, bool snapshot,
+                    const Serving& how);
 
     std::optional<Instrument> resolve(const tws::Contract& c) const;
     // Sends, holds during a blip, or drops once silent.
@@ -85,6 +91,7 @@ private:
     const Market& market_;
     const tws::Clock& clock_;
     std::function<bool(int)> client_id_taken_;
+    HistoryPacing& pacing_;
 
     std::string greeting_;
     bool greeted_ = false;
@@ -95,6 +102,7 @@ private:
     tws::FrameReader reader_;
     std::deque<double> recent_;  // receive times within the last second
     std::map<int, bool> lines_;  // open market-data requests -> is snapshot
+    std::set<int> history_pending_;  // historical requests whose answer is still to come
     std::multimap<double, Delayed> delayed_;
     bool silent_ = false;
     bool blip_done_ = false;
@@ -107,6 +115,8 @@ private:
     int unanswered_ = 0;
     int line_refusals_ = 0;
     int subscription_refusals_ = 0;
+    int history_requests_ = 0;
+    int history_refusals_ = 0;
     int requested_market_data_type_ = 1;  // REQ_MARKET_DATA_TYPE; live until the client asks
     int max_lines_ = 0;
 };

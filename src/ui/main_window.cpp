@@ -27,6 +27,7 @@
 #include "core/model/version.h"
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/expectation_value_page.h"
+#include "ui/pages/quick_optimization_flow.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/qt_translations.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(QWidget* parent, PageConstruction pages) : QMainWindow(pa
     setWindowTitle(QString("Velmora v%1").arg(VERSION));
     resize(WINDOW_WIDTH, WINDOW_HEIGHT);
     setMinimumSize(400, 300);
+    state_ = new WindowState(this);
 
     _create_menus();
 
@@ -71,17 +73,16 @@ MainWindow::MainWindow(QWidget* parent, PageConstruction pages) : QMainWindow(pa
     connect(status, &QStatusBar::messageChanged, this, [this](const QString& message) {
         if (message.isEmpty()) status->showMessage(ready_text());
     });
-    state_ = new WindowState(testmode_action, status, this);
+    connect(state_->status(), &StatusService::message_requested, status, &QStatusBar::showMessage);
     connect(state_, &WindowState::run_active_changed, this, &MainWindow::_on_run_active_changed);
 
     _create_central_area();
     if (pages == PageConstruction::WithWindow)
-        _ensure_pages();
+        ensure_pages();
     else
         _sidebar->installEventFilter(this);  // the sidebar paints in the first frame
-    connect(state_, &WindowState::working_set_changed, this, [this] {
-        export_options_action_->setEnabled(state_->_all_portfolio && !state_->_all_portfolio->positions.empty());
-    });
+    connect(state_, &WindowState::working_set_changed, this,
+            [this] { export_options_action_->setEnabled(state_->has_options()); });
     // New results make the window's state differ from its session file.
     for (auto signal : {&WindowState::working_set_changed, &WindowState::shared_results_changed,
                         &WindowState::manual_portfolio_changed})
@@ -96,7 +97,7 @@ void MainWindow::_create_menus() {
     _create_session_actions();
     export_options_action_ =
         file_menu_->addAction(export_options_text(), this, [this] {
-            _ensure_pages();
+            ensure_pages();
             portfolio_page->export_options_csv();
         });
     export_options_action_->setEnabled(false);
@@ -121,8 +122,10 @@ void MainWindow::_create_menus() {
     help_menu_ = menuBar()->addMenu(i18n::tr("menu.help", "Help"));
     about_action_ = help_menu_->addAction(i18n::tr("menu.help.about", "About"), this, &MainWindow::show_about);
     testmode_action = help_menu_->addAction(i18n::tr("Test mode (dummy data)", "Testmodus (Dummy-Daten)"));
+    testmode_action->setObjectName("testModeAction");
     testmode_action->setCheckable(true);
     testmode_action->setChecked(false);
+    connect(testmode_action, &QAction::toggled, state_, &WindowState::set_test_mode);
     testmode_action->setToolTip(i18n::tr("testmode.tooltip",
                                    "Shows optimization with dummy data. For testing without TWS connection."));
     help_menu_->setToolTipsVisible(true);
@@ -133,8 +136,6 @@ void MainWindow::_assign_menu_mnemonics() {
     assign_mnemonics(menuBar()->actions());
     for (QMenu* menu : {file_menu_, settings_menu_, language_menu_, help_menu_}) assign_mnemonics(menu->actions());
 }
-
-MainWindow::~MainWindow() { _release_quick_worker(); }
 
 void MainWindow::_create_central_area() {
     auto* central = new QWidget(this);
@@ -149,6 +150,7 @@ void MainWindow::_create_central_area() {
     sidebar_layout->setContentsMargins(0, 0, 0, 0);
     sidebar_layout->setSpacing(0);
     _sidebar = new QListWidget(sidebar_box);
+    _sidebar->setObjectName("sidebar");
     _sidebar->setFixedWidth(SIDEBAR_WIDTH);
     _sidebar->setProperty("sidebar", "true");
     _sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -157,6 +159,7 @@ void MainWindow::_create_central_area() {
     layout->addWidget(sidebar_box);
 
     stacked_widget = new QStackedWidget(central);
+    stacked_widget->setObjectName("pages");
     stacked_widget->setProperty("workPage", "true");
     layout->addWidget(stacked_widget, 1);
     setCentralWidget(central);
@@ -170,18 +173,10 @@ void MainWindow::_create_central_area() {
     _create_quick_optimization_page();
 }
 
-void MainWindow::_ensure_pages() {
+void MainWindow::ensure_pages() {
     if (portfolio_page) return;
     _create_portfolio_optimization_page();
     _create_expectation_value_page();
-    connect(testmode_action, &QAction::toggled, portfolio_page, &PortfolioOptimizationPage::_on_testmode_toggled);
-    connect(testmode_action, &QAction::toggled, expectation_value_page,
-            &ExpectationValuePage::_refresh_options_from_source);
-    // Test mode switched on before the pages existed: they catch up.
-    if (testmode_action->isChecked()) {
-        portfolio_page->_on_testmode_toggled(true);
-        expectation_value_page->_refresh_options_from_source();
-    }
     _show_input_notices_of(stacked_widget);
     // Built after the first tile fonts were applied: these pages get theirs now.
     if (fonts_applied_) _apply_main_tile_fonts(stacked_widget);
@@ -192,30 +187,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _sidebar && event->type() == QEvent::Paint) {
         _sidebar->removeEventFilter(this);
         // Queued: the frame being painted reaches the screen before the pages are built.
-        QTimer::singleShot(0, this, &MainWindow::_ensure_pages);
+        QTimer::singleShot(0, this, &MainWindow::ensure_pages);
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-QWidget* MainWindow::_placeholder_page(int sidebar_index) {
-    auto* page = new QWidget(stacked_widget);
-    page->setProperty("workPage", "true");
-    auto* layout = new QVBoxLayout(page);
-    auto* title = new QLabel(page);
-    title->setAlignment(Qt::AlignCenter);
-    const auto& [key, text] = _sidebar_keys[sidebar_index];
-    title->setText(i18n::tr(key, text));
-    layout->addWidget(title);
-    placeholder_titles_.emplace_back(title, sidebar_index);
-    return page;
-}
-
 void MainWindow::_create_quick_optimization_page() {
-    quick_optimization_page = new QuickOptimizationPage(testmode_action->isChecked(), stacked_widget);
-    connect(quick_optimization_page, &QuickOptimizationPage::optimize_requested, this,
-            &MainWindow::_on_quick_optimize_requested);
+    quick_optimization_page = new QuickOptimizationPage(state_->test_mode(), stacked_widget);
     connect(quick_optimization_page, &QuickOptimizationPage::risk_requested, this, &MainWindow::_open_risk_dialog);
-    connect(testmode_action, &QAction::toggled, quick_optimization_page, &QuickOptimizationPage::set_test_mode);
+    connect(state_, &WindowState::test_mode_changed, quick_optimization_page, &QuickOptimizationPage::set_test_mode);
+    quick_flow_ = new QuickOptimizationFlow(quick_optimization_page, state_, this);
+    // The quick run's results show on the portfolio page too: it is built before they arrive.
+    connect(quick_flow_, &QuickOptimizationFlow::results_arriving, this, &MainWindow::ensure_pages);
     stacked_widget->addWidget(quick_optimization_page);
     _show_input_notices_of(quick_optimization_page);
 }
@@ -243,16 +226,12 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // A run going is stopped as the window closes; its results are not there to be saved.
-    if (ask_before_close_ && !_run_in_progress() && !_confirm_unsaved_results()) {
+    if (ask_before_close_ && !state_->run_active() && !_confirm_unsaved_results()) {
         event->ignore();
         return;
     }
-    if (state_->run_active()) {
-        // Closing ends the program: every run stops now, and its dialog goes with the window.
-        emit state_->stop_runs_requested();
-        if (quick_opt_worker) quick_opt_worker->request_stop();
-        for (auto* dialog : findChildren<OptimizationProgressDialog*>()) dialog->close();
-    }
+    // Closing ends the program: every run stops now, and its dialog goes with the window.
+    if (state_->run_active()) state_->request_stop_runs();
     QMainWindow::closeEvent(event);
 }
 
@@ -272,7 +251,7 @@ void MainWindow::_on_run_active_changed(bool active) {
     centralWidget()->setEnabled(true);
     for (QAction* a : _actions_blocked_during_runs()) a->setEnabled(true);
     _update_recent_menu_state();
-    export_options_action_->setEnabled(state_->_all_portfolio && !state_->_all_portfolio->positions.empty());
+    export_options_action_->setEnabled(state_->has_options());
     // After the result has been shown and the dialog has gone: the user goes on where they were.
     // The dialog had the activation; without a window manager to hand it back, the window takes it.
     QTimer::singleShot(0, this, [this] {
@@ -295,9 +274,9 @@ void MainWindow::_show_input_notice(const QString& message) { status->showMessag
 
 void MainWindow::_on_menu_changed(int index) {
     if (index < 0) return;
-    if (index != 0) _ensure_pages();
+    if (index != 0) ensure_pages();
     stacked_widget->setCurrentIndex(index);
-    if (index == PORTFOLIO_PAGE) portfolio_page->_on_page_shown();
+    if (index == PORTFOLIO_PAGE) portfolio_page->page_shown();
     if (index == EXPECTED_VALUE_PAGE) expectation_value_page->_refresh_options_from_source();
 }
 
@@ -306,8 +285,8 @@ void MainWindow::_update_portfolio_page_max_widths() {
 }
 
 void MainWindow::_open_tws_settings() {
-    _ensure_pages();
-    portfolio_page->_show_tws_connection_dialog();
+    ensure_pages();
+    portfolio_page->show_tws_connection_dialog();
 }
 
 void MainWindow::_update_language_menu_check() {
@@ -344,8 +323,6 @@ void MainWindow::_retranslate_ui() {
 
         for (int i = 0; i < _sidebar->count() && i < int(_sidebar_keys.size()); ++i)
             _sidebar->item(i)->setText(i18n::tr(_sidebar_keys[i].first, _sidebar_keys[i].second));
-        for (const auto& [label, index] : placeholder_titles_)
-            label->setText(i18n::tr(_sidebar_keys[index].first, _sidebar_keys[index].second));
 
         if (quick_optimization_page) quick_optimization_page->retranslate_ui();
 

@@ -16,11 +16,9 @@
 #include "core/model/models.h"
 #include "core/session/session.h"
 #include "ui/pages/window_state.h"
-#include "ui/workers/quick_optimization_worker.h"
 
 class QAction;
 class QActionGroup;
-class QLabel;
 class QListWidget;
 class QMenu;
 class QStackedWidget;
@@ -31,8 +29,8 @@ namespace velmora {
 
 class PortfolioOptimizationPage;
 class ExpectationValuePage;
-class OptimizationProgressDialog;
 class PortfolioRiskDialog;
+class QuickOptimizationFlow;
 class QuickOptimizationPage;
 
 class MainWindow : public QMainWindow {
@@ -43,23 +41,12 @@ public:
     enum class PageConstruction { WithWindow, AfterFirstFrame };
 
     explicit MainWindow(QWidget* parent = nullptr, PageConstruction pages = PageConstruction::WithWindow);
-    ~MainWindow() override;
 
     // The state the pages share; the pages are handed this object, never the window.
     WindowState* state() const { return state_; }
 
-    QuickOptimizationWorker* quick_opt_worker = nullptr;
-    QuickOptimizationPage* quick_optimization_page = nullptr;
-
-    QAction* testmode_action = nullptr;
-    QStatusBar* status = nullptr;
-    QListWidget* _sidebar = nullptr;
-    QStackedWidget* stacked_widget = nullptr;
-    PortfolioOptimizationPage* portfolio_page = nullptr;
-    ExpectationValuePage* expectation_value_page = nullptr;
-
     // Builds the portfolio and expected-value pages if they are not built yet.
-    void _ensure_pages();
+    void ensure_pages();
 
     // --- Session files (main_window_session.cpp).
     // The window's state as a session: what File › Save session writes.
@@ -84,9 +71,6 @@ public slots:
     void show_about();
     // Closing then skips the question about unsaved results (the program ends on a signal).
     void close_without_asking() { ask_before_close_ = false; }
-    // A page asks for the risk of a portfolio: the one dialog shows it with the expected-value
-    // page's settings (main_window_risk.cpp).
-    void _open_risk_dialog(const std::vector<velmora::PositionPtr>& positions, const QString& name);
 
 protected:
     bool event(QEvent* event) override;
@@ -99,13 +83,9 @@ private slots:
     void _on_menu_changed(int index);
     void _on_language_action_triggered(QAction* action);
     void _open_tws_settings();
-    // Quick optimization (main_window_quick.cpp).
-    void _on_quick_optimize_requested(const QString& tickers, double max_capital, const QVariantMap& weights,
-                                      bool test_mode);
-    void _on_quick_optimization_finished(const velmora::OptimizedPortfolioList& portfolios,
-                                         const velmora::OptionalSettings& settings,
-                                         const velmora::OptionalMessage& error,
-                                         const velmora::OptionalText& scan_status);
+    // A page asks for the risk of a portfolio: the one dialog shows it with the expected-value
+    // page's settings (main_window_risk.cpp).
+    void _open_risk_dialog(const std::vector<velmora::PositionPtr>& positions, const QString& name);
 
 private:
     // Session files (main_window_session.cpp).
@@ -121,7 +101,6 @@ private:
     void _restore_session(const Session& session);
     // True when the window may go on (results saved or discarded, or none unsaved).
     bool _confirm_unsaved_results();
-    bool _run_in_progress() const;
     void _set_unsaved(bool unsaved);
     void _update_title();
 
@@ -132,17 +111,11 @@ private:
     void _create_quick_optimization_page();
     void _create_portfolio_optimization_page();
     void _create_expectation_value_page();
-    QWidget* _placeholder_page(int sidebar_index);
     void _update_language_menu_check();
     void _retranslate_ui();
     void _apply_main_tile_bold_titles();
     void _apply_main_tile_fonts(QWidget* root);
     void _update_portfolio_page_max_widths();
-    void _release_quick_worker();
-    void _close_quick_progress_dialog();
-    // Asks before a quick run replaces a manual portfolio that holds positions; true: go on.
-    bool _confirm_replacing_manual_portfolio();
-    void _cancel_quick_run();
     // While a run goes the window takes no input but File › Exit and closing; focus returns
     // afterwards to where the user was.
     void _on_run_active_changed(bool active);
@@ -151,12 +124,18 @@ private:
     void _show_input_notices_of(QWidget* root);
     void _show_input_notice(const QString& message);
     std::vector<QAction*> _actions_blocked_during_runs() const;
-    void _show_quick_results(const OptimizedPortfolioList& portfolios, const OptionalText& scan_status);
     void _retranslate_risk_dialog();
 
     WindowState* state_ = nullptr;
-    OptimizationProgressDialog* quick_progress_dialog_ = nullptr;
-    bool quick_cancelled_ = false;
+    // The frame's widgets and pages.
+    QAction* testmode_action = nullptr;
+    QStatusBar* status = nullptr;
+    QListWidget* _sidebar = nullptr;
+    QStackedWidget* stacked_widget = nullptr;
+    QuickOptimizationPage* quick_optimization_page = nullptr;
+    PortfolioOptimizationPage* portfolio_page = nullptr;
+    ExpectationValuePage* expectation_value_page = nullptr;
+    QuickOptimizationFlow* quick_flow_ = nullptr;
     QPointer<QWidget> focus_before_run_;
     PortfolioRiskDialog* risk_dialog_ = nullptr;
     QMenu* file_menu_ = nullptr;
@@ -171,7 +150,6 @@ private:
     QAction* german_action_ = nullptr;
     QActionGroup* language_group_ = nullptr;
     std::vector<std::pair<QString, QString>> _sidebar_keys;
-    std::vector<std::pair<QLabel*, int>> placeholder_titles_;
     bool fonts_applied_ = false;
     QString session_path_;
     bool unsaved_ = false;

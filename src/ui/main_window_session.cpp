@@ -20,7 +20,6 @@
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/recent_sessions.h"
-#include "ui/workers/optimization_worker.h"
 
 namespace velmora {
 
@@ -105,12 +104,6 @@ void MainWindow::_set_unsaved(bool unsaved) {
     _update_title();
 }
 
-bool MainWindow::_run_in_progress() const {
-    const auto running = [](const QThread* t) { return t && t->isRunning(); };
-    if (running(quick_opt_worker)) return true;
-    return portfolio_page && (running(portfolio_page->ib_worker) || running(portfolio_page->optimization_worker));
-}
-
 bool MainWindow::_confirm_unsaved_results() {
     if (!unsaved_) return true;
     QMessageBox box(QMessageBox::Question, i18n::tr("session.unsaved_title", "Unsaved results"),
@@ -130,7 +123,7 @@ bool MainWindow::_confirm_unsaved_results() {
 }
 
 Session MainWindow::current_session() {
-    _ensure_pages();
+    ensure_pages();
     Session s;
     portfolio_page->collect_session(s);
     s.quick = quick_optimization_page->session_part();
@@ -224,7 +217,7 @@ bool MainWindow::open_session_file(const QString& path) {
 }
 
 void MainWindow::_restore_session(const Session& session) {
-    _ensure_pages();
+    ensure_pages();
     // The session's options are the data now: test mode would put the synthetic set in their place.
     testmode_action->setChecked(false);
     // The expected-value page follows the new working set on its own.

@@ -9,7 +9,7 @@ namespace {
 
 // Order matters: a type selector also matches subclasses, and among rules of equal specificity
 // the later one wins (QFrame after QTableView / QListWidget; the tooltip rules last).
-constexpr const char* MODERN_STYLE = R"QSS(
+constexpr const char* STYLE_HEAD = R"QSS(
 * {
     font-family: -apple-system, BlinkMacSystemFont, "SF Pro Display", "SF Pro Text", "Helvetica Neue", Arial, sans-serif;
     font-size: 11pt;
@@ -124,7 +124,10 @@ QGroupBox[sectionGroup="true"]::title {
     padding-bottom: 8px;
     margin-bottom: 8px;
 }
-QLineEdit {
+QLineEdit {)QSS";
+// A line edit's look. The quick page's fields repeat it after QLineEdit:focus, which it then
+// overrides (equal specificity, the later rule wins): they keep their grey border when focused.
+constexpr const char* LINE_EDIT_LOOK = R"QSS(
     background-color: #ffffff;
     border: 1px solid #dee2e6;
     border-radius: 4px;
@@ -132,17 +135,11 @@ QLineEdit {
     color: #212529;
     min-height: 22px;
     max-height: 26px;
-}
+)QSS";
+constexpr const char* STYLE_MIDDLE = R"QSS(}
 QLineEdit:focus { border: 1px solid #124559; outline: none; }
-QLineEdit[quickOptInput="true"] {
-    background-color: #ffffff;
-    border: 1px solid #dee2e6;
-    border-radius: 4px;
-    padding: 4px 8px;
-    color: #212529;
-    min-height: 22px;
-    max-height: 26px;
-}
+QLineEdit[quickOptInput="true"] {)QSS";
+constexpr const char* STYLE_TAIL = R"QSS(}
 QSpinBox, QDoubleSpinBox {
     background-color: #ffffff;
     border: 1px solid #dee2e6;
@@ -250,7 +247,10 @@ QToolTip {
 
 }  // namespace
 
-QString builtin_style_sheet() { return QString::fromUtf8(MODERN_STYLE); }
+QString builtin_style_sheet() {
+    return QString::fromUtf8(STYLE_HEAD) + QString::fromUtf8(LINE_EDIT_LOOK) + QString::fromUtf8(STYLE_MIDDLE) +
+           QString::fromUtf8(LINE_EDIT_LOOK) + QString::fromUtf8(STYLE_TAIL);
+}
 
 namespace {
 bool parse_failed = false;

@@ -46,23 +46,30 @@ TEST(AmountText, TypedAmountsInBothLanguages) {
         {"50,000", 50000, 50.0},
         {"50.000", 50.0, 50000},
         {"10000.50", 10000.5, 10000.5},  // a mark before two digits is a decimal mark in either
-        {"10000,50", 10000.5, 10000.5},
-        {"1,5", 1.5, 1.5},
+        {"10000,50", std::nullopt, 10000.5},  // a comma only groups in English
+        {"1,5", std::nullopt, 1.5},
         {"1.5", 1.5, 1.5},
-        {"0,500", 0.5, 0.5},  // a leading 0 never starts a thousands group
+        {"0,500", std::nullopt, 0.5},  // a leading 0 never starts a thousands group
         {"0.500", 0.5, 0.5},
-        {"1234,567", 1234.567, 1234.567},  // a leading group of four digits is no group
-        // Both marks: the later one is the decimal mark.
-        {"10,000.50", 10000.5, 10000.5},
-        {"10.000,50", 10000.5, 10000.5},
-        {"1,234,567.8", 1234567.8, 1234567.8},
-        {"1.234.567,8", 1234567.8, 1234567.8},
+        {"1234,567", std::nullopt, 1234.567},  // a leading group of four digits is no group
+        // Grouping only in whole groups of three; a mark of the other language is no decimal mark.
+        {"1,0000", std::nullopt, 1.0},
+        {"2,5", std::nullopt, 2.5},
+        {"25,00", std::nullopt, 25.0},
+        {"25.000,50", std::nullopt, 25000.5},
+        {"1,234.5", 1234.5, std::nullopt},
+        {"1.0000", 1.0, 1.0},  // a point that groups nothing is a decimal point, as written in both
+        // Both marks: the language's decimal mark last.
+        {"10,000.50", 10000.5, std::nullopt},
+        {"10.000,50", std::nullopt, 10000.5},
+        {"1,234,567.8", 1234567.8, std::nullopt},
+        {"1.234.567,8", std::nullopt, 1234567.8},
         // One mark several times groups thousands.
-        {"1,234,567", 1234567, 1234567},
-        {"1.234.567", 1234567, 1234567},
+        {"1,234,567", 1234567, std::nullopt},
+        {"1.234.567", std::nullopt, 1234567},
         // Spaces group thousands only.
         {"1 234 567", 1234567, 1234567},
-        {"1" + NBSP + "234,5", 1234.5, 1234.5},
+        {"1" + NBSP + "234,5", std::nullopt, 1234.5},
         {"1" + NNBSP + "234.5", 1234.5, 1234.5},
         // A dollar sign before or after, with or without a space, also around a sign.
         {"$ 10,000", 10000, 10.0},
@@ -121,7 +128,7 @@ TEST(AmountText, DecimalMarkIsToldApartFromGrouping) {
         NumberConvention convention;
         bool decimal;
     };
-    const Case cases[] = {{"1,5", EN, true},     {"1.5", DE, true},      {"5.0", EN, true},   {"5,000", EN, false},
+    const Case cases[] = {{"1,5", DE, true},     {"1.5", DE, true},      {"5.0", EN, true},   {"5,000", EN, false},
                           {"5.000", DE, false}, {"5.000", EN, true},    {"1 000", DE, false}, {"12", EN, false},
                           {"5.", EN, true},     {"1.000,0", DE, true}};
     for (const Case& c : cases) {
@@ -199,6 +206,12 @@ TEST(QuickCapital, AcceptedAmountsAndTheReasonsForRefusal) {
         {"abc", EN, {}, P::NotANumber},
         {"1e12", EN, {}, P::NotANumber},
         {"10000.50x", DE, {}, P::NotANumber},
+        // Never reinterpreted: $1, $2.50 and $25 were read from these in English.
+        {"1,0000", EN, {}, P::NotANumber},
+        {"2,5", EN, {}, P::NotANumber},
+        {"25,00", EN, {}, P::NotANumber},
+        {"25.000,50", EN, {}, P::NotANumber},
+        {"25.000,50", DE, 25000.5, {}},
         {"99999999999", EN, {}, P::AboveMaximum},
         {"10,000,000.01", EN, {}, P::AboveMaximum},
     };

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSettings>
+
+#include <sys/stat.h>
 
 #include "core/support/i18n.h"
 #include "test_support.h"
@@ -51,13 +54,57 @@ TEST_F(I18n, LookupKeyPrefersCurrentTableThenEnglishTableThenDefault) {
     EXPECT_EQ(i18n::tr("menu.file", "File"), "File (en)");
 }
 
-TEST_F(I18n, BrokenOrListShapedFilesGiveEmptyTables) {
-    for (const QByteArray& content : {QByteArray("[\"menu.file\", \"Datei\"]"), QByteArray("{\"menu.file\": "),
-                                      QByteArray("\xff\xfe garbage")}) {
-        load(QByteArray(), content);
-        i18n::set_language("de");
-        EXPECT_EQ(i18n::tr("menu.file", "File"), "File") << content.toStdString();
+// A file that cannot be used is said once, on standard error and in the error log, and the texts
+// built into the program for its language apply: the window is not half English without notice.
+TEST_F(I18n, BrokenFilesAreReportedOnceAndTheBuiltInTextsApply) {
+    const QByteArray built_in_german = "Datei";
+    const struct {
+        const char* name;
+        QByteArray content;  // null: a named pipe
+        const char* problem;
+    } cases[] = {
+        {"a list", "[\"menu.file\", \"Datei\"]", "it holds no object of texts"},
+        {"cut short", "{\"menu.file\": \"Da", "the text ends in the middle of the data"},
+        {"not UTF-8", "\xff\xfe garbage", "not valid JSON"},
+        {"a key twice", R"({"menu.file": "Datei", "menu.file": "Akte"})", "holds the member \"menu.file\" twice"},
+        {"too large", "{\"menu.file\": \"" + QByteArray(i18n::MAX_TRANSLATION_FILE_BYTES, 'x') + "\"}",
+         "larger than 1 MB"},
+        {"a named pipe", QByteArray(), "this is a named pipe, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        ScopedResourceFolder folder;
+        const QString de = folder.path() + "/i18n/de.json";
+        folder.write("i18n/en.json", R"j({"menu.help": "Help (en)"})j");
+        if (c.content.isNull()) ASSERT_EQ(mkfifo(QFile::encodeName(de).constData(), 0600), 0);
+        else folder.write("i18n/de.json", c.content);
+        QSettings().setValue(i18n::SETTINGS_KEY, "de");
+        testing::internal::CaptureStderr();
+        i18n::initialize(folder.path() + "/i18n");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(i18n::tr("menu.file", "File").toUtf8(), built_in_german) << c.name;
+        EXPECT_EQ(i18n::tr("menu.help", "Help"), "Hilfe") << c.name;
+        // Said once, in German since German is in use, with the file and what is wrong.
+        const QString said = QString::fromStdString(err);
+        EXPECT_EQ(said.count("Die Übersetzungsdatei " + de), 1) << c.name << ": " << err;
+        QFile log(folder.path() + "/error_log.txt");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(QString::fromUtf8(log.readAll()).count("Die Übersetzungsdatei " + de), 1) << c.name;
+        // The same file, now said in English, with what is wrong with it.
+        i18n::set_language("en");
+        testing::internal::CaptureStderr();
+        i18n::initialize(folder.path() + "/i18n");
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.problem), std::string::npos) << c.name;
     }
+    QSettings().remove(i18n::SETTINGS_KEY);
+}
+
+// A file that is missing is the design's optional file: an empty table, nothing said.
+TEST_F(I18n, MissingFilesAreEmptyTablesWithoutNotice) {
+    testing::internal::CaptureStderr();
+    load(QByteArray(), QByteArray());
+    EXPECT_TRUE(testing::internal::GetCapturedStderr().empty());
+    i18n::set_language("de");
+    EXPECT_EQ(i18n::tr("menu.file", "File"), "File");
 }
 
 TEST_F(I18n, StoredLanguageIsReadAtInitialisation) {

@@ -96,8 +96,8 @@ TEST(OptionChecks, FirstBrokenRuleIsNamedWithItsValue) {
         {"expiry at the last day", [](Option& o) { o.expiry = add_days(LOADED, MAX_EXPIRY_DAYS); }, std::nullopt},
         {"expiry a day later", [](Option& o) { o.expiry = add_days(LOADED, MAX_EXPIRY_DAYS + 1); }, F::expiry,
          R::after_day, "2030-01-07"},
-        {"no calendar day", [](Option& o) { o.expiry = Date{year{2025}, month{2}, day{30}}; }, F::expiry, R::after_day,
-         "2025-02-30"},
+        {"no calendar day", [](Option& o) { o.expiry = Date{year{2025}, month{2}, day{30}}; }, F::expiry,
+         R::calendar_day, "2025-02-30"},
         // Counts.
         {"dte -1", [](Option& o) { o.dte = -1; }, F::dte, R::range, "-1"},
         {"negative annualized return", [](Option& o) { o.annualized_return = -0.1; }, F::annualized_return,
@@ -123,6 +123,18 @@ TEST(OptionChecks, AnyTickerWhenNoneWasAskedFor) {
     Option o = good_put();
     o.ticker = "ZZZ";
     EXPECT_FALSE(check_option(o, {"", "put", LOADED}));
+}
+
+// Options already traded (a book's positions and rolls) may have expired; their expiry is still a day.
+TEST(OptionChecks, WithoutADayOfLoadingAnyCalendarDayIsAnExpiry) {
+    Option o = good_put();
+    o.expiry = Date{year{1999}, month{1}, day{15}};
+    EXPECT_FALSE(check_option(o, {"", "put", std::nullopt}));
+    o.expiry = Date{year{2025}, month{2}, day{30}};
+    EXPECT_EQ(check_option(o, {"", "put", std::nullopt})->rule, R::calendar_day);
+    o = good_put();
+    o.delta = 5.0;
+    EXPECT_EQ(check_option(o, {"", "put", std::nullopt})->field, F::delta);
 }
 
 // The synthetic set stands in for a scan, so it must pass the gate a scan passes.

@@ -34,7 +34,9 @@ TEST(OptionJson, BadInputsNameTheProblem) {
         const char* fragment;
     };
     const Case cases[] = {
-        {"[{\"ticker\":\"KO\"", "invalid JSON"},
+        {"[{\"ticker\":\"KO\"", "[0].ticker: the text ends in the middle of the data"},
+        {R"([{"ticker":"KO","strike":60,"strike":99999,"expiry":"2025-01-17","premium":1}])",
+         "[0]: holds the member \"strike\" twice"},
         {"[1]", "not an object"},
         {R"([{"ticker":"KO","strike":"x","expiry":"2025-01-17","premium":1}])", "'strike'"},
         {R"([{"ticker":"KO","strike":60,"expiry":"2025-02-30","premium":1}])", "'expiry'"},
@@ -49,6 +51,25 @@ TEST(OptionJson, BadInputsNameTheProblem) {
         EXPECT_FALSE(options_from_json_text(c.json, &error)) << c.json;
         EXPECT_TRUE(error.contains(c.fragment)) << c.json << " -> " << error.toStdString();
     }
+}
+
+// The gate and the rule of one record per contract, over a list as a file gives it.
+TEST(OptionJson, ListProblemsNameTheOption) {
+    const Date today{std::chrono::year{2025}, std::chrono::month{1}, std::chrono::day{2}};
+    const auto put = [&](const char* ticker, double strike, int days) {
+        auto o = make_option(ticker, strike, add_days(today, days), "put", 1.0);
+        o->delta = -0.2;
+        return o;
+    };
+    EXPECT_FALSE(option_list_problem({put("KO", 60, 30), put("KO", 60, 31), put("T", 60, 30)}, today));
+    auto bad = put("T", 20, 30);
+    bad->delta = 5.0;
+    EXPECT_EQ(option_list_problem({put("KO", 60, 30), bad}, today)->toStdString(),
+              "option 1 (T): delta: must be from -1.0 to 0.0, got 5.0");
+    auto again = put("KO", 60, 30);
+    again->premium = 1.1;  // other quotes, the same contract
+    EXPECT_EQ(option_list_problem({put("KO", 60, 30), put("T", 20, 30), again}, today, "position")->toStdString(),
+              "position 2 (KO): names the same option as position 0 (KO 60.0 2025-02-01)");
 }
 
 TEST(JsonWriter, KeepsMemberOrderAndWritesNonFiniteAsNull) {

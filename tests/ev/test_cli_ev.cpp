@@ -95,12 +95,15 @@ TEST(CliEv, ReadsOneOptionFromAFileOrStandardInput) {
     EXPECT_EQ(from_file.out, from_stdin.out);
 }
 
-TEST(CliEv, ExpiredOptionExitsWithOne) {
+// An option that expired is refused at the door (exit 2), naming the field and the day.
+TEST(CliEv, ExpiredOptionIsRefusedAtTheDoor) {
     const QString today = QString::fromStdString(velmora::format_date(velmora::today_local()));
     for (const QString& expiry : {QString("2020-01-17"), today}) {
         const CliResult r = cli({"ev", "--option", "-"}, option_json(expiry));
-        EXPECT_EQ(r.code, 1) << expiry.toStdString();
-        EXPECT_TRUE(r.err.contains("Option has already expired.")) << r.err.toStdString();
+        EXPECT_EQ(r.code, 2) << expiry.toStdString();
+        EXPECT_TRUE(r.err.contains("option 0 (KO): expiry: must lie after " + today.toUtf8()))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("got " + expiry.toUtf8())) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
 }
@@ -113,29 +116,35 @@ TEST(CliEv, BadInvocationsExitWithTwoAndSayWhy) {
     } cases[] = {
         {{"ev"}, {}, "either --test-option N or --option"},
         {{"ev", "--test-option", "1", "--option", "-"}, {}, "either --test-option N or --option"},
-        {{"ev", "--test-option", "100"}, {}, "--test_option: 100 is outside the allowed range 0 to 99"},
-        {{"ev", "--test-option", "0", "--n-paths", "1999"}, {}, "--n_paths: 1999 is outside the allowed range"},
+        {{"ev", "--test-option", "100"}, {}, "--test-option: 100 is outside the allowed range 0 to 99"},
+        {{"ev", "--test-option", "0", "--n-paths", "1999"}, {}, "--n-paths: 1999 is outside the allowed range"},
         {{"ev", "--test-option", "0", "--nu", "2"}, {}, "--nu: 2 is outside the allowed range 3 to 30"},
-        {{"ev", "--test-option", "0", "--t-max-days", "0"}, {}, "--t_max_days"},
-        {{"ev", "--test-option", "0", "--tp-multiple", "101"}, {}, "--tp_multiple"},
+        {{"ev", "--test-option", "0", "--t-max-days", "0"}, {}, "--t-max-days"},
+        {{"ev", "--test-option", "0", "--tp-multiple", "101"}, {}, "--tp-multiple"},
         {{"ev", "--test-option", "0", "--tp-window-pct", "2.5"}, {}, "not a whole number"},
-        {{"ev", "--test-option", "0", "--stop-multiple", "0.4"}, {}, "--stop_multiple: 0.4 is outside"},
-        {{"ev", "--test-option", "0", "--stop-absolute", "1000.5"}, {}, "--stop_absolute"},
+        {{"ev", "--test-option", "0", "--stop-multiple", "0.4"}, {}, "--stop-multiple: 0.4 is outside"},
+        {{"ev", "--test-option", "0", "--stop-absolute", "1000.5"}, {}, "--stop-absolute"},
         {{"ev", "--test-option", "0", "--fees=-1"}, {}, "--fees: -1 is outside"},
-        {{"ev", "--test-option", "0", "--slippage-normal", "10.5"}, {}, "--slippage_normal"},
-        {{"ev", "--test-option", "0", "--slippage-stress", "-0.5"}, {}, "--slippage_stress"},
-        {{"ev", "--test-option", "0", "--drift-pct", "-100.5"}, {}, "--drift_pct"},
+        {{"ev", "--test-option", "0", "--slippage-normal", "10.5"}, {}, "--slippage-normal"},
+        {{"ev", "--test-option", "0", "--slippage-stress", "-0.5"}, {}, "--slippage-stress"},
+        {{"ev", "--test-option", "0", "--drift-pct", "-100.5"}, {}, "--drift-pct"},
         {{"ev", "--test-option", "0", "--stop-enabled", "maybe"}, {}, "not true or false"},
         {{"ev", "--test-option", "0", "--paths", "5000"}, {}, "unknown option --paths"},
         {{"ev", "--option", "-"}, "[]", "expected one option, the input holds 0"},
         {{"ev", "--option", "-"}, "{\"ticker\":\"KO\"}", "'strike'"},
-        {{"ev", "--option", "/no/such/file.json"}, {}, "cannot read"},
+        {{"ev", "--option", "/no/such/file.json"}, {}, "--option /no/such/file.json: the file does not exist"},
         // Checked at the door: a spot of -10 must not silently become strike / 0.9.
-        {{"ev", "--option", "-"}, with_field("\"spot_price\":-10"), "option 0 (KO): field 'spot_price' must be greater than 0"},
-        {{"ev", "--option", "-"}, with_field("\"dte\":-10"), "field 'dte' must be from 0 to 3650, got -10"},
-        {{"ev", "--option", "-"}, with_field("\"premium\":56"), "field 'premium' must be from 0 to the strike (55.0)"},
-        {{"ev", "--option", "-"}, with_field("\"option_type\":\"call\""), "field 'option_type' must be \"put\""},
-        {{"ev", "--option", "-"}, with_field("\"strike\":-55"), "field 'strike' must be greater than 0"},
+        {{"ev", "--option", "-"}, with_field("\"spot_price\":-10"), "option 0 (KO): spot_price: must be greater than 0.0"},
+        {{"ev", "--option", "-"}, with_field("\"dte\":-10"), "dte: must be from 0 to 1830, got -10"},
+        {{"ev", "--option", "-"}, with_field("\"premium\":56"), "premium: must be at least 0 and below the strike (55.0)"},
+        {{"ev", "--option", "-"}, with_field("\"option_type\":\"call\""), "option_type: must be \"put\" as requested"},
+        {{"ev", "--option", "-"}, with_field("\"strike\":-55"), "strike: must be greater than 0.0"},
+        // Figures no listed put has, which the simulation would turn into no figures at all.
+        {{"ev", "--option", "-"}, with_field("\"implied_volatility\":-1"), "implied_volatility: must be greater than 0.0 and at most 10.0, got -1.0"},
+        {{"ev", "--option", "-"}, with_field("\"strike\":1e306, \"premium\":1e305"), "strike: must be greater than 0.0 and at most 10000000.0, got 1e+306"},
+        {{"ev", "--option", "-"}, with_field("\"delta\":0.9"), "delta: must be from -1.0 to 0.0, got 0.9"},
+        // What JSON leaves open: the last of two would win.
+        {{"ev", "--option", "-"}, R"({"ticker":"KO","strike":55,"strike":5500})", "--option: holds the member \"strike\" twice (byte 27)"},
     };
     for (const auto& c : cases) {
         const CliResult r = cli(c.args, c.input);
@@ -144,11 +153,3 @@ TEST(CliEv, BadInvocationsExitWithTwoAndSayWhy) {
     }
 }
 
-TEST(CliEv, FiguresThatAreNotFiniteFailTheRun) {
-    // Strike and premium pass the door, but the P&L per contract overflows.
-    const CliResult r = cli({"ev", "--option", "-", "--n-paths", "2000"},
-                            with_field("\"strike\":1e306, \"premium\":1e305"));
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("The simulation gave no finite value for ev_mean.")) << r.err.toStdString();
-    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-}

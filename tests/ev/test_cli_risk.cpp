@@ -135,9 +135,9 @@ TEST(CliRisk, BadInputExitsWithTwoAndSaysWhy) {
         {{"risk", "--test", "--rho", "1"}, {}, "--rho: 1 is outside the allowed range 0.0 to 0.95"},
         {{"risk", "--test", "--rho", "-0.1"}, {}, "--rho: -0.1 is outside"},
         {{"risk", "--test", "--rho", "half"}, {}, "--rho: 'half' is not a number"},
-        {{"risk", "--test", "--n-paths", "100"}, {}, "--n_paths: 100 is outside"},
+        {{"risk", "--test", "--n-paths", "100"}, {}, "--n-paths: 100 is outside"},
         {{"risk", "--test", "--correlation", "0.5"}, {}, "unknown option --correlation"},
-        {{"risk", "--positions", "-"}, "[", "--positions: invalid JSON at offset"},
+        {{"risk", "--positions", "-"}, "[", "the text ends in the middle of the data: it is incomplete (truncated)"},
         {{"risk", "--positions", "-"}, "[]", "--positions: the list holds no position"},
         {{"risk", "--positions", "-"}, "{\"options\": []}", "expected a list of positions"},
         {{"risk", "--positions", "-"}, "[1]", "--positions: position 0 is not an object"},
@@ -145,8 +145,10 @@ TEST(CliRisk, BadInputExitsWithTwoAndSaysWhy) {
         {{"risk", "--positions", "-"}, list({put("KO", 57.0, 35, 0.55, 61.0, 0.22, 0)}), "field 'contracts' must be a whole number from 1"},
         {{"risk", "--positions", "-"}, QByteArray(list({KO})).replace("\"contracts\": 1", "\"contracts\": 1.5"), "field 'contracts'"},
         {{"risk", "--positions", "-"}, QByteArray(list({KO})).replace("\"contracts\": 1", "\"contracts\": \"2\""), "field 'contracts'"},
-        {{"risk", "--positions", "-"}, list({put("KO", 57.0, 35, 0.55, -61.0, 0.22)}), "field 'spot_price' must be greater than 0"},
-        {{"risk", "--positions", "/no/such/file.json"}, {}, "cannot read"},
+        {{"risk", "--positions", "-"}, list({put("KO", 57.0, 35, 0.55, -61.0, 0.22)}), "position 0 (KO): spot_price: must be greater than 0.0"},
+        {{"risk", "--positions", "-"}, list({KO, T, KO}), "position 2 (KO): names the same option as position 0"},
+        {{"risk", "--positions", "-"}, list({put("KO", 1e308, 35, 0.55, 61.0, 0.22)}), "position 0 (KO): strike: must be greater than 0.0 and at most 10000000.0"},
+        {{"risk", "--positions", "/no/such/file.json"}, {}, "the file does not exist"},
     };
     for (const auto& c : cases) {
         const CliResult r = cli(c.args, c.input);
@@ -156,10 +158,10 @@ TEST(CliRisk, BadInputExitsWithTwoAndSaysWhy) {
     }
 }
 
-// As for the ev command, an option that expired fails the run (exit 1), naming the position.
-TEST(CliRisk, AnExpiredPositionFailsTheRunByName) {
+// As for the ev command, an option that expired is refused at the door, naming the position.
+TEST(CliRisk, AnExpiredPositionIsRefusedByName) {
     const CliResult r = cli({"risk", "--positions", "-"}, list({KO, put("T", 17.0, 0, 0.21, 18.2, 0.28)}));
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("T 17.0 " + in_days(0).toUtf8() + ": Option has already expired.")) << r.err.toStdString();
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("position 1 (T): expiry: must lie after " + in_days(0).toUtf8())) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
 }

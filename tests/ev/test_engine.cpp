@@ -6,6 +6,7 @@
 
 #include "core/support/number_format.h"
 #include "option_ev/engine.h"
+#include "option_ev/pricers.h"
 
 using namespace velmora::ev;
 

@@ -13,6 +13,7 @@
 
 using velmora::test::cli;
 using velmora::test::CliResult;
+using velmora::test::days_from_today;
 
 namespace {
 
@@ -59,8 +60,10 @@ TEST(CliOptimize, TestSetGivesPortfoliosWithAllFieldsAndARecommendation) {
 }
 
 TEST(CliOptimize, ReadsOptionsFromStandardInputAndReportsOptimizerErrors) {
-    const QByteArray outside = R"([{"ticker": "KO", "strike": 60, "expiry": "2025-01-17", "premium": 1.0,
-                                    "delta": -0.6}])";
+    const QByteArray outside = QString(R"([{"ticker": "KO", "strike": 60, "expiry": "%1", "premium": 1.0,
+                                             "delta": -0.6}])")
+                                   .arg(days_from_today(30))
+                                   .toUtf8();
     const CliResult r = cli({"optimize", "--options", "-"}, outside);
     EXPECT_EQ(r.code, 1);
     const QJsonObject o = r.json();
@@ -143,15 +146,21 @@ TEST(CliOptimizeUsage, BadInvocationsExitWithTwoAndSayWhy) {
         {{"quick", "--test", "--capital", "99999999999"}, "above the largest capital"},
         {{"quick", "--test", "--capital", "10.000,5.0"}, "not a number"},
         {{"quick", "--test", "--capital", "10000", "--weights", "1,2"}, "three numbers"},
-        {{"quick", "--test", "--capital", "10000", "--weights", "1,-1,1"}, "negative"},
+        {{"quick", "--test", "--capital", "10000", "--weights", "1,-1,1"}, "each weight must be from 0.0 to 1.0, got -1.0"},
         {{"quick", "--test", "--capital", "10000", "--seed", "1"}, "unknown option --seed"},
         {{"optimize"}, "--options"},
         {{"optimize", "--test", "--options", "x.json"}, "either"},
-        {{"optimize", "--test", "--pop-size", "0"}, "--pop_size"},
+        {{"optimize", "--test", "--pop-size", "0"}, "--pop-size: must be a whole number from 1 to 10000, got 0"},
+        {{"optimize", "--test", "--pop_size", "2147483647"}, "--pop-size: must be a whole number from 1 to 10000, got 2147483647"},
         {{"optimize", "--test", "--min-contracts", "2.5"}, "whole number"},
-        {{"optimize", "--test", "--delta-min", "0.3"}, "--delta_min"},
-        {{"optimize", "--test", "--margin", "0"}, "--margin must be greater than 0"},
-        {{"optimize", "--options", "/nonexistent/options.json"}, "cannot read"},
+        {{"optimize", "--test", "--delta-min", "0.3"}, "--delta-min: must be from -1.0 to 0.0, got 0.3"},
+        {{"optimize", "--test", "--delta-min", "-0.01"}, "--delta-min: must not be greater than --delta-max (-0.05), got -0.01"},
+        {{"optimize", "--test", "--min-capital", "60000"}, "--min-capital: must not be greater than --margin (50000.0), got 60000.0"},
+        {{"optimize", "--test", "--margin", "0"}, "--margin: must be from 1000.0 to 1000000000.0, got 0.0"},
+        {{"optimize", "--test", "--margin", "1" + QString(100000, '0')}, "is not a number"},
+        {{"optimize", "--options", "/nonexistent/options.json"}, "--options /nonexistent/options.json: the file does not exist"},
+        // An endless input is cut off at the size of the largest session.
+        {{"optimize", "--options", "/dev/zero"}, "--options /dev/zero: the file is larger than 64 MB"},
         {{"optimize", "--test", "--budget", "5"}, "unknown option --budget"},
     };
     for (const auto& c : cases) {
@@ -167,10 +176,12 @@ TEST(CliOptimizeUsage, BadInvocationsExitWithTwoAndSayWhy) {
 
 TEST(CliOptimize, EveryPortfolioDroppedIsAFailedRunWithNoPortfoliosFound) {
     // Only single-option candidates meet the limits; they are dropped for min_contracts 2.
-    const QByteArray one_ticker = R"([
-        {"ticker": "KO", "strike": 60, "expiry": "2025-01-17", "premium": 1.0, "delta": -0.2, "dte": 30},
-        {"ticker": "KO", "strike": 45, "expiry": "2025-01-17", "premium": 1.0, "delta": -0.2, "dte": 30},
-        {"ticker": "KO", "strike": 50, "expiry": "2025-01-17", "premium": 1.0, "delta": -0.2, "dte": 30}])";
+    const QByteArray one_ticker = QString(R"([
+        {"ticker": "KO", "strike": 60, "expiry": "%1", "premium": 1.0, "delta": -0.2, "dte": 30},
+        {"ticker": "KO", "strike": 45, "expiry": "%1", "premium": 1.0, "delta": -0.2, "dte": 30},
+        {"ticker": "KO", "strike": 50, "expiry": "%1", "premium": 1.0, "delta": -0.2, "dte": 30}])")
+                                      .arg(days_from_today(30))
+                                      .toUtf8();
     const struct {
         const char* name;
         QStringList args;
@@ -182,10 +193,6 @@ TEST(CliOptimize, EveryPortfolioDroppedIsAFailedRunWithNoPortfoliosFound) {
           "--pop-size", "20", "--n-gen", "5"},
          one_ticker,
          "No portfolios found."},
-        {"with the settings to blame",
-         {"optimize", "--test", "--min-capital", "60000", "--min-contracts", "2", "--pop-size", "30", "--n-gen", "10"},
-         {},
-         "No portfolios found. Mögliche Probleme: min_capital (60000.0) > margin (50000.0)"},
     };
     for (const auto& c : cases) {
         const CliResult r = cli(c.args, c.input);
@@ -199,66 +206,91 @@ TEST(CliOptimize, EveryPortfolioDroppedIsAFailedRunWithNoPortfoliosFound) {
 }
 
 TEST(CliOptimizeUsage, OptionsFromAFileAreCheckedAtTheDoor) {
-    // One valid option and one with a single field replaced; the message names index, ticker and field.
-    auto input = [](const QString& bad_fields) {
-        return QString(R"([{"ticker": "KO", "strike": 60, "expiry": "2025-01-17", "premium": 1.0, "delta": -0.2},
-                           {"ticker": "T", "strike": 20, "expiry": "2025-01-17", "delta": -0.2, %1}])")
-            .arg(bad_fields)
-            .toUtf8();
+    // One valid option and one with fields added or replaced; the message names index, ticker and field.
+    auto input = [](const QString& fields) {
+        QJsonObject t{{"ticker", "T"}, {"strike", 20}, {"expiry", days_from_today(30)}, {"delta", -0.2}};
+        const QJsonObject changed = QJsonDocument::fromJson(("{" + fields + "}").toUtf8()).object();
+        for (auto it = changed.begin(); it != changed.end(); ++it) t[it.key()] = it.value();
+        QJsonObject ko{{"ticker", "KO"}, {"strike", 60}, {"expiry", days_from_today(30)}, {"premium", 1.0}, {"delta", -0.2}};
+        return QJsonDocument(QJsonArray{ko, t}).toJson();
     };
+    const QString today = days_from_today(0);
     const struct {
         const char* name;
         QString fields;
-        const char* fragment;  // empty: accepted at the door
+        QString fragment;  // empty: accepted at the door
     } cases[] = {
-        {"a call", R"("premium": 1, "option_type": "call")", "option 1 (T): field 'option_type' must be \"put\""},
-        {"strike 0", R"("premium": 0, "strike": 0)", "option 1 (T): field 'strike' must be greater than 0"},
-        {"negative strike", R"("premium": 1, "strike": -20)", "field 'strike' must be greater than 0, got -20.0"},
-        {"negative dte", R"("premium": 1, "dte": -10)", "option 1 (T): field 'dte' must be from 0 to 3650, got -10"},
-        {"dte past ten years", R"("premium": 1, "dte": 3651)", "field 'dte' must be from 0 to 3650"},
+        {"a call", R"("premium": 1, "option_type": "call")", R"(option 1 (T): option_type: must be "put" as requested)"},
+        {"strike 0", R"("premium": 0, "strike": 0)", "option 1 (T): strike: must be greater than 0.0"},
+        {"negative strike", R"("premium": 1, "strike": -20)", "strike: must be greater than 0.0 and at most 10000000.0, got -20.0"},
+        {"negative dte", R"("premium": 1, "dte": -10)", "option 1 (T): dte: must be from 0 to 1830, got -10"},
+        {"dte past five years", R"("premium": 1, "dte": 1831)", "dte: must be from 0 to 1830"},
         {"dte 2^32 + 46", R"("premium": 1, "dte": 4294967342)", "option 1: field 'dte' is out of range"},
-        {"premium above strike", R"("premium": 20.5)", "field 'premium' must be from 0 to the strike (20.0), got 20.5"},
-        {"negative premium", R"("premium": -0.5)", "field 'premium' must be from 0 to the strike"},
-        {"negative spot", R"("premium": 1, "spot_price": -10)", "field 'spot_price' must be greater than 0"},
-        {"spot 0", R"("premium": 1, "spot_price": 0)", "field 'spot_price' must be greater than 0"},
+        {"premium above strike", R"("premium": 20.5)", "premium: must be at least 0 and below the strike (20.0), got 20.5"},
+        {"premium equal to strike", R"("premium": 20)", "premium: must be at least 0 and below the strike (20.0), got 20.0"},
+        {"negative premium", R"("premium": -0.5)", "premium: must be at least 0 and below the strike"},
+        {"negative spot", R"("premium": 1, "spot_price": -10)", "spot_price: must be greater than 0.0"},
+        {"spot 1e308", R"("premium": 1, "spot_price": 1e308)", "spot_price: must be greater than 0.0 and at most 10000000.0, got 1e+308"},
+        {"put with delta +0.9", R"("premium": 1, "delta": 0.9)", "option 1 (T): delta: must be from -1.0 to 0.0, got 0.9"},
+        {"bid above ask", R"("premium": 1, "bid": 1.2, "ask": 1.1)", "bid: must not be above the ask (1.1), got 1.2"},
+        {"gamma 1e300", R"("premium": 1, "gamma": 1e300)", "gamma: must be from -1000.0 to 1000.0, got 1e+300"},
+        {"IV 1e6", R"("premium": 1, "implied_volatility": 1e6)", "implied_volatility: must be greater than 0.0 and at most 10.0"},
+        {"expiry in 1999", R"("premium": 1, "expiry": "1999-01-15")", "expiry: must lie after " + today},
+        {"expiry in year 0", R"("premium": 1, "expiry": "0000-03-01")", "got 0000-03-01"},
         {"dte 0", R"("premium": 1, "dte": 0)", ""},
-        {"dte 3650", R"("premium": 1, "dte": 3650)", ""},
-        {"premium equal to strike", R"("premium": 20)", ""},
+        {"dte 1830", R"("premium": 1, "dte": 1830)", ""},
         {"premium 0 and a spot", R"("premium": 0, "spot_price": 21.5)", ""},
         {"upper-case PUT", R"("premium": 1, "option_type": "PUT")", ""},
     };
     for (const auto& c : cases) {
         const CliResult r = cli({"optimize", "--options", "-", "--pop-size", "10", "--n-gen", "2"}, input(c.fields));
-        if (*c.fragment == '\0') {
+        if (c.fragment.isEmpty()) {
             EXPECT_NE(r.code, 2) << c.name << ": " << r.err.toStdString();
             continue;
         }
         EXPECT_EQ(r.code, 2) << c.name;
-        EXPECT_TRUE(r.err.contains(c.fragment)) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.fragment.toUtf8())) << c.name << ": " << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << c.name;
     }
+    // The last of two members would win: the strike would silently be 99999.
+    const CliResult dup = cli({"optimize", "--options", "-"},
+                              QByteArray(input(R"("premium": 1)")).replace("\"strike\": 20", "\"strike\": 20, \"strike\": 99999"));
+    EXPECT_EQ(dup.code, 2);
+    EXPECT_TRUE(dup.err.contains(R"(--options -: [1]: holds the member "strike" twice)")) << dup.err.toStdString();
+    // The same contract twice would be two options to the optimizer.
+    const QByteArray twice = QString(R"([{"ticker": "KO", "strike": 60, "expiry": "%1", "premium": 1.0, "delta": -0.2},
+                                         {"ticker": "KO", "strike": 60, "expiry": "%1", "premium": 1.1, "delta": -0.2}])")
+                                 .arg(days_from_today(30))
+                                 .toUtf8();
+    const CliResult r = cli({"optimize", "--options", "-"}, twice);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("option 1 (KO): names the same option as option 0 (KO 60.0 " + days_from_today(30).toUtf8() + ")"))
+        << r.err.toStdString();
 }
 
-TEST(CliOptimizeUsage, WeightsNeedAPositiveFiniteSum) {
+// Weights are shares: each from 0 to 1 as on the settings panel, not all of them 0.
+TEST(CliOptimizeUsage, WeightsAreSharesFromZeroToOne) {
     const struct {
         QString weights;
-        bool accepted;
+        const char* refusal;  // empty: accepted
     } cases[] = {
-        {"1e308,1e308,1e308", false},  // the sum overflows
-        {"0,0,0", false},
-        {"0,0,1", true},
-        {"1e300,1e300,1e300", true},
+        {"1e308,1e308,1e308", "--weights 1e+308,1e+308,1e+308: each weight must be from 0.0 to 1.0, got 1e+308"},
+        {"2,1,1", "each weight must be from 0.0 to 1.0, got 2.0"},
+        {"0,0,0", "--weights 0.0,0.0,0.0: the weights must not all be 0"},
+        {"0,0,1", ""},
+        {"1,1,1", ""},
     };
     for (const auto& c : cases) {
         for (const char* command : {"optimize", "quick"}) {
             QStringList args = {command, "--test", "--weights", c.weights};
             args << (QString(command) == "quick" ? QStringList{"--capital", "10000"} : QStringList{"--n-gen", "5"});
             const CliResult r = cli(args);
-            EXPECT_EQ(r.code, c.accepted ? 0 : 2) << command << " " << c.weights.toStdString() << ": " << r.err.toStdString();
-            if (c.accepted) {
+            const bool accepted = *c.refusal == '\0';
+            EXPECT_EQ(r.code, accepted ? 0 : 2) << command << " " << c.weights.toStdString() << ": " << r.err.toStdString();
+            if (accepted) {
                 EXPECT_TRUE(r.json().value("recommendation").isObject()) << command << " " << c.weights.toStdString();
             } else {
-                EXPECT_TRUE(r.err.contains("--weights must add up to a finite number above 0")) << r.err.toStdString();
+                EXPECT_TRUE(r.err.contains(c.refusal)) << r.err.toStdString();
             }
         }
     }

@@ -134,3 +134,21 @@ TEST(Topsis, ScoreNormalizesByTheIdealsItIsGiven) {
     // Normalized return 0.5: equally far from both ideals.
     EXPECT_DOUBLE_EQ(calculate_topsis_score(*p, ideal, negative, w), 0.5);
 }
+
+TEST(Topsis, RunsRecommendAmongFrontOneOnly) {
+    const auto ranked = [](double return_on_capital, int rank) {
+        auto p = portfolio(return_on_capital, {{"A", 50.0}});
+        p->pareto_rank = rank;
+        return p;
+    };
+    // The best return lies on front 2: the recommendation ignores it.
+    const auto second_front = ranked(0.9, 2), low = ranked(0.1, 1), high = ranked(0.3, 1), unranked = ranked(0.8, 0);
+    const auto r = recommend_front_one({second_front, low, unranked, high}, TopsisWeights{1, 0, 0});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->portfolio, high);
+    ASSERT_EQ(r->ranking.size(), 2u);
+    EXPECT_EQ(r->ranking[1].first, low);
+    EXPECT_EQ(front_one({second_front, low, nullptr, high}), (std::vector<OptimizedPortfolioPtr>{low, high}));
+    EXPECT_FALSE(recommend_front_one({second_front, unranked}, TopsisWeights{}).has_value());
+    EXPECT_FALSE(recommend_front_one({}, TopsisWeights{}).has_value());
+}

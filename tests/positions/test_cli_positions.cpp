@@ -149,7 +149,7 @@ TEST(CliPositions, FailuresAndBadUsage) {
         const char* text;
     } usage[] = {
         {{"--test", "--port", "7497"}, "--port belongs to a read from TWS"},
-        {{"--test", "--min-days", "30", "--max-days", "10"}, "--min-days must not be greater than --max-days"},
+        {{"--test", "--min-days", "30", "--max-days", "10"}, "--min-days: must not be greater than --max-days (10), got 30"},
         {{"--test", "--nu", "2"}, "--nu: 2 is outside the allowed range"},
         {{"--test", "--client-id", "3"}, "--client-id belongs to a read from TWS"},
         {{"--market-data", "stale"}, "--market-data must be one of"},

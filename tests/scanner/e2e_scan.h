@@ -51,6 +51,10 @@ public:
                                                          const std::string& c, long long d) override {
         return inner_.req_sec_def_opt_params(a, b, c, d);
     }
+    std::vector<tws::HistoricalBar> req_historical_data(const tws::Contract& c,
+                                                        const tws::HistoricalRequest& r) override {
+        return inner_.req_historical_data(c, r);
+    }
     void wait(double s) override { inner_.wait(s); }
     std::vector<tws::PositionData> req_positions() override { return inner_.req_positions(); }
     std::vector<tws::AccountSummaryRow> req_account_summary(const std::string& g,

@@ -55,6 +55,9 @@ public:
     int tws_lines = 1000;
     // Said through the notice handler at the first wait.
     std::string notice_at_first_wait;
+    // Daily bars by symbol and series (what_to_show); a failure, if set, is thrown instead.
+    std::map<std::pair<std::string, std::string>, std::vector<tws::HistoricalBar>> history;
+    std::function<void(const tws::Contract&, const tws::HistoricalRequest&)> history_failure;
     // The account: positions and summary rows as TWS sends them, and failures of the two
     // requests (thrown instead of answering).
     std::vector<tws::PositionData> positions;
@@ -72,6 +75,7 @@ public:
     std::vector<double> waits;
     std::vector<std::size_t> snapshot_request_sizes;
     std::vector<std::string> streams_opened;  // "KO" for stocks, "KO 20250115 45 101" for options
+    std::vector<std::pair<std::string, tws::HistoricalRequest>> history_requests;  // symbol, request
     int cancels = 0;
     int max_open_lines = 0;
     int refused_streams = 0;
@@ -149,6 +153,15 @@ public:
                                                          const std::string&, long long) override {
         if (auto f = chain_failure.find(symbol); f != chain_failure.end()) f->second();
         return stocks.at(symbol).chains;
+    }
+
+    std::vector<tws::HistoricalBar> req_historical_data(const tws::Contract& c,
+                                                        const tws::HistoricalRequest& r) override {
+        calls.push_back("history " + c.symbol + " " + r.what_to_show);
+        history_requests.emplace_back(c.symbol, r);
+        if (history_failure) history_failure(c, r);
+        const auto it = history.find({c.symbol, r.what_to_show});
+        return it == history.end() ? std::vector<tws::HistoricalBar>{} : it->second;
     }
 
     void wait(double seconds) override {

@@ -29,19 +29,25 @@ TEST(CliScan, UsageErrorsExitWithTwo) {
     } cases[] = {
         {{"scan"}, "--tickers is required"},
         {{"scan", "--tickers", " , "}, "names no ticker"},
-        {{"scan", "--tickers", "KO", "--min-days", "30", "--max-days", "20"}, "--min-days must not be greater"},
-        {{"scan", "--tickers", "KO", "--lower-moneyness", "1.2"}, "--lower-moneyness must not be greater"},
+        {{"scan", "--tickers", "KO", "--min-days", "30", "--max-days", "20"}, "--min-days: must not be greater than --max-days (20), got 30"},
+        {{"scan", "--tickers", "KO", "--max-days", "5000"}, "--max-days: must be a whole number from 0 to 1830, got 5000"},
+        {{"scan", "--tickers", "KO", "--min-return", "1e7"}, "--min-return: must be from 0.0 to 10.0, got 10000000.0"},
+        {{"scan", "--tickers", "KO", "--lower-moneyness", "1.2"}, "--lower-moneyness: must not be greater than --upper-moneyness (1.0), got 1.2"},
         {{"scan", "--tickers", "KO", "--port", "70000"}, "--port"},
         {{"scan", "--tickers", "KO", "--min-return", "abc"}, "is not a number"},
         {{"scan", "--tickers", "KO", "--frobnicate", "1"}, "unknown option --frobnicate"},
         {{"scan", "--tickers", "KO", "--market-data", "realtime"}, "--market-data must be one of live, frozen, delayed"},
         {{"scan", "--tickers", "KO", "--market-data", ""}, "--market-data must be one of"},
+        {{"scan", "--tickers", "KO", "--min-iv-rank", "150"}, "--min-iv-rank"},
+        // A hostile value comes back cut, not whole.
+        {{"scan", "--tickers", "KO", "--market-data", QString(100000, 'x')}, "(got 'xxxxxxxx"},
         {{"quick", "--test", "--capital", "10000", "--market-data", "delayed"}, "belong to a live run"},
     };
     for (const auto& c : cases) {
         const CliResult r = cli(c.args);
         EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.fragment)) << r.err.toStdString();
+        EXPECT_LT(r.err.indexOf("usage:"), 400) << c.args.join(' ').left(80).toStdString();
     }
 }
 

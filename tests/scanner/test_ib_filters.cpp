@@ -81,6 +81,45 @@ TEST(FilterChain, ReasonsAndDetailLines) {
     EXPECT_GT(1.30 - 1.20, 0.1) << "the spread case relies on double arithmetic";
 }
 
+// The minimum IV rank is off at 0, drops a ticker without a rank once it is set, and comes last,
+// so the chain's other reasons keep their counts.
+TEST(FilterChain, MinimumIvRank) {
+    const struct {
+        const char* name;
+        double minimum;
+        std::optional<double> rank;
+        double strike;
+        const char* reason;
+        const char* detail;
+    } cases[] = {
+        {"off: a missing rank passes", 0.0, std::nullopt, 45.0, nullptr, nullptr},
+        {"at the minimum", 50.0, 50.0, 45.0, nullptr, nullptr},
+        {"below it", 50.0, 42.25, 45.0, "IV-Rank zu niedrig", "KO Strike 45.0 Exp 2025-01-17: iv_rank=42.2, Vorgabe min=50.0"},
+        {"no rank", 50.0, std::nullopt, 45.0, "IV-Rank zu niedrig",
+         "KO Strike 45.0 Exp 2025-01-17: iv_rank=None, Vorgabe min=50.0"},
+        {"an earlier test drops it first", 50.0, std::nullopt, 302.5, "Strike außerhalb Bereich",
+         "KO Strike 302.5 Exp 2025-01-17: strike=302.5, Vorgabe [10.0, 300.0]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto o = good(c.strike);
+        o->iv_rank = c.rank;
+        FilterThresholds t = defaults();
+        t.min_iv_rank = c.minimum;
+        const FilterOutcome out = apply_filters({o}, t);
+        if (!c.reason) {
+            EXPECT_EQ(out.passed.size(), 1u);
+            continue;
+        }
+        EXPECT_TRUE(out.passed.empty());
+        EXPECT_EQ(out.reasons, (FilterReasons{{fixed(c.reason), 1}}));
+        ASSERT_EQ(out.details.size(), 1u);
+        EXPECT_EQ(out.details.begin()->first, fixed(c.reason));
+        ASSERT_EQ(out.details.begin()->second.size(), 1u);
+        EXPECT_EQ(render_message(out.details.begin()->second.front()), c.detail);
+    }
+}
+
 TEST(FilterChain, BidOnlyOptionGetsItsAskFilledIn) {
     auto o = good();
     o->ask.reset();

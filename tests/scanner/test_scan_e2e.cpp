@@ -38,6 +38,7 @@ TEST(ScanEndToEnd, LiveScanThroughTheSocketClient) {
         EXPECT_EQ(o.delta_source, "Markt");
         EXPECT_EQ(o.data_source, "Live");
         ASSERT_TRUE(o.bid && o.ask && o.open_interest && o.implied_volatility && o.dte);
+        EXPECT_TRUE(o.break_even && o.cushion && o.prob_otm && o.prob_touch && o.expected_move);
         EXPECT_GE(*o.dte, 14);
         EXPECT_LE(*o.dte, 50);
         EXPECT_GE(*o.open_interest, 100);

@@ -8,6 +8,7 @@
 
 #include "core/scanner/tws/tws_client.h"
 #include "core/support/message_text.h"
+#include "tws_client_fixture.h"
 #include "tws_peer.h"
 
 using namespace velmora;
@@ -15,20 +16,11 @@ using namespace velmora::tws;
 using velmora::test::Fields;
 using velmora::test::PeerIo;
 using velmora::test::TwsPeer;
+using velmora::test::HOST;
+using velmora::test::quick;
+using velmora::test::stock;
 
 namespace {
-
-constexpr const char* HOST = "127.0.0.1";
-
-TwsClientOptions quick() {
-    TwsClientOptions o;
-    o.handshake_timeout = 2.0;
-    o.request_timeout = 2.0;
-    o.snapshot_timeout = 2.0;
-    o.messages_per_second = 1000.0;
-    o.liveness = {3.0, 0.5, 1.0};
-    return o;
-}
 
 std::string connect_error(int port, TwsClientOptions options = quick()) {
     TwsClient client(options);
@@ -55,15 +47,6 @@ std::string failure_of(const std::function<void(PeerIo&)>& after_handshake,
         return e.what();
     }
     return "";
-}
-
-Contract stock(const std::string& symbol) {
-    Contract c;
-    c.symbol = symbol;
-    c.sec_type = "STK";
-    c.exchange = "SMART";
-    c.currency = "USD";
-    return c;
 }
 
 Fields contract_data(const std::string& req, const std::string& symbol, const std::string& con_id) {

@@ -209,6 +209,36 @@ TEST(TwsDecoderCaptures, QuoteMessages) {
     EXPECT_EQ(decoded<TickString>("tick_string_delayed_timestamp").tick_type, 88);
 }
 
+// One HISTORICAL_DATA holds every bar of a request; at 157-178 it has the start and end texts
+// that later servers dropped, so their layout must not pass for ours.
+TEST(TwsDecoderCaptures, HistoricalBars) {
+    const HistoricalData trades = decoded<HistoricalData>("historical_data_trades_tsla_sv165");
+    EXPECT_EQ(trades.req_id, 9000);
+    EXPECT_EQ(trades.start_date, "20230413  16:31:22");
+    EXPECT_EQ(trades.end_date, "20230415  16:31:22");
+    ASSERT_EQ(trades.bars.size(), 2u);
+    EXPECT_EQ(trades.bars[0], (HistoricalBar{"20230413", 182.94, 186.50, 180.94, 185.90, 948837.22, 184.869, 324891}));
+    EXPECT_EQ(trades.bars[1].date, "20230414");
+    EXPECT_EQ(trades.bars[1].close, 185.0);
+
+    const HistoricalData iv = decoded<HistoricalData>("historical_data_iv_spx_reconstructed");
+    ASSERT_EQ(iv.bars.size(), 2u);
+    EXPECT_EQ(iv.bars[0].close, 0.09358);
+    EXPECT_EQ(iv.bars[1].close, 0.086659);
+    EXPECT_EQ(iv.bars[1].bar_count, 0);
+    const HistoricalData hv = decoded<HistoricalData>("historical_data_hv_aapl_reconstructed");
+    ASSERT_EQ(hv.bars.size(), 2u);
+    EXPECT_EQ(hv.bars[0].close, 0.2586909801906515);
+
+    const Fixture later = checked("historical_data_sv200_negative");
+    EXPECT_THROW(decode_message(later.payload, MAX_SERVER_VERSION), ProtocolError);
+
+    // Tick 24, the stock's implied volatility, reaches the quote.
+    Quote q;
+    q.apply(decoded<TickGeneric>("tick_generic_implied_vol_reconstructed"));
+    EXPECT_EQ(q.implied_volatility, 0.2853);
+}
+
 // The account's number arrives in every position and summary row; the decoded records have no
 // place for it, so every other field must still land where it belongs.
 TEST(TwsDecoderCaptures, PositionsAndAccountSummary) {
@@ -410,13 +440,15 @@ TEST(TwsDecoder, BrokenInputsFailCleanly) {
         R"(21\05\010\00\0-1\0)",             // option computation cut short
         R"(x\0)",                            // no message id
         R"(4\02\099999999999\0200\0t\0\0)",  // id out of range
+        R"(17\01\0a\0b\03\020240102\00.2\0)",  // more bars announced than sent
+        R"(17\01\0a\0b\01\020240102\00.2\00.2\00.2\0x\01\00.2\00\0)",  // close that is not a number
     };
     for (const char* c : cases) EXPECT_THROW(decode_message(nul_notation_to_bytes(c), 178), ProtocolError) << c;
 
     // Inputs in the fuzz target's form: one byte choosing the server version, then the stream.
     const QDir broken(QString(VELMORA_SCANNER_FIXTURES) + "/broken");
     const QStringList names = broken.entryList(QDir::Files);
-    EXPECT_GE(names.size(), 12);
+    EXPECT_GE(names.size(), 14);
     for (const QString& name : names) {
         QFile f(broken.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

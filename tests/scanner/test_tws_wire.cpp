@@ -123,12 +123,32 @@ TEST(TwsEncoder, RequestsMatchTheDocumentedBytes) {
         {"delayed frozen market data", encode_req_market_data_type(4), R"(59\01\04\0)"},
         {"chain parameters", encode_req_sec_def_opt_params(105, "AAPL", "", "STK", 265598),
          R"(78\0105\0AAPL\0\0STK\0265598\0)"},
+        {"a year of daily trades", encode_req_historical_data(201, by_con_id, daily_bars_of_a_year(WHAT_TO_SHOW_TRADES)),
+         R"(20\0201\0265598\0AAPL\0STK\0\00\0\0\0SMART\0\0USD\0\0\00\0\01 day\01 Y\01\0TRADES\01\00\0\0)"},
+        {"a year of daily implied volatility",
+         encode_req_historical_data(202, by_con_id, daily_bars_of_a_year(WHAT_TO_SHOW_IMPLIED_VOLATILITY)),
+         R"(20\0202\0265598\0AAPL\0STK\0\00\0\0\0SMART\0\0USD\0\0\00\0\01 day\01 Y\01\0OPTION_IMPLIED_VOLATILITY\01\00\0\0)"},
+        {"cancel historical data", encode_cancel_historical_data(201), R"(25\01\0201\0)"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, nul_notation_to_bytes(c.expected)) << c.name;
 
     EXPECT_EQ(encode_req_contract_data(101, aapl_stock(), 178).size(), 42u);
     EXPECT_EQ(encode_req_contract_data(102, option, 178).size(), 56u);
     EXPECT_EQ(encode_start_api(1), load_fixture("start_api_client1").payload);
+    EXPECT_EQ(encode_req_historical_data(201, by_con_id, daily_bars_of_a_year(WHAT_TO_SHOW_TRADES)).size(), 68u);
+    EXPECT_EQ(encode_req_historical_data(202, by_con_id, daily_bars_of_a_year(WHAT_TO_SHOW_IMPLIED_VOLATILITY)).size(), 87u);
+
+    // The field order of a request that IB's own client sent (it writes the strike as "0.0").
+    Contract future;
+    future.symbol = "MNQ";
+    future.sec_type = "CONTFUT";
+    future.exchange = "GLOBEX";
+    future.currency = "USD";
+    HistoricalRequest seconds{WHAT_TO_SHOW_TRADES, "20220701 00:00:00", "1 secs", "1 D", false, 1};
+    std::string logged = load_fixture("req_historical_data_mnq_outgoing").payload;
+    const std::string nul(1, '\0');
+    logged.replace(logged.find(nul + "0.0" + nul), 5, nul + "0" + nul);
+    EXPECT_EQ(encode_req_historical_data(2, future, seconds), logged);
 }
 
 TEST(TwsEncoder, AccountRequestsMatchTheDocumentedBytes) {
@@ -179,11 +199,12 @@ TEST(TwsEncoder, TheClientCanSendOnlyReadOnlyRequests) {
          {encode_start_api(7), encode_req_contract_data(1, c, 178), encode_req_mkt_data(2, c, "", true),
           encode_req_mkt_data(3, c, "101", false), encode_cancel_mkt_data(3),
           encode_req_sec_def_opt_params(4, "AAPL", "", "STK", 1), encode_req_current_time(),
-          encode_req_market_data_type(1), encode_req_market_data_type(4), encode_req_positions(),
-          encode_cancel_positions(), encode_req_account_summary(5, ACCOUNT_GROUP_ALL, {"NetLiquidation"}),
-          encode_cancel_account_summary(5)})
+          encode_req_market_data_type(1), encode_req_market_data_type(4),
+          encode_req_historical_data(5, c, daily_bars_of_a_year(WHAT_TO_SHOW_TRADES)), encode_cancel_historical_data(5),
+          encode_req_positions(), encode_cancel_positions(),
+          encode_req_account_summary(6, ACCOUNT_GROUP_ALL, {"NetLiquidation"}), encode_cancel_account_summary(6)})
         produced.insert(outgoing_message_id(p));
-    EXPECT_EQ(produced, (std::set<int>{1, 2, 9, 49, 59, 61, 62, 63, 64, 71, 78}));
+    EXPECT_EQ(produced, (std::set<int>{1, 2, 9, 20, 25, 49, 59, 61, 62, 63, 64, 71, 78}));
     EXPECT_EQ(std::set<int>(SENDABLE_MESSAGE_IDS.begin(), SENDABLE_MESSAGE_IDS.end()), produced);
 
     // PLACE_ORDER, CANCEL_ORDER, REQ_OPEN_ORDERS, REQ_IDS, SET_SERVER_LOGLEVEL, REQ_AUTO_OPEN_ORDERS,

@@ -11,6 +11,7 @@
 
 #include "core/model/data_provider.h"
 #include "core/model/optimizer.h"
+#include "core/model/test_history.h"
 #include "core/portfolio/portfolio_optimizer.h"
 #include "core/positions/book_figures.h"
 #include "core/positions/synthetic_book.h"
@@ -82,9 +83,23 @@ inline Session rich_session(std::size_t option_count = 100) {
     summary.underlying_prices = std::vector<UnderlyingPrice>{{"KO", 61.8, "Verzögert"}, {"T", 22.4, "Schlusskurs"}};
     summary.data_sources = std::map<std::string, int>{{"Schlusskurs", 4}, {"Verzögert", 8}};
     summary.market_data_hint = text_message("Keine Live-Kurse");
+    TickerVolatility ko = test_ticker_volatility("KO", Date{std::chrono::year{2025}, std::chrono::month{1}, std::chrono::day{17}});
+    TickerVolatility t;
+    t.ticker = "T";
+    t.iv_now = t.iv_low = t.iv_high = 0.22;
+    t.history_days = 3;
+    t.history_source = HISTORY_SOURCE_SCANS;
+    t.reason = text_message(
+        "keine Berechtigung für historische Daten (TWS-Fehler 162); zu wenig IV-Verlauf (3 Tage, mindestens 20)");
+    // A reason without parameters comes back as its code, the others as the texts they were.
+    TickerVolatility mo;
+    mo.ticker = "MO";
+    mo.reason = Message{MessageCode::VolatilityNoImpliedVolatility};
+    summary.volatility = std::vector<TickerVolatility>{ko, t, mo};
+    summary.history_problem = text_message("Verlaufsdatenbank gesperrt");
     s.scan_summary = summary;
     s.scan_report = "Ergebnis-Protokoll – IB Scan\n\n  - \"quoted\"\ttab\n";
-    s.scanner = SessionScanner{"KO, T", 7, 60, 0.75, 1.05, 0.125, 50, 0.3, 12.5, 250.0, 0.15};
+    s.scanner = SessionScanner{"KO, T", 7, 60, 0.75, 1.05, 0.125, 50, 0.3, 12.5, 250.0, 0.15, 35.0};
 
     // The test-mode book, with what only a live read brings: a position without any quote, a
     // short put without expected values and notes with umlauts and quotes.

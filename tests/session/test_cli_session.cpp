@@ -120,7 +120,7 @@ TEST(CliSession, BadSessionArgumentsEndBeforeAnyRun) {
         {{"optimize", "--test", "--session", dir.filePath("no/such/folder.json")}, "the folder does not exist"},
         {{"optimize", "--test", "--session", dir.path()}, "is a folder"},
         {{"quick", "--test", "--options", broken.fileName(), "--capital", "1000"}, "give either --test or --tickers, or --options FILE"},
-        {{"optimize", "--options", broken.fileName()}, "options[0].strike: must be greater than 0.0, got -45.0"},
+        {{"optimize", "--options", broken.fileName()}, "options[0].strike: must be greater than 0.0 and at most 10000000.0, got -45.0"},
         {{"quick", "--options", broken.fileName(), "--capital", "1000"}, "options[0].strike"},
         {{"scan", "--tickers", "KO", "--session", ""}, "--session needs a file name"},
     };

@@ -9,6 +9,8 @@
 
 #include <set>
 
+#include <sys/stat.h>
+
 #include "core/session/session.h"
 #include "session_fixture.h"
 
@@ -109,8 +111,8 @@ TEST(SessionFile, RecordsAreSharedAsInTheWindow) {
 // to the working set's record of the same option, or left out.
 TEST(SessionFile, SparseSessionsAndStrayRecords) {
     Session s;
-    auto option = make_option("KO", 60.0, Date{std::chrono::year{2025}, std::chrono::month{2}, std::chrono::day{21}},
-                              "put", 1.2);
+    // Without a scan time the options count as loaded today.
+    auto option = make_option("KO", 60.0, add_days(today_local(), 30), "put", 1.2);
     option->delta = -0.2;
     s.working_set->positions.push_back(make_position(option, 1));
     s.manual_portfolio = {make_position(option, 2), make_position(make_option("T", 20.0, option->expiry, "put", 0.4), 1)};
@@ -156,7 +158,10 @@ TEST(SessionFile, FilesThatCannotBeReadSaySo) {
         {"missing", dir.filePath("gone.velmora.json"), "does not exist"},
         {"a folder", dir.path(), "cannot be read"},
         {"too large", dir.filePath("huge.velmora.json"), "too large"},
+        // Opening a named pipe would wait for a writer that never comes.
+        {"a named pipe", dir.filePath("pipe.velmora.json"), "this is a named pipe, not a regular file"},
     };
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("pipe.velmora.json")).constData(), 0600), 0);
     QFile huge(dir.filePath("huge.velmora.json"));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize(SESSION_MAX_BYTES + 1));  // sparse: no time spent writing it

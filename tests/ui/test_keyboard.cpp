@@ -23,6 +23,7 @@
 #include "ui/menu_mnemonics.h"
 #include "ui/qt_translations.h"
 #include "ui/style_sheet.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 
@@ -70,10 +71,10 @@ TEST_F(KeyboardTest, EveryControlShowsItsFocus) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.testmode_action->setChecked(true);
-    auto* sidebar = w.findChild<QListWidget*>();
+    test::test_mode_action(&w)->setChecked(true);
+    QListWidget* sidebar = test::sidebar(&w);
     ASSERT_NE(sidebar, nullptr);
-    auto* pages = w.findChild<QStackedWidget*>();
+    QStackedWidget* pages = test::stacked_pages(&w);
     ASSERT_NE(pages, nullptr);
     int checked = 0;
     for (int page = 0; page < pages->count(); ++page) {
@@ -142,7 +143,7 @@ TEST_F(KeyboardTest, MenusOpenByTheirLettersInBothLanguages) {
         EXPECT_EQ(without_mnemonic(w.file_menu()->title()), c.file_title);
         w.activateWindow();  // the menu of the round before had the focus
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        w.findChild<QListWidget*>()->setFocus();  // as after a click on the page list
+        test::sidebar(&w)->setFocus();  // as after a click on the page list
         QTest::keyClick(QApplication::focusWidget(), c.file_key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return w.file_menu()->isVisible(); }, 2000)) << "Alt + letter opens the menu";
         w.file_menu()->hide();

@@ -29,6 +29,7 @@
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/qt_translations.h"
 #include "ui/widgets/double_stepper_input.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using velmora::test::language_action;
@@ -58,34 +59,34 @@ TEST_F(MainWindowTest, FrameAfterConstruction) {
     EXPECT_EQ(without_mnemonic(w.file_menu()->title()), "File");
     EXPECT_EQ(without_mnemonic(w.settings_menu()->title()), "Settings");
     EXPECT_EQ(without_mnemonic(w.help_menu()->title()), "Help");
-    ASSERT_EQ(w._sidebar->count(), 3);
-    EXPECT_EQ(w._sidebar->item(0)->text(), "Quick Optimization");
-    EXPECT_EQ(w._sidebar->item(1)->text(), "Portfolio Optimization");
-    EXPECT_EQ(w._sidebar->item(2)->text(), "Beta: Expected Value");
-    EXPECT_EQ(w.stacked_widget->count(), 3);
-    EXPECT_EQ(w.stacked_widget->currentIndex(), 0);
-    EXPECT_EQ(w.status->currentMessage(), "Ready");
-    EXPECT_TRUE(w.testmode_action->isCheckable());
-    EXPECT_FALSE(w.testmode_action->isChecked());
+    ASSERT_EQ(test::sidebar(&w)->count(), 3);
+    EXPECT_EQ(test::sidebar(&w)->item(0)->text(), "Quick Optimization");
+    EXPECT_EQ(test::sidebar(&w)->item(1)->text(), "Portfolio Optimization");
+    EXPECT_EQ(test::sidebar(&w)->item(2)->text(), "Beta: Expected Value");
+    EXPECT_EQ(test::stacked_pages(&w)->count(), 3);
+    EXPECT_EQ(test::stacked_pages(&w)->currentIndex(), 0);
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Ready");
+    EXPECT_TRUE(test::test_mode_action(&w)->isCheckable());
+    EXPECT_FALSE(test::test_mode_action(&w)->isChecked());
     EXPECT_TRUE(language_action(w, "English")->isChecked());
     EXPECT_FALSE(language_action(w, "Deutsch")->isChecked());
-    ASSERT_TRUE(std::holds_alternative<CustomPortfolioChoice>(*w.state()->_selected_optimized));
+    ASSERT_TRUE(std::holds_alternative<CustomPortfolioChoice>(*w.state()->selected_optimized()));
 
-    w._sidebar->setCurrentRow(2);
-    EXPECT_EQ(w.stacked_widget->currentIndex(), 2);
+    test::sidebar(&w)->setCurrentRow(2);
+    EXPECT_EQ(test::stacked_pages(&w)->currentIndex(), 2);
 }
 
 TEST_F(MainWindowTest, LanguageSwitchRetranslatesAndIsRemembered) {
     MainWindow w;
-    QSignalSpy messages(w.status, &QStatusBar::messageChanged);
+    QSignalSpy messages(w.statusBar(), &QStatusBar::messageChanged);
     language_action(w, "Deutsch")->trigger();
 
     EXPECT_EQ(i18n::get_language(), "de");
     EXPECT_EQ(QSettings().value(i18n::SETTINGS_KEY).toString(), "de");
     EXPECT_EQ(without_mnemonic(w.file_menu()->title()), "Datei");
     EXPECT_EQ(without_mnemonic(w.help_menu()->title()), "Hilfe");
-    EXPECT_EQ(without_mnemonic(w.testmode_action->text()), "Testmodus (Dummy-Daten)");
-    EXPECT_EQ(w._sidebar->item(1)->text(), "Portfolio-Optimierung");
+    EXPECT_EQ(without_mnemonic(test::test_mode_action(&w)->text()), "Testmodus (Dummy-Daten)");
+    EXPECT_EQ(test::sidebar(&w)->item(1)->text(), "Portfolio-Optimierung");
     EXPECT_TRUE(language_action(w, "Deutsch")->isChecked());
     // The ready text is re-shown in German, then the confirmation follows.
     ASSERT_EQ(messages.size(), 2);
@@ -96,18 +97,18 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesAndIsRemembered) {
     i18n::initialize(resource_path("i18n"));
     MainWindow again;
     EXPECT_EQ(without_mnemonic(again.file_menu()->title()), "Datei");
-    EXPECT_EQ(again.status->currentMessage(), "Bereit");
+    EXPECT_EQ(again.statusBar()->currentMessage(), "Bereit");
 
     language_action(again, "English")->trigger();
     EXPECT_EQ(without_mnemonic(again.file_menu()->title()), "File");
-    EXPECT_EQ(without_mnemonic(again.testmode_action->text()), "Test mode (dummy data)");
-    EXPECT_EQ(again.status->currentMessage(), "Language set to English.");
+    EXPECT_EQ(without_mnemonic(test::test_mode_action(&again)->text()), "Test mode (dummy data)");
+    EXPECT_EQ(again.statusBar()->currentMessage(), "Language set to English.");
 }
 
 TEST_F(MainWindowTest, OtherStatusMessagesAreNotTouchedByTheSwitch) {
     MainWindow w;
-    w.status->showMessage("Scan fertig: 12 Optionen");
-    QSignalSpy messages(w.status, &QStatusBar::messageChanged);
+    w.statusBar()->showMessage("Scan fertig: 12 Optionen");
+    QSignalSpy messages(w.statusBar(), &QStatusBar::messageChanged);
     language_action(w, "Deutsch")->trigger();
     ASSERT_EQ(messages.size(), 1);  // only the confirmation, no re-shown text
     EXPECT_EQ(messages[0][0].toString(), "Sprache auf Deutsch gesetzt.");
@@ -125,11 +126,11 @@ TEST_F(MainWindowTest, ResizeNeverMoves) {
 
 TEST_F(MainWindowTest, MainTileTitlesGetTheirFontsOnceTheEventLoopRuns) {
     MainWindow w;
-    auto* tile = new QGroupBox("Scanner", w.stacked_widget->widget(1));
+    auto* tile = new QGroupBox("Scanner", test::stacked_pages(&w)->widget(1));
     tile->setProperty("mainTile", "true");
     auto* inside = new QLabel("Ticker", tile);
     auto* button = new QPushButton("Optimieren", tile);
-    auto* plain = new QGroupBox("Other", w.stacked_widget->widget(1));
+    auto* plain = new QGroupBox("Other", test::stacked_pages(&w)->widget(1));
     const QFont plain_before = plain->font();
     QCoreApplication::processEvents();
     EXPECT_EQ(tile->font().pointSize(), 12);
@@ -180,20 +181,20 @@ TEST_F(MainWindowTest, AboutBoxShowsVersionTaglineAndLicenceInEitherLanguage) {
 // appears at once; whatever needs them earlier builds them on the spot.
 TEST_F(MainWindowTest, PagesBuiltAfterTheFirstFrameGetTheirFontsAndTestMode) {
     MainWindow w(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
-    EXPECT_EQ(w.portfolio_page, nullptr);
-    EXPECT_EQ(w.expectation_value_page, nullptr);
-    EXPECT_EQ(w.stacked_widget->count(), 1);
+    EXPECT_EQ(test::portfolio_page(&w), nullptr);
+    EXPECT_EQ(test::ev_page(&w), nullptr);
+    EXPECT_EQ(test::stacked_pages(&w)->count(), 1);
     w.show();
     QElapsedTimer clock;
     clock.start();
-    while (!w.portfolio_page && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_NE(w.portfolio_page, nullptr) << "the pages were never built after the window painted";
-    ASSERT_NE(w.expectation_value_page, nullptr);
-    EXPECT_EQ(w.stacked_widget->count(), 3);
-    EXPECT_EQ(w.stacked_widget->currentIndex(), 0);
+    while (!test::portfolio_page(&w) && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(test::portfolio_page(&w), nullptr) << "the pages were never built after the window painted";
+    ASSERT_NE(test::ev_page(&w), nullptr);
+    EXPECT_EQ(test::stacked_pages(&w)->count(), 3);
+    EXPECT_EQ(test::stacked_pages(&w)->currentIndex(), 0);
     // Built after the tile fonts were first applied: they got theirs all the same.
     QCoreApplication::processEvents();
-    auto* tile = w.portfolio_page->findChild<QGroupBox*>("optionsOverviewGroup");
+    auto* tile = test::portfolio_page(&w)->findChild<QGroupBox*>("optionsOverviewGroup");
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->font().pointSize(), 12);
     EXPECT_TRUE(tile->font().bold());
@@ -201,16 +202,16 @@ TEST_F(MainWindowTest, PagesBuiltAfterTheFirstFrameGetTheirFontsAndTestMode) {
 
 TEST_F(MainWindowTest, ChoosingAPageBeforeTheFirstFrameBuildsItAtOnce) {
     MainWindow w(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
-    w.testmode_action->setChecked(true);  // before the pages exist
-    w._sidebar->setCurrentRow(1);
-    ASSERT_NE(w.portfolio_page, nullptr);
-    EXPECT_EQ(w.stacked_widget->currentWidget(), w.portfolio_page);
-    EXPECT_FALSE(w.portfolio_page->tickers_edit->text().isEmpty()) << "test mode reached the late page";
+    test::test_mode_action(&w)->setChecked(true);  // before the pages exist
+    test::sidebar(&w)->setCurrentRow(1);
+    ASSERT_NE(test::portfolio_page(&w), nullptr);
+    EXPECT_EQ(test::stacked_pages(&w)->currentWidget(), test::portfolio_page(&w));
+    EXPECT_FALSE(test::scan_tickers(test::portfolio_page(&w))->text().isEmpty()) << "test mode reached the late page";
     // Once built, nothing is built twice.
-    PortfolioOptimizationPage* page = w.portfolio_page;
-    w._ensure_pages();
-    EXPECT_EQ(w.portfolio_page, page);
-    EXPECT_EQ(w.stacked_widget->count(), 3);
+    PortfolioOptimizationPage* page = test::portfolio_page(&w);
+    w.ensure_pages();
+    EXPECT_EQ(test::portfolio_page(&w), page);
+    EXPECT_EQ(test::stacked_pages(&w)->count(), 3);
 }
 
 // Qt's own texts (standard dialog buttons) follow the language switch, so a German screen shows
@@ -234,41 +235,41 @@ TEST_F(MainWindowTest, StandardDialogButtonsFollowTheLanguage) {
 TEST_F(MainWindowTest, StatusMessagesSurviveTheMenusAndMakeWayForReady) {
     MainWindow w;
     w.show();
-    w.status->showMessage("120 Optionen gefunden, 45 nach Filter. KO geladen 45 options, 7 on Pareto front.", 20000);
+    w.statusBar()->showMessage("120 Optionen gefunden, 45 nach Filter. KO geladen 45 options, 7 on Pareto front.", 20000);
     for (QMenu* menu : {w.file_menu(), w.settings_menu(), w.help_menu()}) {
         w.menuBar()->setActiveAction(menu->menuAction());  // opened from the menu bar, as by a click
         ASSERT_TRUE(menu->isVisible());
         for (QAction* a : menu->actions()) menu->setActiveAction(a);  // as the pointer moves over each entry
         menu->hide();
     }
-    EXPECT_EQ(w.status->currentMessage(),
+    EXPECT_EQ(w.statusBar()->currentMessage(),
               "120 Optionen gefunden, 45 nach Filter. KO geladen 45 options, 7 on Pareto front.");
 
     // The language confirmation lasts 3 s; then the bar reads "Bereit", not nothing.
     language_action(w, "Deutsch")->trigger();
-    EXPECT_EQ(w.status->currentMessage(), "Sprache auf Deutsch gesetzt.");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Sprache auf Deutsch gesetzt.");
     QElapsedTimer t;
     t.start();
-    while (w.status->currentMessage() == "Sprache auf Deutsch gesetzt." && t.elapsed() < 5000)
+    while (w.statusBar()->currentMessage() == "Sprache auf Deutsch gesetzt." && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(w.status->currentMessage(), "Bereit");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Bereit");
 }
 
 // A refused or corrected entry is named in the status bar too, where it is read without pointing
 // at the field.
 TEST_F(MainWindowTest, RefusedInputIsNamedInTheStatusBar) {
     MainWindow w;
-    w._sidebar->setCurrentRow(1);
-    auto* margin = w.portfolio_page->findChildren<DoubleStepperInput*>().value(0);
+    test::sidebar(&w)->setCurrentRow(1);
+    auto* margin = test::portfolio_page(&w)->findChildren<DoubleStepperInput*>().value(0);
     ASSERT_NE(margin, nullptr);
     margin->line_edit()->setText("abc");
     emit margin->line_edit()->editingFinished();
-    EXPECT_TRUE(w.status->currentMessage().startsWith("\u201cabc\u201d is not a number. Allowed: "))
-        << w.status->currentMessage().toStdString();
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("\u201cabc\u201d is not a number. Allowed: "))
+        << w.statusBar()->currentMessage().toStdString();
 
-    CapitalLineEdit* capital = w.quick_optimization_page->max_capital_edit;
+    CapitalLineEdit* capital = test::quick_capital(test::quick_page(&w));
     capital->setText("$ 1e12");
     emit capital->editingFinished();
-    EXPECT_TRUE(w.status->currentMessage().startsWith("\u201c1e12\u201d is not an amount. Accepted: "))
-        << w.status->currentMessage().toStdString();
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("\u201c1e12\u201d is not an amount. Accepted: "))
+        << w.statusBar()->currentMessage().toStdString();
 }

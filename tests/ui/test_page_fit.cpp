@@ -42,6 +42,7 @@
 #include "ui/widgets/optimization_settings_widget.h"
 #include "ui/widgets/portfolio_table_model.h"
 #include "ui/window_menus.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using velmora::test::Faults;
@@ -75,7 +76,7 @@ bool wait_until(const std::function<bool()>& done, int ms) {
 }
 
 QScrollArea* page_scroll_area(MainWindow& w, int index) {
-    QWidget* page = w.stacked_widget->widget(index);
+    QWidget* page = test::stacked_pages(&w)->widget(index);
     if (auto* area = qobject_cast<QScrollArea*>(page)) return area;
     return page->findChild<QScrollArea*>();
 }
@@ -130,43 +131,43 @@ protected:
     void show_results(MainWindow& w) {
         w.resize(GetParam().window);
         w.show();
-        ASSERT_TRUE(wait_until([&] { return w.portfolio_page && w.expectation_value_page; }, RUN_WAIT_MS));
+        ASSERT_TRUE(wait_until([&] { return test::portfolio_page(&w) && test::ev_page(&w); }, RUN_WAIT_MS));
         settle();
-        w.testmode_action->setChecked(true);
-        w.quick_optimization_page->display_results(
+        test::test_mode_action(&w)->setChecked(true);
+        test::quick_page(&w)->display_results(
             wide_results(), {{"return", 1.0 / 3}, {"profit_probability", 1.0 / 3}, {"diversification", 1.0 / 3}});
 
-        w._sidebar->setCurrentRow(PORTFOLIO_PAGE);
-        PortfolioOptimizationPage* page = w.portfolio_page;
-        page->scan_ib_btn->click();
-        ASSERT_TRUE(wait_until([&] { return page->scan_ib_btn->isEnabled(); }, RUN_WAIT_MS)) << "the scan did not end";
-        page->_on_table_add_requested(0);
-        page->_on_table_add_requested(1);
-        QPushButton* optimize = page->optimization_settings->optimize_btn;
+        test::sidebar(&w)->setCurrentRow(PORTFOLIO_PAGE);
+        PortfolioOptimizationPage* page = test::portfolio_page(&w);
+        test::scan_button(page)->click();
+        ASSERT_TRUE(wait_until([&] { return test::scan_button(page)->isEnabled(); }, RUN_WAIT_MS)) << "the scan did not end";
+        test::add_from_table(page, 0);
+        test::add_from_table(page, 1);
+        QPushButton* optimize = test::settings_panel(page)->optimize_btn;
         optimize->click();
         ASSERT_TRUE(wait_until([&] { return optimize->isEnabled(); }, RUN_WAIT_MS)) << "the optimization did not end";
         faults_after_runs_ = faults_in_sight(w, PORTFOLIO_PAGE);
 
-        w._sidebar->setCurrentRow(EV_PAGE);
-        for (auto* stepper : w.expectation_value_page->findChildren<IntStepperInput*>())
+        test::sidebar(&w)->setCurrentRow(EV_PAGE);
+        for (auto* stepper : test::ev_page(&w)->findChildren<IntStepperInput*>())
             if (stepper->property("evParam") == "n_paths") stepper->setValue(FEW_PATHS);
-        QSignalSpy shown(w.expectation_value_page, &ExpectationValuePage::outcome_shown);
+        QSignalSpy shown(test::ev_page(&w), &ExpectationValuePage::outcome_shown);
         w.findChild<QPushButton*>("evRunButton")->click();
         ASSERT_TRUE(!shown.isEmpty() || shown.wait(RUN_WAIT_MS));
 
         if (QString(GetParam().language) == "de") language_action(w, "Deutsch")->trigger();
         // The portfolio with the most options, so that the lists and figures are at their widest.
         OptimizedPortfolioPtr widest;
-        for (const auto& p : w.state()->_optimized_portfolios)
+        for (const auto& p : w.state()->optimized_portfolios())
             if (p->pareto_rank == 1 && (!widest || p->positions.size() > widest->positions.size())) widest = p;
         ASSERT_TRUE(widest);
-        emit page->portfolio_pareto_chart->portfolio_clicked(PortfolioSelection{widest});
+        emit test::portfolio_chart(page)->portfolio_clicked(PortfolioSelection{widest});
         settle();
     }
 
     // Shows the page and returns everything cut on it.
     Faults faults_on(MainWindow& w, int index) {
-        w._sidebar->setCurrentRow(index);
+        test::sidebar(&w)->setCurrentRow(index);
         return faults_in_sight(w, index);
     }
     // The same for the page on screen, as the user sees it right after a run, without leaving it.
@@ -202,7 +203,7 @@ TEST_P(PageFitTest, EveryPageWithResultsReadsWhole) {
         EXPECT_TRUE(faults.empty()) << "page " << index << ":" << listed(faults);
     }
     // The options table's first eight columns in sight, the detail view beside or below them.
-    w._sidebar->setCurrentRow(PORTFOLIO_PAGE);
+    test::sidebar(&w)->setCurrentRow(PORTFOLIO_PAGE);
     settle();
     const Faults hidden =
         test::hidden_columns(page_scroll_area(w, PORTFOLIO_PAGE)->widget(), PortfolioTableModel::ANN_RETURN);
@@ -218,17 +219,17 @@ TEST_P(PageFitTest, RowsRearrangeOnlyWhenTooNarrow) {
     for (const bool wide : {true, false}) {
         w.resize(wide ? QSize(3000, 900) : GetParam().window);
         for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE}) {
-            w._sidebar->setCurrentRow(index);
+            test::sidebar(&w)->setCurrentRow(index);
             settle();
             EXPECT_EQ(page_scroll_area(w, index)->horizontalScrollBar()->maximum(), 0)
                 << "page " << index << (wide ? " wide" : " narrow");
         }
-        EXPECT_EQ(w.quick_optimization_page->results_beside_settings(), wide);
-        EXPECT_EQ(w.expectation_value_page->settings_compact(), !wide);
-        EXPECT_EQ(w.expectation_value_page->figures_compact(), !wide);
-        EXPECT_EQ(w.portfolio_page->lower_tiles_stacked(), !wide);
+        EXPECT_EQ(test::quick_page(&w)->results_beside_settings(), wide);
+        EXPECT_EQ(test::ev_page(&w)->settings_compact(), !wide);
+        EXPECT_EQ(test::ev_page(&w)->figures_compact(), !wide);
+        EXPECT_EQ(test::portfolio_page(&w)->lower_tiles_stacked(), !wide);
         // Beside means side by side at the same height, below means under the settings.
-        QuickOptimizationPage* quick = w.quick_optimization_page;
+        QuickOptimizationPage* quick = test::quick_page(&w);
         const auto on_page = [quick](QWidget* tile) { return QRect(tile->mapTo(quick, QPoint(0, 0)), tile->size()); };
         const QRect settings = on_page(quick->settings_tile());
         const QRect results = on_page(quick->results_tile());
@@ -247,18 +248,18 @@ TEST_P(PageFitTest, FirstVisitLooksLikeALaterVisit) {
     w.resize(GetParam().window);
     if (QString(GetParam().language) == "de") language_action(w, "Deutsch")->trigger();
     w.show();
-    ASSERT_TRUE(wait_until([&] { return w.portfolio_page && w.expectation_value_page; }, RUN_WAIT_MS));
+    ASSERT_TRUE(wait_until([&] { return test::portfolio_page(&w) && test::ev_page(&w); }, RUN_WAIT_MS));
     settle();
     for (int index : {EV_PAGE, PORTFOLIO_PAGE, QUICK_PAGE}) {
-        w._sidebar->setCurrentRow(index);
+        test::sidebar(&w)->setCurrentRow(index);
         settle();
         QWidget* page = page_scroll_area(w, index)->widget();
         const QMap<QString, QRect> first = test::layout_snapshot(page);
         const Faults faults = faults_on(w, index);
         EXPECT_TRUE(faults.empty()) << "first visit of page " << index << ":" << listed(faults);
-        w._sidebar->setCurrentRow((index + 1) % 3);
+        test::sidebar(&w)->setCurrentRow((index + 1) % 3);
         settle();
-        w._sidebar->setCurrentRow(index);
+        test::sidebar(&w)->setCurrentRow(index);
         settle();
         const QMap<QString, QRect> later = test::layout_snapshot(page);
         int differences = 0;

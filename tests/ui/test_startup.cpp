@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -160,6 +162,13 @@ TEST(StyleSheet, ABrokenStyleFileFallsBackToTheBuiltInSheet) {
         folder.write("ui/styles/modern.qss", c.content);
         EXPECT_EQ(load_styles(*app), builtin_style_sheet()) << c.name;
     }
+    // Neither read: a sheet beyond 1 MB, and a named pipe that would block the start for ever.
+    folder.write("ui/styles/modern.qss", "QLabel { color: red; }" + QByteArray(MAX_STYLE_FILE_BYTES, ' '));
+    EXPECT_EQ(load_styles(*app), builtin_style_sheet()) << "too large";
+    const QString sheet = folder.path() + "/ui/styles/modern.qss";
+    ASSERT_TRUE(QFile::remove(sheet));
+    ASSERT_EQ(mkfifo(QFile::encodeName(sheet).constData(), 0600), 0);
+    EXPECT_EQ(load_styles(*app), builtin_style_sheet()) << "a named pipe";
     app->setStyleSheet(QString());
 }
 

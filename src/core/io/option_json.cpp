@@ -5,6 +5,13 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+
+#include "core/model/option_checks.h"
+#include "core/support/i18n.h"
+#include "core/support/json_reader.h"
+#include "core/support/message_value.h"
+#include "core/support/number_format.h"
 
 namespace velmora {
 
@@ -88,7 +95,14 @@ void write_option_members(JsonWriter& j, const Option& o) {
         .member("implied_volatility", o.implied_volatility)
         .member("open_interest", o.open_interest)
         .member("delta_source", o.delta_source)
-        .member("data_source", o.data_source);
+        .member("data_source", o.data_source)
+        .member("break_even", o.break_even)
+        .member("cushion", o.cushion)
+        .member("prob_otm", o.prob_otm)
+        .member("prob_touch", o.prob_touch)
+        .member("expected_move", o.expected_move)
+        .member("iv_rank", o.iv_rank)
+        .member("iv_percentile", o.iv_percentile);
 }
 
 std::optional<Option> option_from_json(const QJsonObject& object, QString* error) {
@@ -116,21 +130,34 @@ std::optional<Option> option_from_json(const QJsonObject& object, QString* error
     o.open_interest = r.opt_whole("open_interest");
     o.delta_source = r.opt_text("delta_source");
     o.data_source = r.opt_text("data_source");
+    // Written since the volatility figures came; older files simply lack them.
+    o.break_even = r.opt_number("break_even");
+    o.cushion = r.opt_number("cushion");
+    o.prob_otm = r.opt_number("prob_otm");
+    o.prob_touch = r.opt_number("prob_touch");
+    o.expected_move = r.opt_number("expected_move");
+    o.iv_rank = r.opt_number("iv_rank");
+    o.iv_percentile = r.opt_number("iv_percentile");
     if (!r.ok) return std::nullopt;
     return o;
 }
 
 std::optional<std::vector<OptionPtr>> options_from_json_text(const QByteArray& text, QString* error) {
-    QJsonParseError perr{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &perr);
-    if (perr.error != QJsonParseError::NoError) {
-        if (error) *error = QString("invalid JSON at offset %1: %2").arg(perr.offset).arg(perr.errorString());
+    const JsonRead json = read_json(text);
+    if (!json.document) {
+        if (error) *error = json_fault_text(json.fault);
         return std::nullopt;
     }
+    const QJsonDocument& doc = *json.document;
     QJsonArray items;
     if (doc.isArray()) items = doc.array();
     else if (doc.isObject() && doc.object().value("options").isArray()) items = doc.object().value("options").toArray();
     else if (doc.isObject()) items.append(doc.object());
+    if (items.size() > MAX_OPTIONS_PER_SET) {
+        if (error)
+            *error = QString("the file holds %1 options; at most %2 are read").arg(items.size()).arg(MAX_OPTIONS_PER_SET);
+        return std::nullopt;
+    }
     std::vector<OptionPtr> out;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (!items[i].isObject()) {
@@ -146,6 +173,22 @@ std::optional<std::vector<OptionPtr>> options_from_json_text(const QByteArray& t
         out.push_back(std::make_shared<Option>(std::move(*o)));
     }
     return out;
+}
+
+std::optional<QString> option_list_problem(const std::vector<OptionPtr>& options, Date loaded_on, const QString& noun) {
+    std::map<ContractKey, std::size_t> first;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const Option& o = *options[i];
+        const QString which = QString("%1 %2 (%3)").arg(noun).arg(i).arg(shown_value(QString::fromStdString(o.ticker)));
+        if (const auto fault = check_option(o, {"", "put", loaded_on})) return which + ": " + option_fault_text(*fault);
+        if (const auto [it, fresh] = first.emplace(contract_key(o), i); !fresh)
+            return which + QString(": names the same option as %1 %2 (%3 %4 %5)")
+                               .arg(noun)
+                               .arg(it->second)
+                               .arg(QString::fromStdString(o.ticker), QString::fromStdString(format_short(o.strike)),
+                                    QString::fromStdString(format_date(o.expiry)));
+    }
+    return std::nullopt;
 }
 
 }  // namespace velmora

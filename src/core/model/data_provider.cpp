@@ -2,7 +2,10 @@
 #include "core/model/data_provider.h"
 
 #include <algorithm>
+#include <map>
 
+#include "core/model/option_figures.h"
+#include "core/model/test_history.h"
 #include "core/support/number_format.h"
 #include "core/support/random.h"
 
@@ -13,6 +16,9 @@ std::vector<OptionPtr> get_pareto_test_options(Date today) {
     std::vector<OptionPtr> options;
     options.reserve(TEST_DATA_COUNT);
     auto present = [&](double threshold) { return rng.uniform() > threshold; };
+    // Each ticker's volatility context, from its own history (not from the option draws).
+    std::map<std::string, TickerVolatility> context;
+    for (std::string_view t : PARETO_TEST_TICKERS) context[std::string(t)] = test_ticker_volatility(std::string(t), today);
 
     for (int i = 0; i < TEST_DATA_COUNT; ++i) {
         const auto t = static_cast<std::size_t>(rng.integer(0, PARETO_TEST_TICKERS.size() - 1));
@@ -41,6 +47,7 @@ std::vector<OptionPtr> get_pareto_test_options(Date today) {
         o->bid = bid;
         o->ask = ask;
         o->spot_price = spot_price;
+        set_option_figures(*o, &context.at(o->ticker));
         options.push_back(std::move(o));
     }
     return options;

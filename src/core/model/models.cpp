@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/model/models.h"
 
+#include <cctype>
+
 namespace velmora {
 
 OptionPtr make_option(std::string ticker, double strike, Date expiry, std::string option_type,
@@ -34,6 +36,12 @@ bool Position::operator==(const Position& other) const {
 
 bool same_contract(const Option& a, const Option& b) {
     return a.ticker == b.ticker && a.expiry == b.expiry && a.strike == b.strike && a.option_type == b.option_type;
+}
+
+ContractKey contract_key(const Option& o) {
+    std::string type = o.option_type;
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return {o.ticker, o.expiry, o.strike, type};
 }
 
 bool same_positions(const std::vector<PositionPtr>& a, const std::vector<PositionPtr>& b) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -36,6 +37,15 @@ struct Option {
     std::optional<long long> open_interest;
     std::optional<std::string> delta_source;
     std::optional<std::string> data_source;
+    // What a put seller screens by (option_figures.h), and the ticker's volatility context
+    // (volatility.h); absent where they cannot be computed.
+    std::optional<double> break_even;
+    std::optional<double> cushion;
+    std::optional<double> prob_otm;
+    std::optional<double> prob_touch;
+    std::optional<double> expected_move;
+    std::optional<double> iv_rank;
+    std::optional<double> iv_percentile;
 
     bool operator==(const Option&) const = default;
 };
@@ -46,6 +56,11 @@ OptionPtr make_option(std::string ticker, double strike, Date expiry, std::strin
 
 // The same contract: ticker, expiry, strike and option type agree (quotes may differ).
 bool same_contract(const Option& a, const Option& b);
+
+// The contract an option names as a key of sets and maps, for finding one named twice: ticker,
+// expiry, strike and the option type without regard to case.
+using ContractKey = std::tuple<std::string, Date, double, std::string>;
+ContractKey contract_key(const Option& option);
 
 struct Position {
     OptionPtr option;

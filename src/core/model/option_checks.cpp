@@ -82,10 +82,12 @@ std::optional<OptionFault> check_option(const Option& o, const OptionExpectation
 
     if (!(o.strike > 0.0 && o.strike <= MAX_SHARE_PRICE))
         return fault(F::strike, R::above_low, num(o.strike), num(0.0), num(MAX_SHARE_PRICE));
-    const Date last_expiry = add_days(expected.loaded_on, MAX_EXPIRY_DAYS);
-    if (!o.expiry.ok() || days_between(expected.loaded_on, o.expiry) <= 0 || days_between(last_expiry, o.expiry) > 0)
-        return fault(F::expiry, R::after_day, format_date(o.expiry), format_date(expected.loaded_on),
-                     format_date(last_expiry));
+    if (!o.expiry.ok()) return fault(F::expiry, R::calendar_day, format_date(o.expiry));
+    if (const auto& day = expected.loaded_on) {
+        const Date last_expiry = add_days(*day, MAX_EXPIRY_DAYS);
+        if (days_between(*day, o.expiry) <= 0 || days_between(last_expiry, o.expiry) > 0)
+            return fault(F::expiry, R::after_day, format_date(o.expiry), format_date(*day), format_date(last_expiry));
+    }
     if (auto f = not_below_strike(F::premium, o.premium, o.strike)) return f;
     if (auto f = outside(F::delta, o.delta, -1.0, 0.0)) return f;
     if (auto f = outside(F::gamma, o.gamma, -MAX_ABS_GAMMA, MAX_ABS_GAMMA)) return f;
@@ -122,6 +124,7 @@ QString option_fault_problem(const OptionFault& f) {
         case R::above_low:
             return i18n::tr("option.error.above_low", "must be greater than %1 and at most %2, got %3")
                 .arg(low, high, value);
+        case R::calendar_day: return i18n::tr("option.error.calendar_day", "must be a day of the calendar, got %1").arg(value);
         case R::after_day:
             return i18n::tr("option.error.after_day", "must lie after %1 and not after %2, got %3").arg(low, high, value);
         case R::below_strike:

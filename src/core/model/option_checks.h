@@ -32,10 +32,16 @@ inline constexpr double MAX_ABS_GAMMA = 1000.0;
 inline constexpr int MAX_EXPIRY_YEARS = 5;
 inline constexpr int MAX_EXPIRY_DAYS = MAX_EXPIRY_YEARS * 366;
 
+// Options in one set (a scan's result, an options file, a session's working set): the most a
+// scan loads (its --max-contracts limit), far above a day's scan of a few hundred.
+inline constexpr int MAX_OPTIONS_PER_SET = 100'000;
+
 struct OptionExpectation {
     std::string ticker;               // the ticker asked for; empty accepts any non-empty one
     std::string option_type = "put";  // the right asked for, compared without regard to case
-    Date loaded_on{};                 // the day of loading: the expiry must lie after it
+    // The day of loading: the expiry must lie after it and within MAX_EXPIRY_DAYS. Nothing for
+    // options already traded (a book's positions and rolls), whose expiry only has to be a day.
+    std::optional<Date> loaded_on;
 };
 
 // The fields by the names the JSON forms use (option_field_name).
@@ -51,6 +57,7 @@ enum class OptionRule {
     at_least,       // below low
     range,          // outside low .. high
     above_low,      // must be greater than low and at most high
+    calendar_day,   // a date that is no day of the calendar
     after_day,      // a date that must lie after low and not after high
     below_strike,   // must be below the strike (`low`)
     above_ask,      // a bid above the ask (`low`)
@@ -71,8 +78,8 @@ const char* option_field_name(OptionField field);
 // - ticker and right are those asked for;
 // - strike above 0, premium and bid from 0 to below the strike, ask at least 0, all at most
 //   MAX_SHARE_PRICE, bid not above ask;
-// - expiry after the day of loading and at most MAX_EXPIRY_DAYS later; dte from 0 to
-//   MAX_EXPIRY_DAYS;
+// - expiry a calendar day, after the day of loading and at most MAX_EXPIRY_DAYS later; dte
+//   from 0 to MAX_EXPIRY_DAYS;
 // - delta from -1 to 0; |gamma| at most MAX_ABS_GAMMA; |theta| and |vega| at most the strike
 //   (a put is worth less than its strike, and a day or one volatility point moves it by less);
 // - implied volatility above 0 and at most MAX_IMPLIED_VOLATILITY; spot above 0 and at most

@@ -27,13 +27,6 @@ struct Range {
     double normalize(double v) const { return hi > lo ? (v - lo) / (hi - lo) : EQUAL_VALUES_NORMALIZED; }
 };
 
-std::vector<OptimizedPortfolioPtr> front_one(const std::vector<OptimizedPortfolioPtr>& portfolios) {
-    std::vector<OptimizedPortfolioPtr> front;
-    for (const auto& p : portfolios)
-        if (p->pareto_rank == 1) front.push_back(p);
-    return front;
-}
-
 }  // namespace
 
 OptimizationSettings quick_optimization_settings(double capital) {
@@ -81,6 +74,13 @@ std::vector<QuickPlace> score_front_one(const std::vector<OptimizedPortfolioPtr>
     return places;
 }
 
+std::vector<QuickPlace> quick_best_places(const std::vector<OptimizedPortfolioPtr>& portfolios,
+                                         const TopsisWeights& weights) {
+    std::vector<QuickPlace> places = score_front_one(portfolios, weights);
+    if (places.size() > QUICK_PLACES) places.resize(QUICK_PLACES);
+    return places;
+}
+
 CapitalReading read_quick_capital(const QString& text, NumberConvention convention) {
     if (text.trimmed().isEmpty()) return {std::nullopt, CapitalProblem::Empty};
     const std::optional<TypedAmount> amount = read_typed_amount(text, convention);
@@ -101,10 +101,8 @@ QuickOptimizationResult run_quick_optimization(const Portfolio& options, double 
     }
     out.portfolios = std::move(run.portfolios);
     out.settings = settings;
-    TopsisWeights recommendation_weights = weights;
-    out.recommendation = recommend_portfolio(front_one(out.portfolios), recommendation_weights);
-    out.best = score_front_one(out.portfolios, weights);
-    if (out.best.size() > QUICK_PLACES) out.best.resize(QUICK_PLACES);
+    out.recommendation = recommend_front_one(out.portfolios, weights);
+    out.best = quick_best_places(out.portfolios, weights);
     return out;
 }
 

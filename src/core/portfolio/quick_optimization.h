@@ -67,6 +67,11 @@ struct QuickPlace {
 // single front-1 portfolio scores 0.5 here.
 std::vector<QuickPlace> score_front_one(const std::vector<OptimizedPortfolioPtr>& portfolios, TopsisWeights weights);
 
+// The best QUICK_PLACES of score_front_one: the boxes of the quick page, also when it shows a
+// session's results again.
+std::vector<QuickPlace> quick_best_places(const std::vector<OptimizedPortfolioPtr>& portfolios,
+                                         const TopsisWeights& weights);
+
 struct QuickOptimizationResult {
     std::vector<OptimizedPortfolioPtr> portfolios;   // empty on failure, or without error when every solution was dropped
     std::optional<OptimizationSettings> settings;    // absent on failure

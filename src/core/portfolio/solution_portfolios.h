@@ -14,6 +14,12 @@ namespace velmora {
 // Solutions whose constraint violation exceeds this are not turned into portfolios.
 inline constexpr double MAX_ACCEPTED_VIOLATION = 100.0;
 
+// Fills the portfolio's totals from its positions and their contract counts: premium net of
+// `fee_per_contract`, capital, delta (absent counts 0), contracts, underlyings, average delta,
+// delta efficiency and the annualized return on capital (a position without dte counts
+// DEFAULT_DTE_DAYS). The optimizer's portfolios and the manual one ("Custom") share it.
+void fill_portfolio_totals(OptimizedPortfolio& portfolio, double fee_per_contract);
+
 // The portfolio of the usable options with a count above 0 (counts rounded halves to even), with
 // its totals, pareto_rank 0, is_pareto false and an empty name. Positions are new records that
 // share the usable options' Option records.

@@ -119,4 +119,16 @@ std::optional<Recommendation> recommend_portfolio(const std::vector<OptimizedPor
     return r;
 }
 
+std::vector<OptimizedPortfolioPtr> front_one(const std::vector<OptimizedPortfolioPtr>& portfolios) {
+    std::vector<OptimizedPortfolioPtr> front;
+    for (const auto& p : portfolios)
+        if (p && p->pareto_rank == 1) front.push_back(p);
+    return front;
+}
+
+std::optional<Recommendation> recommend_front_one(const std::vector<OptimizedPortfolioPtr>& portfolios,
+                                                  TopsisWeights weights) {
+    return recommend_portfolio(front_one(portfolios), weights);
+}
+
 }  // namespace velmora

@@ -60,4 +60,12 @@ struct Recommendation {
 std::optional<Recommendation> recommend_portfolio(const std::vector<OptimizedPortfolioPtr>& portfolios,
                                                   TopsisWeights& weights);
 
+// The portfolios of Pareto front 1 (pareto_rank 1), in list order.
+std::vector<OptimizedPortfolioPtr> front_one(const std::vector<OptimizedPortfolioPtr>& portfolios);
+
+// The recommendation of an optimization run: TOPSIS among its front 1 in list order, the weights
+// normalized on a copy; nothing without a front-1 portfolio. Every front end recommends with it.
+std::optional<Recommendation> recommend_front_one(const std::vector<OptimizedPortfolioPtr>& portfolios,
+                                                  TopsisWeights weights);
+
 }  // namespace velmora

@@ -12,6 +12,7 @@
 
 #include "core/scanner/tws/account_requests.h"
 #include "core/scanner/tws/contract.h"
+#include "core/scanner/tws/historical_data.h"
 #include "core/scanner/tws/messages.h"
 #include "core/scanner/tws/quote.h"
 #include "core/support/message.h"
@@ -29,6 +30,22 @@ struct IbError : MessageError {
 // Nothing more can be asked on it.
 struct IbConnectionError : IbError {
     using IbError::IbError;
+};
+
+// Why a historical-data request gave no bars; the message (MessageCode::TwsHistory...) says it
+// for the scan report.
+enum class HistoryFailure {
+    NoPermission,  // the account may not see this history (TWS error 162 and kin)
+    Pacing,        // TWS's limit on historical requests: the next scan may try again
+    TimedOut,      // no answer within the client's time limit; the request was cancelled
+    Refused,       // TWS refused the request otherwise
+};
+
+struct IbHistoryError : IbError {
+    IbHistoryError(HistoryFailure f, int tws_code, Message message)
+        : IbError(std::move(message)), failure(f), code(tws_code) {}
+    HistoryFailure failure;
+    int code;  // the TWS error code, 0 when none came
 };
 
 // Runs `request` and tells whether it succeeded. A refused or timed-out request (IbError) is
@@ -86,6 +103,14 @@ public:
                                                                  const std::string& fut_fop_exchange,
                                                                  const std::string& underlying_sec_type,
                                                                  long long underlying_con_id) = 0;
+
+    // One daily series of a stock (request.what_to_show), oldest bar first, from the single
+    // answer that also ends the request. Empty when TWS has no data in the window. Throws
+    // IbHistoryError when TWS refuses or does not answer in time, IbConnectionError when the
+    // connection is gone. An identical request within a short time is answered from the
+    // previous answer instead of being sent again (TWS counts repeats as a pacing violation).
+    virtual std::vector<tws::HistoricalBar> req_historical_data(const tws::Contract& stock,
+                                                                const tws::HistoricalRequest& request) = 0;
 
     // Lets `seconds` pass while incoming messages keep being processed.
     virtual void wait(double seconds) = 0;

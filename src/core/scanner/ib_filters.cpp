@@ -75,6 +75,12 @@ FilterOutcome apply_filters(const std::vector<OptionPtr>& options, const FilterT
                   {{"label", label}, {"strike", o.strike}, {"min", t.min_strike}, {"max", t.max_strike}}});
             continue;
         }
+        if (t.min_iv_rank > 0.0 && (!o.iv_rank || *o.iv_rank < t.min_iv_rank)) {
+            const MessageArg rank = o.iv_rank ? MessageArg(*o.iv_rank) : MessageArg("None");
+            drop(REASON_IV_RANK_TOO_LOW,
+                 {MessageCode::DetailIvRankTooLow, {{"label", label}, {"rank", rank}, {"min", t.min_iv_rank}}});
+            continue;
+        }
         out.passed.push_back(ptr);
     }
     return out;

@@ -19,6 +19,8 @@ inline const Message REASON_RETURN_TOO_LOW{MessageCode::FilterReturnTooLow};
 inline const Message REASON_NO_DELTA{MessageCode::FilterNoDelta};
 inline const Message REASON_OPEN_INTEREST_TOO_LOW{MessageCode::FilterOpenInterestTooLow};
 inline const Message REASON_STRIKE_OUT_OF_RANGE{MessageCode::FilterStrikeOutOfRange};
+// Only with a minimum IV rank above 0; an option whose ticker has no rank is dropped too.
+inline const Message REASON_IV_RANK_TOO_LOW{MessageCode::FilterIvRankTooLow};
 
 inline constexpr int max_details_per_reason = 20;
 
@@ -29,6 +31,7 @@ struct FilterThresholds {
     int min_open_interest = 0;
     double min_strike = 0.0;
     double max_strike = 0.0;
+    double min_iv_rank = 0.0;  // 0 to 100; 0: off
 };
 
 struct FilterOutcome {

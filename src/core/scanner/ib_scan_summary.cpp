@@ -14,7 +14,8 @@ void write_log_line(std::ostream& log, const Message& message) { log << SCAN_LOG
 
 bool ScanSummary::has_any_member() const {
     return loaded || skipped || n_qualified || n_with_market_data || n_after_filter || n_without_quotes ||
-           filter_reasons || filter_details || market_data || underlying_prices || data_sources || market_data_hint;
+           filter_reasons || filter_details || market_data || underlying_prices || data_sources || market_data_hint ||
+           volatility || history_problem;
 }
 
 void write_filter_log(std::ostream& log, const ScanSummary& s) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/volatility.h"
 #include "core/support/message.h"
 #include "core/support/message_text.h"
 
@@ -49,6 +50,10 @@ struct ScanSummary {
     // Why no option came with a price, and what to change; absent when options were quoted or
     // nothing more can be asked for.
     std::optional<Message> market_data_hint;
+    // The volatility context of every ticker that got a price, in ticker order, and what went
+    // wrong with the history database (said once; the scan went on without stored history).
+    std::optional<std::vector<TickerVolatility>> volatility;
+    std::optional<Message> history_problem;
 
     bool has_any_member() const;
     bool operator==(const ScanSummary&) const = default;

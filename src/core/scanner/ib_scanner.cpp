@@ -12,6 +12,7 @@
 #include "core/scanner/ib_filters.h"
 #include "core/scanner/ib_open_interest.h"
 #include "core/scanner/ib_valuation.h"
+#include "core/scanner/volatility_context.h"
 #include "core/support/number_format.h"
 #include "core/support/random.h"
 #include "core/scanner/tws/error_codes.h"
@@ -167,9 +168,11 @@ public:
         report({MessageCode::ScanProcessingMarketData}, 75);
 
         for (const OptionPtr& o : options_) estimate_missing_delta(*o);
+        // The screening figures need no ticker context; without one the IV ranks stay absent.
+        apply_volatility(options_, {});
 
-        const FilterThresholds thresholds{p_.min_premium,       p_.max_bid_ask_spread, p_.min_return,
-                                          p_.min_open_interest, p_.min_strike,         p_.max_strike};
+        const FilterThresholds thresholds{p_.min_premium, p_.max_bid_ask_spread, p_.min_return, p_.min_open_interest,
+                                          p_.min_strike,  p_.max_strike,         p_.min_iv_rank};
         FilterOutcome outcome = apply_filters(options_, thresholds);
         summary.n_qualified = n_qualified;
         summary.n_with_market_data = static_cast<int>(kept);

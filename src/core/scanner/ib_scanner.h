@@ -17,6 +17,7 @@
 #include "core/scanner/ib_scan_summary.h"
 #include "core/model/models.h"
 #include "core/support/market_data_setting.h"
+#include "core/support/tws_settings.h"
 #include "core/support/message.h"
 
 namespace velmora {
@@ -33,15 +34,20 @@ inline constexpr int DEFAULT_MIN_OPEN_INTEREST = 100;
 inline constexpr double DEFAULT_MIN_PREMIUM = 0.2;
 inline constexpr double DEFAULT_MIN_STRIKE = 10.0;
 inline constexpr double DEFAULT_MAX_STRIKE = 300.0;
-inline constexpr const char* DEFAULT_IB_HOST = "127.0.0.1";
-inline constexpr int DEFAULT_IB_PORT = 7496;
+// The connection a scan uses unless told otherwise: the stored settings' defaults.
+inline constexpr const char* DEFAULT_IB_HOST = TWS_DEFAULT_HOST;
+inline constexpr int DEFAULT_IB_PORT = TWS_DEFAULT_PORT;
 inline constexpr int DEFAULT_MAX_CONTRACTS = 500;
+// The minimum IV rank filter is off (0) unless asked for; it goes up to 100.
+inline constexpr double DEFAULT_MIN_IV_RANK = 0.0;
+inline constexpr double MAX_MIN_IV_RANK = 100.0;
 
 // Hard cap on strikes per expiry, whatever max_strikes_per_exp says.
 inline constexpr int MAX_STRIKES_PER_EXP_CAP = 100;
 inline constexpr int QUALIFY_CHUNK = 10;
-inline constexpr int MIN_CLIENT_ID = 1;
-inline constexpr int MAX_CLIENT_ID = 9999;
+// A random client id is drawn from here; 0 is the stored settings' "automatic".
+inline constexpr int MIN_CLIENT_ID = TWS_AUTOMATIC_CLIENT_ID + 1;
+inline constexpr int MAX_CLIENT_ID = TWS_MAX_CLIENT_ID;
 
 // The inputs of one scan, with the defaults the scan form starts from. Callers pass the
 // tickers trimmed and upper-cased; min_return is a fraction (0.1 = 10 %).
@@ -62,6 +68,7 @@ struct ScanParameters {
     int port = DEFAULT_IB_PORT;
     std::optional<int> client_id;  // absent: random from 1 to 9999, new for every scan
     int max_contracts = DEFAULT_MAX_CONTRACTS;
+    double min_iv_rank = DEFAULT_MIN_IV_RANK;
     // Live only by default; the others let TWS fill in delayed or closing prices.
     MarketDataSetting market_data = MarketDataSetting::Live;
 };

@@ -95,14 +95,18 @@ void set_open_interest(Option& o, const tws::Quote& q) {
     o.open_interest = static_cast<long long>(std::trunc(*oi));
 }
 
-double _norm_cdf(double x) { return (1.0 + std::erf(x / std::sqrt(2.0))) / 2.0; }
+double _norm_cdf(double x) { return norm_cdf(x); }
 
-std::optional<double> _estimate_put_delta(double S, double K, double T_years, double r, double iv) {
+std::optional<double> black_scholes_delta(double S, double K, double T_years, double r, double iv, bool put) {
     if (!(S > 0.0) || !(K > 0.0) || !(T_years > 0.0) || !(iv > 0.0)) return std::nullopt;
     const double d1 = (std::log(S / K) + (r + iv * iv / 2.0) * T_years) / (iv * std::sqrt(T_years));
-    const double delta = _norm_cdf(d1) - 1.0;
+    const double delta = put ? _norm_cdf(d1) - 1.0 : _norm_cdf(d1);
     if (!std::isfinite(delta)) return std::nullopt;
     return delta;
+}
+
+std::optional<double> _estimate_put_delta(double S, double K, double T_years, double r, double iv) {
+    return black_scholes_delta(S, K, T_years, r, iv, true);
 }
 
 void estimate_missing_delta(Option& o) {

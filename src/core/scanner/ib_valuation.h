@@ -9,11 +9,12 @@
 
 #include "core/model/models.h"
 #include "core/model/date.h"
+#include "core/model/option_figures.h"
 #include "core/scanner/tws/quote.h"
 
 namespace velmora {
 
-inline constexpr double ESTIMATE_RISK_FREE_RATE = 0.05;
+inline constexpr double ESTIMATE_RISK_FREE_RATE = RISK_FREE_RATE;
 inline constexpr double ESTIMATE_DEFAULT_IV = 0.22;
 inline constexpr int ESTIMATE_DEFAULT_DAYS = 30;
 // Without a spot price the estimate assumes the strike lies 10 % below it.
@@ -50,8 +51,10 @@ bool has_open_interest(const tws::Quote& quote);
 void set_open_interest(Option& option, const tws::Quote& quote);
 
 double _norm_cdf(double x);
-// Black-Scholes delta of a put without discounting, N(d1) - 1; absent for non-positive or
-// unusable inputs.
+// Black-Scholes delta without dividends: N(d1) for a call, N(d1) - 1 for a put; absent for
+// non-positive or unusable inputs. The scan's estimate and the simulator's quotes use it.
+std::optional<double> black_scholes_delta(double S, double K, double T_years, double r, double iv, bool put);
+// The put's delta, black_scholes_delta with the estimate's defaults.
 std::optional<double> _estimate_put_delta(double S, double K, double T_years, double r = ESTIMATE_RISK_FREE_RATE,
                                           double iv = ESTIMATE_DEFAULT_IV);
 

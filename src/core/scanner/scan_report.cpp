@@ -38,6 +38,9 @@ QString joined_tickers(const std::vector<std::string>& tickers) {
     return out.join(", ");
 }
 
+// The figures are fractions; the log shows them in percent.
+constexpr double PERCENT = 100.0;
+
 }  // namespace
 
 std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& summary, TextLanguage language) {
@@ -82,6 +85,32 @@ std::optional<QString> market_data_hint_text(const std::optional<ScanSummary>& s
                     "No live option quotes: market closed or no subscription — try Settings › TWS Connection › Market data");
 }
 
+Message history_source_message(const std::string& source) {
+    if (source == HISTORY_SOURCE_TWS) return {MessageCode::HistorySourceTws};
+    if (source == HISTORY_SOURCE_DATABASE) return {MessageCode::HistorySourceDatabase};
+    if (source == HISTORY_SOURCE_SCANS) return {MessageCode::HistorySourceScans};
+    if (source == HISTORY_SOURCE_TEST) return {MessageCode::HistorySourceTest};
+    return {MessageCode::HistoryNone};
+}
+
+Message volatility_report_line(const TickerVolatility& v) {
+    std::vector<Message> figures;
+    if (v.iv_now) figures.push_back({MessageCode::VolatilityIv, {{"iv", *v.iv_now * PERCENT}}});
+    if (v.iv_rank) figures.push_back({MessageCode::VolatilityIvRank, {{"rank", *v.iv_rank}}});
+    if (v.iv_percentile) figures.push_back({MessageCode::VolatilityIvPercentile, {{"percentile", *v.iv_percentile}}});
+    if (v.iv_low && v.iv_high)
+        figures.push_back({MessageCode::VolatilityRange, {{"low", *v.iv_low * PERCENT}, {"high", *v.iv_high * PERCENT}}});
+    if (v.hv30) figures.push_back({MessageCode::VolatilityHv30, {{"hv", *v.hv30 * PERCENT}}});
+    if (v.history_days > 0)
+        figures.push_back({MessageCode::VolatilityHistoryDays,
+                           {{"days", v.history_days}, {"source", history_source_message(v.history_source)}}});
+    else
+        figures.push_back({MessageCode::HistoryNone});
+    if (!v.reason) return {MessageCode::ReportVolatilityLine, {{"ticker", v.ticker}, {"figures", std::move(figures)}}};
+    return {MessageCode::ReportVolatilityLineNoRank,
+            {{"ticker", v.ticker}, {"figures", std::move(figures)}, {"reason", *v.reason}}};
+}
+
 QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary, const Message& source,
                           TextLanguage language) {
     const Words say{language};
@@ -114,6 +143,11 @@ QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSu
                 lines << QString("  - %1: %2 (%3)").arg(q(u.ticker), q(format_fixed(u.price, 2)), say.source(u.source));
         }
         if (s.market_data_hint) lines << say({MessageCode::ReportHint, {{"hint", *s.market_data_hint}}});
+        if (s.volatility && !s.volatility->empty()) {
+            lines << say({MessageCode::ReportVolatilityHeading});
+            for (const TickerVolatility& v : *s.volatility) lines << "  - " + say(volatility_report_line(v));
+        }
+        if (s.history_problem) lines << say({MessageCode::ReportHistoryProblem, {{"problem", *s.history_problem}}});
     }
     lines << "";
 

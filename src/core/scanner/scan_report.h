@@ -32,9 +32,17 @@ std::optional<QString> data_kind_counts_text(const std::optional<ScanSummary>& s
 // absent without one.
 std::optional<QString> market_data_hint_text(const std::optional<ScanSummary>& summary);
 
+// Where a ticker's history came from (HISTORY_SOURCE_...), e.g. "aus der Datenbank".
+Message history_source_message(const std::string& source);
+
+// One ticker's line of the result log, e.g. "KO: IV 18.2 %, IV-Rank 45.3, IV-Perzentil 52.0,
+// Spanne 15.1–28.4 %, HV30 16.0 %, 252 Tage Verlauf von TWS", with the reason when rank and
+// percentile are missing.
+Message volatility_report_line(const TickerVolatility& v);
+
 // The result log of a scan: counts, loaded and skipped tickers, the market data asked for with
-// the price and kind of every underlying, options per ticker, data and delta sources, and the
-// filter reasons with their example lines.
+// the price and kind of every underlying, the volatility context of each ticker, options per
+// ticker, data and delta sources, and the filter reasons with their example lines.
 QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
                           const Message& source = SCAN_REPORT_SOURCE_IB, TextLanguage language = TextLanguage::German);
 

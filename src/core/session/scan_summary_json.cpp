@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/session/scan_summary_json.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+
+#include "core/io/volatility_json.h"
+#include "core/support/i18n.h"
 
 namespace velmora {
 
@@ -17,6 +22,32 @@ std::vector<std::string> texts(const JsonNode& list) {
 
 std::optional<int> count(const JsonNode& node) {
     return node.optional([](const JsonNode& n) { return n.whole_int(0, MAX_COUNT); });
+}
+
+const char* const HISTORY_SOURCES[] = {HISTORY_SOURCE_TWS, HISTORY_SOURCE_DATABASE, HISTORY_SOURCE_SCANS,
+                                      HISTORY_SOURCE_TEST, HISTORY_SOURCE_NONE};
+constexpr double PERCENT_MAX = 100.0;
+
+TickerVolatility read_ticker_volatility(const JsonNode& n) {
+    const auto iv = [](const JsonNode& v) { return v.above(0.0); };
+    const auto percent = [](const JsonNode& v) { return v.within(0.0, PERCENT_MAX); };
+    TickerVolatility v;
+    v.ticker = n.member("ticker").non_empty_text();
+    v.iv_now = n.member("iv_now").optional(iv);
+    v.iv_rank = n.member("iv_rank").optional(percent);
+    v.iv_percentile = n.member("iv_percentile").optional(percent);
+    v.iv_low = n.member("iv_low").optional(iv);
+    v.iv_high = n.member("iv_high").optional(iv);
+    v.hv30 = n.member("hv30").optional([](const JsonNode& x) { return x.at_least(0.0); });
+    v.history_days = n.member("history_days").whole_int(0, MAX_COUNT);
+    const JsonNode source = n.member("history_source");
+    v.history_source = source.text();
+    if (std::find(std::begin(HISTORY_SOURCES), std::end(HISTORY_SOURCES), v.history_source) == std::end(HISTORY_SOURCES))
+        source.fail(i18n::tr("session.error.history_source", "must be tws, database, scans, test or none, got \"%1\"")
+                        .arg(QString::fromStdString(v.history_source)));
+    // Reasons without parameters get their codes back; the others stay the texts they were.
+    v.reason = n.member("reason").optional([](const JsonNode& x) { return message_from_fixed_text(x.text()); });
+    return v;
 }
 
 }  // namespace
@@ -65,6 +96,12 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
         out.end_object();
     }
     if (s.market_data_hint) out.member("market_data_hint", render_message(*s.market_data_hint));
+    if (s.volatility) {
+        out.key("volatility").begin_array();
+        for (const TickerVolatility& v : *s.volatility) write_ticker_volatility(out, v);
+        out.end_array();
+    }
+    if (s.history_problem) out.member("history_problem", render_message(*s.history_problem));
     out.end_object();
 }
 
@@ -118,6 +155,13 @@ ScanSummary read_scan_summary(const JsonNode& node) {
     });
     s.market_data_hint =
         node.member("market_data_hint").optional([](const JsonNode& v) { return text_message(v.text()); });
+    s.volatility = node.member("volatility").optional([](const JsonNode& list) {
+        std::vector<TickerVolatility> out;
+        for (qsizetype i = 0; i < list.size(); ++i) out.push_back(read_ticker_volatility(list.at(i)));
+        return out;
+    });
+    s.history_problem =
+        node.member("history_problem").optional([](const JsonNode& v) { return text_message(v.text()); });
     return s;
 }
 

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model/models.h"
@@ -23,6 +24,7 @@
 #include "core/portfolio/topsis.h"
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/ib_scanner.h"
+#include "core/support/bounded_file.h"
 
 namespace velmora {
 
@@ -31,7 +33,7 @@ inline constexpr const char* SESSION_FORMAT = "velmora-session";
 inline constexpr int SESSION_VERSION = 2;
 inline constexpr const char* SESSION_SUFFIX = ".velmora.json";
 // Far above any scan's session; a larger file is not read into memory at all.
-inline constexpr qint64 SESSION_MAX_BYTES = 64LL * 1024 * 1024;
+inline constexpr qint64 SESSION_MAX_BYTES = MAX_DATA_FILE_BYTES;
 
 // The portfolio page's scanner inputs: the ticker field as typed, the thresholds as the scan
 // takes them (min_return as a fraction).
@@ -47,9 +49,18 @@ struct SessionScanner {
     double min_strike = DEFAULT_MIN_STRIKE;
     double max_strike = DEFAULT_MAX_STRIKE;
     double max_bid_ask_spread = DEFAULT_MAX_BID_ASK_SPREAD;
+    double min_iv_rank = DEFAULT_MIN_IV_RANK;  // 0: off; older files have none
 
     bool operator==(const SessionScanner&) const = default;
 };
+
+// The scanner inputs a scan with these thresholds was given, with the ticker field as typed.
+inline SessionScanner session_scanner(std::string tickers_text, const ScanParameters& p) {
+    return SessionScanner{std::move(tickers_text), p.min_days,          p.max_days,
+                          p.lower_moneyness,       p.upper_moneyness,   p.min_return,
+                          p.min_open_interest,     p.min_premium,       p.min_strike,
+                          p.max_strike,            p.max_bid_ask_spread, p.min_iv_rank};
+}
 
 // The portfolio page's optimization settings and its three weights, as entered.
 struct SessionOptimization {

@@ -11,12 +11,18 @@
 #include <limits>
 #include <set>
 
+#include "core/model/option_checks.h"
+#include "core/model/setting_ranges.h"
+#include "core/portfolio/optimization_checks.h"
+#include "core/portfolio/quick_optimization.h"
 #include "core/session/book_json.h"
 #include "core/session/json_node.h"
 #include "core/session/option_node.h"
 #include "core/session/scan_summary_json.h"
 #include "core/session/session.h"
+#include "core/support/bounded_file.h"
 #include "core/support/i18n.h"
+#include "core/support/json_reader.h"
 #include "core/support/number_format.h"
 
 namespace velmora {
@@ -28,12 +34,40 @@ constexpr long long MAX_SEED = 9007199254740992LL;  // 2^53, the largest whole n
 constexpr int MAX_PARETO_RANK = 3;
 constexpr const char* CUSTOM_SELECTION = "custom";
 
+Date local_date(const QDateTime& time) {
+    const QDate d = time.toLocalTime().date();
+    return Date{std::chrono::year{d.year()}, std::chrono::month{unsigned(d.month())}, std::chrono::day{unsigned(d.day())}};
+}
+
 QString option_name(const Option& o) {
     return QString::fromStdString(o.ticker + " " + format_short(o.strike) + " " + format_date(o.expiry));
 }
 
 [[noreturn]] void no_option(const JsonNode& node, const QString& what) {
     node.fail(i18n::tr("session.error.no_option", "names an option that is not in the file (%1)").arg(what));
+}
+
+// Refuses a list that names one contract twice (the optimizer would count it as two options).
+class ContractsSeen {
+public:
+    explicit ContractsSeen(QString list) : list_(std::move(list)) {}
+    void add(const JsonNode& item, const Option& o, qsizetype index) {
+        const auto [it, fresh] = first_.emplace(contract_key(o), index);
+        if (!fresh)
+            item.fail(i18n::tr("session.error.same_contract", "names the same option as %1[%2] (%3)")
+                          .arg(list_, QString::number(it->second), option_name(o)));
+    }
+
+private:
+    QString list_;
+    std::map<ContractKey, qsizetype> first_;
+};
+
+void check_count(const JsonNode& list, qsizetype limit) {
+    if (list.size() > limit)
+        list.fail(i18n::tr("session.error.too_many_options", "holds %1 options; a session holds at most %2")
+                      .arg(list.size())
+                      .arg(limit));
 }
 
 // The record a number in a list refers to.
@@ -92,46 +126,70 @@ OptimizedPortfolioPtr read_portfolio(const JsonNode& n, const std::vector<Option
     p->annualized_return_on_capital = n.member("annualized_return_on_capital").number();
     p->max_margin = n.member("max_margin").at_least(0.0);
     const JsonNode positions = n.member("positions");
-    for (qsizetype i = 0; i < positions.size(); ++i)
+    ContractsSeen seen(positions.path());
+    for (qsizetype i = 0; i < positions.size(); ++i) {
         p->positions.push_back(read_portfolio_position(positions.at(i), options));
+        seen.add(positions.at(i), *p->positions.back()->option, i);
+    }
     return p;
 }
 
+[[noreturn]] void refuse(const JsonNode& parent, const SettingFault& f) {
+    const std::string key(f.setting->key);
+    parent.member(key.c_str()).fail(setting_fault_problem(f, SettingNames::keys));
+}
+
 TopsisWeights read_weights(const JsonNode& n) {
-    return {n.member(CRITERION_RETURN).at_least(0.0), n.member(CRITERION_PROFIT_PROBABILITY).at_least(0.0),
-            n.member(CRITERION_DIVERSIFICATION).at_least(0.0)};
+    const char* const names[] = {CRITERION_RETURN, CRITERION_PROFIT_PROBABILITY, CRITERION_DIVERSIFICATION};
+    double w[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const JsonNode member = n.member(names[i]);
+        w[i] = member.number();
+        if (const auto f = check_setting(setting::WEIGHT, w[i])) member.fail(setting_fault_problem(*f, SettingNames::keys));
+    }
+    const TopsisWeights weights{w[0], w[1], w[2]};
+    if (const auto f = check_topsis_weights(weights)) n.fail(setting_fault_problem(*f, SettingNames::keys));
+    return weights;
 }
 
 SessionScanner read_scanner(const JsonNode& n) {
+    const auto whole = [&n](const char* key) { return n.member(key).whole_int(-MAX_INT, MAX_INT); };
+    const auto number = [&n](const char* key) { return n.member(key).number(); };
     SessionScanner s;
     s.tickers = n.member("tickers").text();
-    s.min_days = n.member("min_days").whole_int(0, MAX_INT);
-    s.max_days = n.member("max_days").whole_int(0, MAX_INT);
-    s.lower_moneyness = n.member("lower_moneyness").at_least(0.0);
-    s.upper_moneyness = n.member("upper_moneyness").at_least(0.0);
-    s.min_return = n.member("min_return").at_least(0.0);
-    s.min_open_interest = n.member("min_open_interest").whole_int(0, MAX_INT);
-    s.min_premium = n.member("min_premium").at_least(0.0);
-    s.min_strike = n.member("min_strike").at_least(0.0);
-    s.max_strike = n.member("max_strike").at_least(0.0);
-    s.max_bid_ask_spread = n.member("max_bid_ask_spread").at_least(0.0);
+    s.min_days = whole("min_days");
+    s.max_days = whole("max_days");
+    s.lower_moneyness = number("lower_moneyness");
+    s.upper_moneyness = number("upper_moneyness");
+    s.min_return = number("min_return");
+    s.min_open_interest = whole("min_open_interest");
+    s.min_premium = number("min_premium");
+    s.min_strike = number("min_strike");
+    s.max_strike = number("max_strike");
+    s.max_bid_ask_spread = number("max_bid_ask_spread");
+    // Files from before the volatility filter have none: off.
+    s.min_iv_rank = n.member("min_iv_rank").optional([](const JsonNode& v) { return v.number(); }).value_or(DEFAULT_MIN_IV_RANK);
+    if (const auto f = check_scan_thresholds(s)) refuse(n, *f);
     return s;
 }
 
 SessionOptimization read_optimization(const JsonNode& n) {
     SessionOptimization o;
     const JsonNode s = n.member("settings");
-    o.settings.margin = s.member("margin").above(0.0);
-    o.settings.min_capital = s.member("min_capital").at_least(0.0);
-    o.settings.fee_per_contract = s.member("fee_per_contract").at_least(0.0);
-    o.settings.delta_max = s.member("delta_max").within(-1.0, 0.0);
-    o.settings.delta_min = s.member("delta_min").within(-1.0, 0.0);
-    o.settings.min_contracts = s.member("min_contracts").whole_int(1, MAX_INT);
-    o.settings.min_underlyings = s.member("min_underlyings").whole_int(1, MAX_INT);
-    o.settings.max_invest_per_underlying = s.member("max_invest_per_underlying").above(0.0);
-    o.settings.pop_size = s.member("pop_size").whole_int(1, MAX_INT);
-    o.settings.n_gen = s.member("n_gen").whole_int(1, MAX_INT);
+    const auto whole = [&s](const char* key) { return s.member(key).whole_int(-MAX_INT, MAX_INT); };
+    const auto number = [&s](const char* key) { return s.member(key).number(); };
+    o.settings.margin = number("margin");
+    o.settings.min_capital = number("min_capital");
+    o.settings.fee_per_contract = number("fee_per_contract");
+    o.settings.delta_max = number("delta_max");
+    o.settings.delta_min = number("delta_min");
+    o.settings.min_contracts = whole("min_contracts");
+    o.settings.min_underlyings = whole("min_underlyings");
+    o.settings.max_invest_per_underlying = number("max_invest_per_underlying");
+    o.settings.pop_size = whole("pop_size");
+    o.settings.n_gen = whole("n_gen");
     o.settings.seed = static_cast<std::uint64_t>(s.member("seed").whole(0, MAX_SEED));
+    if (const auto f = check_optimization_settings(o.settings)) refuse(s, *f);
     o.weights = read_weights(n.member("weights"));
     return o;
 }
@@ -139,7 +197,13 @@ SessionOptimization read_optimization(const JsonNode& n) {
 SessionQuick read_quick(const JsonNode& n, const std::vector<OptimizedPortfolioPtr>& portfolios) {
     SessionQuick q;
     q.tickers = n.member("tickers").text();
-    q.capital = n.member("capital").optional([](const JsonNode& v) { return v.above(0.0); });
+    q.capital = n.member("capital").optional([](const JsonNode& v) {
+        const double c = v.above(0.0);
+        if (c > QUICK_MAX_CAPITAL) v.fail(i18n::tr("session.error.range", "must be from %1 to %2, got %3")
+                                             .arg("0", QString::fromStdString(format_short(QUICK_MAX_CAPITAL)),
+                                                  QString::fromStdString(format_short(c))));
+        return c;
+    });
     q.weights = read_weights(n.member("weights"));
     const JsonNode shown = n.member("shown");
     if (!shown.absent()) {
@@ -178,19 +242,25 @@ Session read_session(const JsonNode& root) {
     Session s;
     s.scan_time = root.member("scan_time").optional(read_time);
 
+    // The options were loaded on the day of the scan; a session of last month keeps its options.
+    const Date loaded_on = s.scan_time ? local_date(*s.scan_time) : today_local();
     std::vector<OptionPtr> options;
     const JsonNode option_list = root.member("options");
+    check_count(option_list, MAX_OPTIONS_PER_SET);
     for (qsizetype i = 0; i < option_list.size(); ++i)
-        options.push_back(std::make_shared<Option>(read_option(option_list.at(i))));
+        options.push_back(std::make_shared<Option>(read_option(option_list.at(i), loaded_on)));
 
     const JsonNode working = root.member("working_set");
+    check_count(working, MAX_OPTIONS_PER_SET);
+    ContractsSeen seen(working.path());
     for (qsizetype i = 0; i < working.size(); ++i) {
         const JsonNode item = working.at(i);
         const JsonNode number = item.member("option");
         const long long n = number.whole(0, MAX_SEED);
         if (n >= static_cast<long long>(options.size())) no_option(number, "option " + QString::number(n));
-        s.working_set->positions.push_back(make_position(options[static_cast<std::size_t>(n)],
-                                                         item.member("contracts").whole_int(1, MAX_INT),
+        const OptionPtr& option = options[static_cast<std::size_t>(n)];
+        seen.add(item, *option, i);
+        s.working_set->positions.push_back(make_position(option, item.member("contracts").whole_int(1, MAX_INT),
                                                          item.member("is_pareto").boolean()));
     }
     const std::vector<PositionPtr>& ws = s.working_set->positions;
@@ -225,27 +295,21 @@ Session read_session(const JsonNode& root) {
     return s;
 }
 
-// True when nothing but white space follows `offset`: the parser ran out of text.
-bool ends_early(const QByteArray& text, qsizetype offset) {
-    for (qsizetype i = offset; i < text.size(); ++i)
-        if (!QChar::isSpace(static_cast<unsigned char>(text[i]))) return false;
-    return true;
-}
-
 }  // namespace
 
 SessionReadResult session_from_json(const QByteArray& text) {
     if (text.trimmed().isEmpty()) return {std::nullopt, {{}, i18n::tr("session.error.empty_file", "The file is empty.")}};
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
-    if (parse.error != QJsonParseError::NoError) {
-        if (ends_early(text, parse.offset))
+    const JsonRead json = read_json(text);
+    if (!json.document) {
+        const JsonFault& f = json.fault;
+        if (f.kind == JsonFault::Kind::truncated)
             return {std::nullopt, {{}, i18n::tr("session.error.truncated",
                                                 "The file ends in the middle of the data: it is incomplete (truncated).")}};
-        return {std::nullopt,
-                {i18n::tr("session.byte", "byte %1").arg(parse.offset),
-                 i18n::tr("session.error.not_json", "not valid JSON (%1)").arg(parse.errorString())}};
+        const QString byte = i18n::tr("session.byte", "byte %1").arg(f.offset);
+        if (f.place.isEmpty()) return {std::nullopt, {byte, json_fault_problem(f)}};
+        return {std::nullopt, {f.place, json_fault_problem(f) + " (" + byte + ")"}};
     }
+    const QJsonDocument& doc = *json.document;
     const JsonNode root(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), QString());
     try {
         return {read_session(root), {}};
@@ -257,16 +321,20 @@ SessionReadResult session_from_json(const QByteArray& text) {
 }
 
 SessionReadResult load_session(const QString& path) {
-    QFile file(path);
-    if (!QFileInfo::exists(path))
-        return {std::nullopt, {{}, i18n::tr("session.error.not_found", "The file does not exist.")}};
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, {{}, i18n::tr("session.error.unreadable", "The file cannot be read: %1").arg(file.errorString())}};
-    if (file.size() > SESSION_MAX_BYTES)
-        return {std::nullopt,
-                {{}, i18n::tr("session.error.too_large", "The file is too large for a session (%1 MB).")
-                         .arg(file.size() / (1024 * 1024))}};
-    return session_from_json(file.read(SESSION_MAX_BYTES + 1));
+    const FileRead file = read_bounded_file(path, SESSION_MAX_BYTES);
+    switch (file.problem) {
+        case FileRead::Problem::none: break;
+        case FileRead::Problem::missing:
+            return {std::nullopt, {{}, i18n::tr("session.error.not_found", "The file does not exist.")}};
+        case FileRead::Problem::too_large:
+            return {std::nullopt, {{}, i18n::tr("session.error.too_large", "The file is too large for a session (more than %1 MB).")
+                                           .arg(SESSION_MAX_BYTES / BYTES_PER_MB)}};
+        case FileRead::Problem::not_regular:
+        case FileRead::Problem::unreadable:
+            return {std::nullopt, {{}, i18n::tr("session.error.unreadable", "The file cannot be read: %1")
+                                           .arg(file_problem_text(file, SESSION_MAX_BYTES))}};
+    }
+    return session_from_json(file.bytes);
 }
 
 }  // namespace velmora

@@ -90,6 +90,7 @@ void write_scanner(JsonWriter& out, const SessionScanner& s) {
         .member("min_strike", s.min_strike)
         .member("max_strike", s.max_strike)
         .member("max_bid_ask_spread", s.max_bid_ask_spread)
+        .member("min_iv_rank", s.min_iv_rank)
         .end_object();
 }
 

@@ -22,7 +22,6 @@ constexpr qsizetype GROUP_DIGITS = 3;
 bool is_digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool is_space(QChar c) { return c == SPACE || c == NO_BREAK_SPACE || c == NARROW_NO_BREAK_SPACE; }
 bool is_mark(QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('.'); }
-QChar thousands_mark(NumberConvention c) { return c == NumberConvention::English ? QLatin1Char(',') : QLatin1Char('.'); }
 
 // Digit runs and the single separators between them: separators[k] stands between runs[k] and runs[k + 1].
 struct Body {
@@ -61,24 +60,24 @@ bool whole_groups(const std::vector<QString>& runs, std::size_t count) {
 }
 
 // The index of the separator that is the decimal mark, -1 for none, or nothing when the marks
-// cannot be read at all.
+// cannot be read in the convention. Whether thousands marks stand between whole groups of three
+// the caller checks.
 std::optional<int> decimal_mark_index(const Body& body, NumberConvention convention) {
     int commas = 0, points = 0, last_comma = -1, last_point = -1;
     for (int k = 0; k < int(body.separators.size()); ++k) {
         if (body.separators[k] == QLatin1Char(',')) ++commas, last_comma = k;
         if (body.separators[k] == QLatin1Char('.')) ++points, last_point = k;
     }
-    if (commas > 0 && points > 0) {
-        const bool comma_later = last_comma > last_point;
-        if ((comma_later ? commas : points) != 1) return std::nullopt;
-        return std::max(last_comma, last_point);
+    if (convention == NumberConvention::English) {
+        // A comma only groups; the point is the decimal mark and stands once.
+        if (points > 1) return std::nullopt;
+        return points == 1 ? last_point : -1;
     }
-    if (commas + points == 0) return -1;
-    if (commas + points > 1) return -1;  // a decimal mark stands once: these group thousands
-    const int k = std::max(last_comma, last_point);
-    const bool groups = body.separators[k] == thousands_mark(convention) && k + 1 == int(body.runs.size()) - 1 &&
-                        body.runs[k + 1].size() == GROUP_DIGITS && whole_groups(body.runs, body.runs.size());
-    return groups ? -1 : k;
+    // German: the comma is the decimal mark and stands once, points before it group.
+    if (commas > 0) return commas == 1 ? std::optional<int>(last_comma) : std::nullopt;
+    if (points == 0 || whole_groups(body.runs, body.runs.size())) return -1;
+    // The program itself writes "0.70" in German too: a point that groups nothing is a decimal point.
+    return points == 1 ? std::optional<int>(last_point) : std::nullopt;
 }
 
 }  // namespace

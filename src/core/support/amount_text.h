@@ -2,16 +2,17 @@
 #pragma once
 // Amounts as people type them, read one way by every input of the window and by the command
 // line. English writes "10,000.50", German "10.000,50"; a "$", a sign and spaces may stand
-// around the digits. The reading never drops or reorders a character: text that is not one
-// number in one of the two conventions is refused as a whole, so "1e12" never becomes 112.
+// around the digits. The reading never drops, reorders or reinterprets a character: text that is
+// not one number in the convention is refused as a whole, so "1e12" never becomes 112 and
+// "2,5" in English is neither 2.5 nor 25.
 //
-// Which mark is the decimal mark:
-// - both "," and "." present: the later one (it must occur once), the other groups thousands;
-// - one of them several times: it groups thousands ("1,234,567", "1.234.567");
-// - one of them once: it groups thousands when it is the language's thousands mark, follows a
-//   leading group of 1 to 3 digits (not starting with 0) and is followed by exactly three digits
-//   ("50,000" in English, "50.000" in German); otherwise it is the decimal mark ("1,5", "1.5").
-// Spaces only group thousands. Thousands marks must stand between whole groups of three digits.
+// Thousands marks (and spaces) group whole groups of exactly three digits after a leading group
+// of one to three digits that does not start with 0.
+// - English: the comma only groups; the point is the decimal mark, once, with nothing but digits
+//   after it ("1,0000", "2,5", "25,00" and "25.000,50" are refused).
+// - German: the comma is the decimal mark, once, with nothing but digits after it; points before
+//   it group. Without a comma, points that group whole groups of three group ("50.000"); a single
+//   point that groups nothing is a decimal point, as the program writes "0.70" in German too.
 
 #include <QString>
 

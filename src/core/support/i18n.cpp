@@ -8,9 +8,15 @@
 #include <QSettings>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+
+#include "core/support/bounded_file.h"
+#include "core/support/error_log.h"
+#include "core/support/json_reader.h"
 
 namespace velmora::i18n {
 
@@ -27,17 +33,58 @@ std::shared_mutex g_tables_mutex;
 std::shared_ptr<const Tables> g_tables = std::make_shared<Tables>();
 std::atomic<bool> g_german{false};
 
-Table load_table(const QString& path) {
+// Built into the program from the same files, for a file beside it that cannot be used.
+constexpr const char* BUILT_IN_FOLDER = ":/velmora/i18n";
+
+Table table_of(const QJsonObject& obj) {
     Table table;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return table;
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) return table;
-    const QJsonObject obj = doc.object();
     for (auto it = obj.begin(); it != obj.end(); ++it)
         if (it.value().isString()) table.insert(it.key(), it.value().toString());
     return table;
+}
+
+Table built_in_table(const QString& language) {
+    QFile file(QString::fromLatin1(BUILT_IN_FOLDER) + "/" + language + ".json");
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return table_of(QJsonDocument::fromJson(file.readAll()).object());
+}
+
+// A file beside the program: its table, nothing for a missing file, or what is wrong with it.
+struct FileTable {
+    std::optional<Table> table;
+    FileRead read;
+    std::optional<JsonFault> fault;
+    bool list = false;  // JSON, but not an object of texts
+
+    bool broken() const { return !table && read.problem != FileRead::Problem::missing; }
+};
+
+FileTable load_file(const QString& path) {
+    FileTable t;
+    // Regular files only: a named pipe in its place would block the start.
+    t.read = read_bounded_file(path, MAX_TRANSLATION_FILE_BYTES);
+    if (!t.read.ok()) return t;
+    const JsonRead json = read_json(t.read.bytes);
+    if (!json.document) t.fault = json.fault;
+    else if (!json.document->isObject()) t.list = true;
+    else t.table = table_of(json.document->object());
+    return t;
+}
+
+QString problem_of(const FileTable& t) {
+    if (!t.read.ok()) return file_problem_text(t.read, MAX_TRANSLATION_FILE_BYTES);
+    if (t.fault) return json_fault_text(*t.fault);
+    return tr("i18n.error.not_object", "it holds no object of texts");
+}
+
+// Once per file, on standard error and in the error log, in the language now in use.
+void report_broken(const QString& path, const FileTable& t) {
+    const QString message = tr("i18n.error.broken_file",
+                               "The translation file %1 cannot be used: %2. The built-in texts of its language apply.")
+                                .arg(path, problem_of(t));
+    std::fputs((message + "\n").toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    append_error_log(message + "\n");
 }
 
 QString normalised(const QString& code) { return (code == "de") ? QStringLiteral("de") : QStringLiteral("en"); }
@@ -66,16 +113,24 @@ bool is_lookup_key(const QString& key) {
     return words >= 2 && word_has_chars;
 }
 
-void initialize(const QString& i18n_folder) {
+void initialize(const QString& i18n_folder, const QString& language) {
+    const QString en_path = i18n_folder + "/en.json", de_path = i18n_folder + "/de.json";
+    const FileTable en = load_file(en_path), de = load_file(de_path);
     auto loaded = std::make_shared<Tables>();
-    loaded->en = load_table(i18n_folder + "/en.json");
-    loaded->de = load_table(i18n_folder + "/de.json");
+    loaded->en = en.table ? *en.table : en.broken() ? built_in_table("en") : Table{};
+    loaded->de = de.table ? *de.table : de.broken() ? built_in_table("de") : Table{};
     {
         std::unique_lock lock(g_tables_mutex);
         g_tables = std::move(loaded);
     }
-    QSettings settings;
-    g_german.store(normalised(settings.value(SETTINGS_KEY).toString()) == "de");
+    if (language.isEmpty()) {
+        QSettings settings;
+        g_german.store(normalised(settings.value(SETTINGS_KEY).toString()) == "de");
+    } else {
+        g_german.store(normalised(language) == "de");
+    }
+    if (en.broken()) report_broken(en_path, en);
+    if (de.broken()) report_broken(de_path, de);
 }
 
 QString get_language() { return g_german.load() ? QStringLiteral("de") : QStringLiteral("en"); }

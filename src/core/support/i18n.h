@@ -13,11 +13,16 @@
 namespace velmora::i18n {
 
 inline constexpr const char* SETTINGS_KEY = "app/language";
+// A translation file holds some 30 KB; a larger one is refused unread.
+inline constexpr qint64 MAX_TRANSLATION_FILE_BYTES = 1024 * 1024;
 
-// Loads i18n/en.json and i18n/de.json from `i18n_folder` and reads the stored language.
-// The application identity for QSettings must be set before this runs. May be called again
-// (tests do) to reload.
-void initialize(const QString& i18n_folder);
+// Loads i18n/en.json and i18n/de.json from `i18n_folder` and reads the stored language, or
+// takes `language` without storing it (the command line speaks English). A missing file gives an
+// empty table; a file that cannot be used (not a regular file, too large, not strict JSON, no
+// object) is reported once on standard error and in the error log, and the texts built into the
+// program for its language apply. The application identity for QSettings must be set before
+// this runs. May be called again (tests do) to reload.
+void initialize(const QString& i18n_folder, const QString& language = QString());
 
 QString tr(const QString& key, const QString& default_text = QString());
 QString get_language();

@@ -90,6 +90,7 @@ enum class MessageCode {
     FilterNoDelta,
     FilterOpenInterestTooLow,
     FilterStrikeOutOfRange,
+    FilterIvRankTooLow,  // only with a minimum IV rank above 0
 
     // Example lines of a filter reason (ScanSummary::filter_details).
     DetailLabel,               // {label}
@@ -99,6 +100,7 @@ enum class MessageCode {
     DetailReturnTooLow,        // {label} {return}: a real, or the text "None" {min}
     DetailOpenInterestTooLow,  // {label} {oi} {min}
     DetailStrikeOutOfRange,    // {label} {strike} {min} {max}
+    DetailIvRankTooLow,        // {label} {rank}: a real, or the text "None" {min}
 
     // The scan's one-line status.
     StatusFound,    // {found} {after_filter}
@@ -119,6 +121,46 @@ enum class MessageCode {
     ReportDataSourceHeading,
     ReportDeltaSourceHeading,
     ReportFilteredHeading,
+    ReportVolatilityHeading,
+    ReportVolatilityLine,        // {ticker} {figures}: Volatility... messages
+    ReportVolatilityLineNoRank,  // {ticker} {figures} {reason}: a TickerVolatility::reason
+    ReportHistoryProblem,        // {problem}: a HistoryDb... message
+
+    // The volatility context of a ticker (TickerVolatility): its figures, in percent, as the
+    // result log lists them, and where its history came from.
+    VolatilityIv,            // {iv}
+    VolatilityIvRank,        // {rank}
+    VolatilityIvPercentile,  // {percentile}
+    VolatilityRange,         // {low} {high}
+    VolatilityHv30,          // {hv}
+    VolatilityHistoryDays,   // {days} {source}: a HistorySource... message
+    HistorySourceTws,
+    HistorySourceDatabase,
+    HistorySourceScans,
+    HistorySourceTest,
+    HistoryNone,  // no history at all, or one of unknown origin
+
+    // Why a ticker has no IV rank and percentile (TickerVolatility::reason).
+    VolatilityNoImpliedVolatility,
+    VolatilityTooLittleHistory,  // {days} {minimum}
+    VolatilityFlatHistory,
+    VolatilityNoIvHistory,
+    VolatilityNoIvHistoryToday,
+    VolatilityNoPermissionToday,
+    VolatilityReasons,  // {cause}: why TWS gave no bars {reason}: what that left missing
+
+    // The history database's trouble (HistoryDatabase::problem): what is wrong with the file.
+    HistoryDbProblem,          // {path} {problem}: one of the HistoryDb... below, or SQLite's text
+    HistoryDbLocked,           // {path} {problem}
+    HistoryDbDamaged,          // {path} {problem}
+    HistoryDbOtherThread,
+    HistoryDbNoDriver,
+    HistoryDbMissing,
+    HistoryDbOpenFailed,       // {description}
+    HistoryDbSchemaMismatch,   // {version} {expected}
+    HistoryDbNewerSchema,      // {version} {newest}
+    HistoryDbMigrationFailed,  // {version} {description}
+    HistoryDbScanWithout,      // {problem}: a HistoryDb... message, said in the scan summary
 
     // The portfolio optimizer (OptimizationResult::error) and its initial population.
     OptNoPositions,
@@ -165,10 +207,15 @@ enum class MessageCode {
     TwsOutageBegan,     // {seconds}
     TwsOutageEnded,     // {seconds}
     TwsLinesLimited,    // {count}
+    TwsHistoryNotPossible,   // {description}
+    TwsHistoryTimeout,       // {what} {seconds}: the series asked for
+    TwsHistoryNoPermission,  // {error}: a TwsError
+    TwsHistoryPacing,        // {error}
+    TwsHistoryRefused,       // {error}
 };
 
 // How many codes there are: one more than the last one above.
-inline constexpr std::size_t MESSAGE_CODE_COUNT = static_cast<std::size_t>(MessageCode::TwsLinesLimited) + 1;
+inline constexpr std::size_t MESSAGE_CODE_COUNT = static_cast<std::size_t>(MessageCode::TwsHistoryRefused) + 1;
 
 struct Message;
 

@@ -10,12 +10,11 @@
 
 namespace velmora {
 
-// Days assumed for a position without days to expiry (or with 0).
-inline constexpr int CUSTOM_DEFAULT_DTE = 30;
 inline constexpr const char* CUSTOM_PORTFOLIO_NAME = "Custom";
 
-// Null for an empty manual portfolio. The positions are the manual portfolio's own records; the
-// premium is net of the settings' fee per contract, the maximum margin is the settings' margin.
+// Null for an empty manual portfolio. The positions are the manual portfolio's own records, the
+// figures the optimizer's (fill_portfolio_totals) with the settings' fee per contract; its
+// annualized return is its return on capital, its maximum margin the settings' margin.
 OptimizedPortfolioPtr build_custom_portfolio(const std::vector<PositionPtr>& positions,
                                              const OptimizationSettings& settings);
 

@@ -38,8 +38,6 @@ constexpr int COLUMN_SPACING = 12;
 constexpr int OPTION_COMBO_MIN_WIDTH = 220;
 constexpr int STEPPER_MIN_WIDTH = 120;
 constexpr int TEST_MODE_OPTIONS = 50;
-constexpr int EXIT_MODE_MAX_TIME = 1;
-constexpr int STOP_TYPE_ABSOLUTE = 1;
 constexpr int TAIL_PRESET_NEUTRAL = 1;
 constexpr std::array<int, 3> TAIL_PRESET_NU = {5, 7, 12};
 
@@ -85,13 +83,18 @@ struct ExpectationValuePage::StepperSpec {
     int decimals;  // 0 for a whole-number input
 };
 
-QString ExpectationValuePage::Text::tr() const { return i18n::tr(key, text); }
+ExpectationValuePage::StepperSpec ExpectationValuePage::_exit_rule_stepper(std::string_view key, double step,
+                                                                         int decimals) {
+    const ui::CaptionTexts& texts = ui::exit_rule_caption(key);
+    return {key, texts.title, texts.tooltip, step, decimals};
+}
 
 double ExpectationValuePage::NumberInput::value() const {
     return whole ? static_cast<double>(whole->value()) : decimal->value();
 }
 
 ExpectationValuePage::ExpectationValuePage(WindowState* state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName("expectationValuePage");
     setProperty("workPage", "true");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN, PAGE_MARGIN);
@@ -118,17 +121,18 @@ ExpectationValuePage::ExpectationValuePage(WindowState* state, QWidget* parent) 
     selection_box_->installEventFilter(this);
 
     connect(option_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_option_changed);
-    connect(exit_mode_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_exit_mode_changed);
-    connect(stop_type_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_stop_type_changed);
+    connect(exit_mode_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_update_enabled);
+    connect(stop_type_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_update_enabled);
     connect(tail_preset_combo_, &QComboBox::currentIndexChanged, this, &ExpectationValuePage::_on_tail_preset_changed);
-    connect(stop_check_, &QCheckBox::toggled, this, &ExpectationValuePage::_on_stop_toggled);
-    connect(buyback_check_, &QCheckBox::toggled, this, &ExpectationValuePage::_on_buyback_toggled);
-    if (state_) connect(state_, &WindowState::working_set_changed, this, &ExpectationValuePage::_refresh_options_from_source);
+    connect(stop_check_, &QCheckBox::toggled, this, &ExpectationValuePage::_update_enabled);
+    connect(buyback_check_, &QCheckBox::toggled, this, &ExpectationValuePage::_update_enabled);
+    if (state_) {
+        connect(state_, &WindowState::working_set_changed, this, &ExpectationValuePage::_refresh_options_from_source);
+        connect(state_, &WindowState::test_mode_changed, this, &ExpectationValuePage::_refresh_options_from_source);
+    }
 
     _refresh_options_from_source();
-    _on_exit_mode_changed();
-    _on_stop_toggled();
-    _on_buyback_toggled();
+    _update_enabled();
 
     auto* button_row = new QHBoxLayout;
     run_button_ = new QPushButton(i18n::tr("ev.calculate_btn", "Calculate Expected Value"), top);
@@ -155,9 +159,7 @@ QGroupBox* ExpectationValuePage::_tile(const Text& title) {
 
 QWidget* ExpectationValuePage::_captioned(QWidget* input, const Text& title, const Text& tooltip) {
     // Captions wrap by themselves where the column is narrower than their text.
-    QWidget* col = ui::_label_above(input, title.tr(), tooltip.tr());
-    captions_.push_back({col, title, tooltip});
-    return col;
+    return inputs_.captioned(input, title, tooltip);
 }
 
 QWidget* ExpectationValuePage::_stepper(const StepperSpec& spec) {
@@ -188,22 +190,13 @@ QWidget* ExpectationValuePage::_stepper(const StepperSpec& spec) {
 }
 
 ComboBoxWithArrow* ExpectationValuePage::_combo(std::vector<Text> items, int index) {
-    auto* combo = new ComboBoxWithArrow;
-    // Never narrower than its longest item, so that the chosen text is never cut.
-    combo->setSizePolicy(QSizePolicy::Minimum, combo->sizePolicy().verticalPolicy());
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // follows the items after a language switch
-    for (const Text& item : items) combo->addItem(item.tr());
-    combo->setCurrentIndex(index);
-    combo_items_.push_back({combo, std::move(items)});
-    return combo;
+    return inputs_.combo(std::move(items), index);
 }
 
 QCheckBox* ExpectationValuePage::_check_box(const Text& text, const Text& tooltip) {
-    auto* box = new QCheckBox(text.tr());
-    box->setToolTip(tooltip.tr());
+    QCheckBox* box = inputs_.check(text, tooltip);
     box->setStyleSheet(WHITE_BACKGROUND);
     box->setChecked(true);
-    check_texts_.push_back({box, text, tooltip});
     return box;
 }
 
@@ -282,49 +275,31 @@ void ExpectationValuePage::_build_settings_box() {
     QHBoxLayout* row = column_row(settings_box_);
 
     QVBoxLayout* left = column(row);
-    exit_mode_combo_ = _combo({{"ev.exit_hold", "Hold to expiry (if no exit)"},
-                               {"ev.exit_max_days", "Max holding time (days)"}},
-                              0);
+    exit_mode_combo_ = _combo(ui::exit_mode_items(), 0);
     exit_mode_combo_->setObjectName("evExitModeCombo");
-    left->addWidget(_captioned(exit_mode_combo_, {"ev.exit_mode", "Exit mode"},
-                               {"ev.exit_mode_tooltip", "How the position is closed if no stop or buyback rule applies."}));
-    left->addWidget(_stepper({"t_max_days", {"ev.max_holding", "Max Holding Time (days)"},
-                              {"ev.max_holding_tooltip", "Maximum holding period in days."}, 1, 0}));
+    left->addWidget(_captioned(exit_mode_combo_, ui::exit_rule_caption("exit_mode").title,
+                               ui::exit_rule_caption("exit_mode").tooltip));
+    left->addWidget(_stepper(_exit_rule_stepper("t_max_days", 1, 0)));
     left->addWidget(_stepper({"fees", {"ev.fee_per_contract", "Fee per contract"},
                               {"ev.fee_tooltip", "Order fees per contract, deducted from P&L."}, 1, 2}));
     left->addStretch(1);
 
     QVBoxLayout* middle = column(row);
-    stop_type_combo_ = _combo({{"ev.stop_type_multiple", "Option price multiple (× premium)"},
-                               {"ev.stop_type_absolute", "Option price absolute ($)"}},
-                              0);
+    stop_type_combo_ = _combo(ui::stop_type_items(), 0);
     stop_type_combo_->setObjectName("evStopTypeCombo");
-    middle->addWidget(_captioned(stop_type_combo_, {"ev.stop_type", "Stop type"},
-                                 {"ev.stop_type_tooltip", "Threshold as multiple of premium or absolute price."}));
-    middle->addWidget(_stepper({"stop_multiple", {"ev.stop_multiple", "Stop multiple (× premium)"},
-                                {"ev.stop_multiple_tooltip", "Stop-loss triggers when option price ≥ this multiple of premium."},
-                                0.1, 2}));
-    middle->addWidget(_stepper({"stop_absolute", {"ev.stop_absolute", "Stop absolute ($)"},
-                                {"ev.stop_absolute_tooltip", "Stop-loss triggers when option price reaches this value."},
-                                1, 2}));
-    stop_check_ = _check_box({"ev.stop_enabled", "Stop-loss active"},
-                             {"ev.stop_enabled_tooltip",
-                              "When active, the short option is closed once the option price reaches the threshold."});
+    middle->addWidget(_captioned(stop_type_combo_, ui::exit_rule_caption("stop_type").title,
+                                 ui::exit_rule_caption("stop_type").tooltip));
+    middle->addWidget(_stepper(_exit_rule_stepper("stop_multiple", 0.1, 2)));
+    middle->addWidget(_stepper(_exit_rule_stepper("stop_absolute", 1, 2)));
+    stop_check_ = _check_box(ui::stop_switch_texts().title, ui::stop_switch_texts().tooltip);
     stop_check_->setObjectName("evStopCheck");
     middle->addWidget(stop_check_);
     middle->addStretch(1);
 
     QVBoxLayout* right = column(row);
-    right->addWidget(_stepper({"tp_multiple", {"ev.buyback_threshold", "Buyback threshold (%)"},
-                               {"ev.buyback_threshold_tooltip", "Buy back when option price falls to X% of premium."},
-                               5, 0}));
-    right->addWidget(_stepper({"tp_window_pct", {"ev.buyback_window", "Buyback window (% of time to expiry)"},
-                               {"ev.buyback_window_tooltip",
-                                "Buyback threshold applies only in the first X% of time to expiry."},
-                               1, 0}));
-    buyback_check_ = _check_box({"ev.buyback_enabled", "Buyback rules active"},
-                                {"ev.buyback_enabled_tooltip",
-                                 "Buy back when option reaches take-profit threshold in a configurable time window."});
+    right->addWidget(_stepper(_exit_rule_stepper("tp_multiple", 5, 0)));
+    right->addWidget(_stepper(_exit_rule_stepper("tp_window_pct", 1, 0)));
+    buyback_check_ = _check_box(ui::buyback_switch_texts().title, ui::buyback_switch_texts().tooltip);
     buyback_check_->setObjectName("evBuybackCheck");
     right->addWidget(buyback_check_);
     right->addStretch(1);
@@ -336,8 +311,7 @@ void ExpectationValuePage::_build_expert_settings_box() {
     QHBoxLayout* row = column_row(expert_box_);
 
     QVBoxLayout* first = column(row);
-    first->addWidget(_stepper({"n_paths", {"ev.n_paths", "Number of paths"},
-                               {"ev.n_paths_tooltip", "Number of Monte Carlo simulation paths."}, 1000, 0}));
+    first->addWidget(_stepper(_exit_rule_stepper("n_paths", 1000, 0)));
     tail_preset_combo_ = _combo({{"ev.tail_conservative", "Conservative (fatter tails)"},
                                  {"ev.tail_neutral", "Neutral"},
                                  {"ev.tail_optimistic", "Optimistic (thinner tails)"}},
@@ -373,8 +347,8 @@ void ExpectationValuePage::_refresh_options_from_source() {
         auto all = get_pareto_test_options();
         all.resize(std::min<std::size_t>(all.size(), TEST_MODE_OPTIONS));
         options_ = std::move(all);
-    } else if (state_ && state_->_all_portfolio) {
-        for (const PositionPtr& p : state_->_all_portfolio->positions)
+    } else if (state_ && state_->all_portfolio()) {
+        for (const PositionPtr& p : state_->all_portfolio()->positions)
             if (p && p->option) options_.push_back(p->option);
     }
     {
@@ -429,28 +403,16 @@ void ExpectationValuePage::_update_details() {
 
 // ---- enabling rules
 
-void ExpectationValuePage::_on_exit_mode_changed() {
+QWidget* ExpectationValuePage::_number_input(std::string_view key) const {
     for (const NumberInput& n : numbers_)
-        if (n.key == "t_max_days") n.whole->setEnabled(exit_mode_combo_->currentIndex() == EXIT_MODE_MAX_TIME);
+        if (n.key == key) return n.whole ? static_cast<QWidget*>(n.whole) : n.decimal;
+    throw std::logic_error("unknown expected-value input");
 }
 
-void ExpectationValuePage::_on_stop_toggled() {
-    stop_type_combo_->setEnabled(stop_check_->isChecked());
-    const bool absolute = stop_type_combo_->currentIndex() == STOP_TYPE_ABSOLUTE;
-    for (const NumberInput& n : numbers_) {
-        if (n.key == "stop_multiple") n.decimal->setEnabled(stop_check_->isChecked() && !absolute);
-        if (n.key == "stop_absolute") n.decimal->setEnabled(stop_check_->isChecked() && absolute);
-    }
-}
-
-void ExpectationValuePage::_on_stop_type_changed() {
-    if (!stop_check_->isChecked()) return;
-    _on_stop_toggled();
-}
-
-void ExpectationValuePage::_on_buyback_toggled() {
-    for (const NumberInput& n : numbers_)
-        if (n.key == "tp_multiple" || n.key == "tp_window_pct") n.whole->setEnabled(buyback_check_->isChecked());
+void ExpectationValuePage::_update_enabled() {
+    ui::apply_exit_rule_enabling({exit_mode_combo_, _number_input("t_max_days"), stop_check_, stop_type_combo_,
+                                  _number_input("stop_multiple"), _number_input("stop_absolute"), buyback_check_,
+                                  _number_input("tp_multiple"), _number_input("tp_window_pct")});
 }
 
 int ExpectationValuePage::_tail_preset_to_nu(int index) {
@@ -466,9 +428,9 @@ void ExpectationValuePage::_on_tail_preset_changed(int index) {
 
 ev::EvParams ExpectationValuePage::_get_params() const {
     ev::EvParams p;
-    p.exit_mode_max_time = exit_mode_combo_->currentIndex() == EXIT_MODE_MAX_TIME;
+    p.exit_mode_max_time = exit_mode_combo_->currentIndex() == ui::EXIT_MODE_MAX_TIME;
     p.stop_enabled = stop_check_->isChecked();
-    p.stop_type_absolute = stop_type_combo_->currentIndex() == STOP_TYPE_ABSOLUTE;
+    p.stop_type_absolute = stop_type_combo_->currentIndex() == ui::STOP_TYPE_ABSOLUTE;
     p.buyback_enabled = buyback_check_->isChecked();
     for (const NumberInput& n : numbers_) ev::set_ev_param(p, n.key, n.value());
     return p;
@@ -499,25 +461,11 @@ void ExpectationValuePage::showEvent(QShowEvent* event) {
 }
 
 void ExpectationValuePage::retranslate_ui() {
-    for (const Caption& c : captions_) {
-        if (QLabel* title = ui::caption_title_label(c.column)) title->setText(c.title.tr());
-        if (QLabel* icon = ui::caption_tooltip_icon(c.column)) icon->setToolTip(c.tooltip.tr());
-    }
+    inputs_.retranslate();
     for (const auto& [box, title] : box_titles_) box->setTitle(title.tr());
     for (const auto& [label, text] : label_texts_) label->setText(text.tr());
-    for (const CheckText& c : check_texts_) {
-        c.box->setText(c.text.tr());
-        c.box->setToolTip(c.tooltip.tr());
-    }
     run_button_->setText(i18n::tr("ev.calculate_btn", "Calculate Expected Value"));
     _retranslate_results();
-    for (const ComboItems& c : combo_items_) {
-        const QSignalBlocker block(c.combo);
-        const int index = std::clamp(c.combo->currentIndex(), 0, int(c.items.size()) - 1);
-        c.combo->clear();
-        for (const Text& item : c.items) c.combo->addItem(item.tr());
-        c.combo->setCurrentIndex(index);
-    }
     _refresh_options_from_source();
 }
 

@@ -18,6 +18,7 @@
 #include "core/model/models.h"
 #include "option_ev/ev_params.h"
 #include "option_ev/metrics.h"
+#include "ui/widgets/exit_rule_inputs.h"
 
 class QCheckBox;
 class QHBoxLayout;
@@ -63,10 +64,8 @@ public:
     bool figures_compact() const { return figure_columns_ < int(figure_boxes_.size()); }
 
 public slots:
+    // The option list from the current source: the test set in test mode, else the working set.
     void _refresh_options_from_source();
-    void _on_run();
-    void _on_finished(const ev::SummaryMap& summary, const std::vector<double>& pnl_list);
-    void _on_error(const QString& message);
 
 signals:
     // An outcome (figures, a failure or the expired option) is on the page.
@@ -79,34 +78,23 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
+private slots:
+    void _on_run();
+    void _on_finished(const velmora::ev::SummaryMap& summary, const std::vector<double>& pnl_list);
+    void _on_error(const QString& message);
+
 private:
     // A text and the lookup it came from, re-read on a language switch.
-    struct Text {
-        const char* key;
-        const char* text;
-        QString tr() const;
-    };
-    struct Caption {
-        QWidget* column;
-        Text title;
-        Text tooltip;
-    };
+    using Text = ui::TrText;
     struct NumberInput {
         std::string_view key;
         IntStepperInput* whole = nullptr;
         DoubleStepperInput* decimal = nullptr;
         double value() const;
     };
-    struct CheckText {
-        QCheckBox* box;
-        Text text;
-        Text tooltip;
-    };
-    struct ComboItems {
-        ComboBoxWithArrow* combo;
-        std::vector<Text> items;
-    };
     struct StepperSpec;
+    // An exit-rule input with its shared caption and tooltip.
+    static StepperSpec _exit_rule_stepper(std::string_view key, double step, int decimals);
 
     // Inputs (upper half).
     QGroupBox* _tile(const Text& title);
@@ -121,10 +109,9 @@ private:
     const Option* _selected_option() const;
     void _update_details();
     void _on_option_changed();
-    void _on_exit_mode_changed();
-    void _on_stop_toggled();
-    void _on_stop_type_changed();
-    void _on_buyback_toggled();
+    // The exit rules' inputs enabled where their rule is on (apply_exit_rule_enabling).
+    void _update_enabled();
+    QWidget* _number_input(std::string_view key) const;
     void _on_tail_preset_changed(int index);
     void _sync_settings_box_heights();
 
@@ -165,9 +152,7 @@ private:
     QCheckBox* stop_check_ = nullptr;
     QCheckBox* buyback_check_ = nullptr;
     std::vector<NumberInput> numbers_;
-    std::vector<Caption> captions_;
-    std::vector<CheckText> check_texts_;
-    std::vector<ComboItems> combo_items_;
+    ui::TranslatedInputs inputs_;
     std::vector<std::pair<QGroupBox*, Text>> box_titles_;
     std::vector<std::pair<QLabel*, Text>> label_texts_;
     std::vector<QLabel*> detail_values_;  // option panel rows, then underlying panel rows

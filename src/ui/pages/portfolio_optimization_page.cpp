@@ -24,10 +24,12 @@
 #include <utility>
 
 #include "core/model/data_provider.h"
+#include "core/model/setting_ranges.h"
 #include "core/support/i18n.h"
 #include "ui/charts/chart_plot.h"
 #include "ui/charts/pareto_chart.h"
 #include "ui/charts/portfolio_pareto_chart.h"
+#include "ui/pages/scanner_settings_tile.h"
 #include "ui/pages/window_state.h"
 #include "ui/widgets/caption_column.h"
 #include "ui/widgets/clickable_label.h"
@@ -46,81 +48,52 @@
 #include "ui/widgets/wrapping_grid.h"
 #include "ui/workers/ib_scan_worker.h"
 #include "ui/workers/optimization_worker.h"
+#include "ui/pages/run_controller.h"
 
 namespace velmora {
 
 namespace {
 
+constexpr int PARETO_CHART_MIN_HEIGHT = 180;
+// Room for a handful of rows in the options table and for every metric beside the lists.
+constexpr int LOWER_PANES_MIN_HEIGHT = 250;
 constexpr int PAGE_MARGIN = 16;
 constexpr int PAGE_SPACING = 12;
 constexpr int ROW_SPACING = 12;
-constexpr int SCANNER_SPACING = 10;
 constexpr int GRID_SPACING = 12;
 constexpr int MIN_TILE_WIDTH = 300;
 constexpr int MIN_GRID_COLUMNS = 2;
 // Room for a stepper's buttons and its widest usual value ("10.00 %", "$ 50000.00").
 constexpr int SCANNER_MIN_COLUMN_WIDTH = 140;
 constexpr int SETTINGS_MIN_COLUMN_WIDTH = 165;
-constexpr int SCAN_BUTTON_MIN_WIDTH = 110;
 constexpr int PORTFOLIOS_COLUMN_SPACING = 3;
 constexpr int PORTFOLIOS_LABEL_MIN_HEIGHT = 20;
 constexpr int POSITIONS_LIST_MIN_HEIGHT = 20;
-constexpr int WORKER_STOP_WAIT_MS = 5000;
 const QList<int> OPTIONS_SPLITTER_SIZES{500, 200};
 const QList<int> PORTFOLIO_SPLITTER_SIZES{170, 220, 220};
 const char* const SELECTED_OPTIONS_TITLE = "Ausgewählte Optionen";  // fixed, the same in both languages
 
-QString tr_pair(const std::pair<QString, QString>& p) { return i18n::tr(p.first, p.second); }
-
 void set_tile_margins(QLayout* layout) {
-    layout->setContentsMargins(_MAIN_TILE_CONTENT_MARGINS, _MAIN_TILE_CONTENT_MARGINS, _MAIN_TILE_CONTENT_MARGINS,
-                               _MAIN_TILE_CONTENT_MARGINS);
-}
-
-// Range, step, start value, suffix, decimals: the order matters for the first text shown.
-DoubleStepperInput* real_stepper(double min, double max, double step, double start, int decimals,
-                                 const QString& suffix = QString()) {
-    auto* s = new DoubleStepperInput;
-    s->setRange(min, max);
-    s->setSingleStep(step);
-    s->setValue(start);
-    if (!suffix.isEmpty()) s->setSuffix(suffix);
-    s->setDecimals(decimals);
-    apply_compact_stepper_style(s);
-    return s;
-}
-
-IntStepperInput* int_stepper(int min, int max, int step, int start) {
-    auto* s = new IntStepperInput;
-    s->setRange(min, max);
-    s->setSingleStep(step);
-    s->setValue(start);
-    apply_compact_stepper_style(s);
-    return s;
+    constexpr int m = MainTileGroupBox::CONTENT_MARGINS;
+    layout->setContentsMargins(m, m, m, m);
 }
 
 }  // namespace
 
 PortfolioOptimizationPage::PortfolioOptimizationPage(WindowState* state, QWidget* parent)
     : QWidget(parent), state_(state) {
+    setObjectName("portfolioOptimizationPage");
     setProperty("workPage", "true");
+    scan_run_ = new RunController(state_, this, this);
+    optimization_run_ = new RunController(state_, this, this);
     _build_layout();
     _wire();
     _build_risk_action();
+    // Test mode switched on before the page was built: it catches up.
+    if (state_->test_mode()) _on_testmode_toggled(true);
 }
 
-PortfolioOptimizationPage::~PortfolioOptimizationPage() { stop_workers(); }
-
-void PortfolioOptimizationPage::_request_stop() {
-    if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) scan->request_stop();
-    if (optimization_worker) optimization_worker->request_stop();
-}
-
-void PortfolioOptimizationPage::stop_workers() {
-    _request_stop();
-    if (ib_worker) ib_worker->wait(WORKER_STOP_WAIT_MS);
-    if (optimization_worker) optimization_worker->wait(WORKER_STOP_WAIT_MS);
-}
+PortfolioOptimizationPage::~PortfolioOptimizationPage() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Layout
@@ -145,7 +118,8 @@ void PortfolioOptimizationPage::_build_layout() {
     auto* upper = new QHBoxLayout;
     upper->setContentsMargins(0, 0, 0, 0);
     upper->setSpacing(ROW_SPACING);
-    upper->addWidget(_build_scanner_tile(), 1, Qt::AlignTop | Qt::AlignLeft);
+    _config_group = new ScannerSettingsTile(this);
+    upper->addWidget(_config_group, 1, Qt::AlignTop | Qt::AlignLeft);
 
     _optimization_settings_group =
         new MainTileGroupBox(i18n::tr("Optimization Settings", "Optimierungseinstellungen"), this);
@@ -177,100 +151,6 @@ void PortfolioOptimizationPage::_build_layout() {
         tile->installEventFilter(this);
 }
 
-QWidget* PortfolioOptimizationPage::_scanner_column(QWidget* input, const TextPair& caption, const TextPair& tooltip) {
-    QWidget* column = ui::_label_above(input, tr_pair(caption), tr_pair(tooltip));
-    _scanner_label_infos.push_back({column, caption, tooltip});
-    return column;
-}
-
-QWidget* PortfolioOptimizationPage::_build_scanner_tile() {
-    _config_group = new MainTileGroupBox(i18n::tr("IB Scanner Settings", "IB Scanner Einstellungen"), this);
-    _config_group->setObjectName("scannerSettingsGroup");
-    _config_group->setSizePolicy(_config_group->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
-    auto* layout = new QVBoxLayout(_config_group);
-    set_tile_margins(layout);
-    layout->setSpacing(SCANNER_SPACING);
-
-    tickers_edit = new QLineEdit;
-    tickers_edit->setObjectName("tickersEdit");
-    tickers_edit->setAccessibleName("Ticker");
-    tickers_edit->setPlaceholderText(i18n::tr("INTC, T, AAPL, KO", "INTC, T, AAPL, KO"));
-    tickers_edit->setProperty("scannerLine", "true");
-    layout->addWidget(_scanner_column(tickers_edit, {"Ticker", "Ticker"},
-                                      {"scanner.ticker_tooltip",
-                                       "Comma-separated list of underlyings (tickers) to load from the IB scanner."}));
-
-    min_days_spin = int_stepper(1, 365, 1, 14);
-    max_days_spin = int_stepper(1, 365, 1, 50);
-    lower_moneyness_spin = real_stepper(0.5, 1.0, 0.05, 0.7, 2);
-    upper_moneyness_spin = real_stepper(0.5, 1.5, 0.05, 1.0, 2);
-    min_return_spin = real_stepper(0, 100, 0.5, 10, 2, " %");
-    min_open_interest_spin = int_stepper(0, 100000, 1, 100);
-    min_premium_spin = real_stepper(0, 100, 0.1, 0.2, 2);
-    min_strike_spin = real_stepper(0, 10000, 1, 10.0, 1);
-    max_strike_spin = real_stepper(0, 10000, 1, 300.0, 1);
-    bid_ask_spread_spin = real_stepper(0.01, 2.0, 0.05, 0.1, 2);
-
-    struct Cell {
-        QWidget* input;
-        int row, column;
-        TextPair caption, tooltip;
-    };
-    const Cell cells[] = {
-        {min_days_spin, 0, 0, {"Min Days to Expiration", "Min Days to Expiration"},
-         {"scanner.min_days_tooltip", "Minimum days to expiration. Options with shorter time to expiry are excluded."}},
-        {max_days_spin, 0, 1, {"Max Days to Expiration", "Max Days to Expiration"},
-         {"scanner.max_days_tooltip", "Maximum days to expiration. Options with longer time to expiry are excluded."}},
-        {lower_moneyness_spin, 0, 2, {"Min Moneyness", "Min Moneyness"},
-         {"scanner.min_moneyness_tooltip",
-          "Lower bound for Strike/Spot. E.g. 0.70 = only options with Strike ≥ 70% of spot."}},
-        {upper_moneyness_spin, 0, 3, {"Max Moneyness", "Max Moneyness"},
-         {"scanner.max_moneyness_tooltip", "Upper bound for Strike/Spot. E.g. 1.0 = only options with Strike ≤ spot."}},
-        {min_return_spin, 0, 4, {"Min Annual Return", "Min Annual Return"},
-         {"scanner.min_return_tooltip", "Minimum annualized return in %. Options below this value are filtered out."}},
-        {min_open_interest_spin, 1, 0, {"Min Open Interest", "Min Open Interest"},
-         {"scanner.min_oi_tooltip", "Minimum open interest. Low values may indicate low liquidity."}},
-        {min_premium_spin, 1, 1, {"Min Premium $", "Min Prämie $"},
-         {"scanner.min_premium_tooltip", "Minimum option premium in $. Options with lower premium are excluded."}},
-        {min_strike_spin, 1, 2, {"Min Strike", "Min Strike"},
-         {"scanner.min_strike_tooltip", "Lower bound for strike price in $. Options with lower strike are filtered out."}},
-        {max_strike_spin, 1, 3, {"Max Strike", "Max Strike"},
-         {"scanner.max_strike_tooltip", "Upper bound for strike price in $. Options with higher strike are filtered out."}},
-        {bid_ask_spread_spin, 1, 4, {"Max Bid/Ask Spread", "Max Bid/Ask Spread"},
-         {"scanner.bid_ask_tooltip", "Maximum bid-ask spread in $. Options with larger spread (illiquid) are excluded."}},
-    };
-    auto* grid = new QGridLayout;
-    grid->setSpacing(GRID_SPACING);
-    // The steppers keep their object name: their style sheet addresses them by it.
-    for (const Cell& c : cells) {
-        c.input->setAccessibleName(c.caption.first);
-        grid->addWidget(_scanner_column(c.input, c.caption, c.tooltip), c.row, c.column);
-    }
-    layout->addLayout(grid);
-    _scanner_grid = std::make_unique<ui::WrappingGrid>(grid);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    scan_ib_btn = new QPushButton(i18n::tr("Scan IB", "Scan IB"));
-    scan_ib_btn->setObjectName("scanIbButton");
-    scan_ib_btn->setMinimumWidth(SCAN_BUTTON_MIN_WIDTH);
-    scan_ib_btn->setCursor(Qt::PointingHandCursor);
-    buttons->addWidget(scan_ib_btn);
-    scan_report_label = new ClickableLabel(i18n::tr("Show result log", "Ergebnis Protokoll anzeigen"));
-    scan_report_label->setObjectName("scanReportLabel");
-    QFont link_font = scan_report_label->font();
-    link_font.setUnderline(true);
-    scan_report_label->setFont(link_font);
-    scan_report_label->setStyleSheet("color: #124559;");
-    scan_report_label->setCursor(Qt::PointingHandCursor);
-    scan_report_label->setEnabled(false);
-    scan_report_label->setVisible(false);
-    buttons->addWidget(scan_report_label);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    return _config_group;
-}
-
 QWidget* PortfolioOptimizationPage::_build_options_overview_tile() {
     _options_overview_group = new MainTileGroupBox(i18n::tr("Options Overview", "Optionsübersicht"), this);
     _options_overview_group->setObjectName("optionsOverviewGroup");
@@ -278,7 +158,8 @@ QWidget* PortfolioOptimizationPage::_build_options_overview_tile() {
     set_tile_margins(layout);
 
     pareto_chart = new ParetoChart;
-    pareto_chart->setMinimumHeight(std::max(_PARETO_CHART_MIN_HEIGHT, pareto_chart->plot()->readable_min_height()));
+    pareto_chart->setObjectName("optionParetoChart");
+    pareto_chart->setMinimumHeight(std::max(PARETO_CHART_MIN_HEIGHT, pareto_chart->plot()->readable_min_height()));
     pareto_chart->setSizePolicy(pareto_chart->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     layout->addWidget(pareto_chart, 1);
 
@@ -287,6 +168,7 @@ QWidget* PortfolioOptimizationPage::_build_options_overview_tile() {
     splitter->setStyleSheet("QSplitter#optionsBottomSplitter { background-color: #ffffff; }");
     splitter->setChildrenCollapsible(false);
     portfolio_table = new PortfolioTableWidget;
+    portfolio_table->setObjectName("portfolioTable");
     portfolio_table->setMinimumHeight(LOWER_PANES_MIN_HEIGHT);
     // Ticker to Ann. Return always in sight; the detail view takes the rest.
     portfolio_table->set_min_visible_columns(PortfolioTableModel::ANN_RETURN + 1);
@@ -321,9 +203,10 @@ QWidget* PortfolioOptimizationPage::_build_portfolio_overview_tile() {
     set_tile_margins(layout);
 
     portfolio_pareto_chart = new PortfolioParetoChart;
+    portfolio_pareto_chart->setObjectName("portfolioParetoChart");
     // At least as tall as the left axis's caption is long, which is more than the usual minimum.
     portfolio_pareto_chart->setMinimumHeight(
-        std::max(_PARETO_CHART_MIN_HEIGHT, portfolio_pareto_chart->plot()->readable_min_height()));
+        std::max(PARETO_CHART_MIN_HEIGHT, portfolio_pareto_chart->plot()->readable_min_height()));
     portfolio_pareto_chart->setSizePolicy(portfolio_pareto_chart->sizePolicy().horizontalPolicy(),
                                           QSizePolicy::Expanding);
     layout->addWidget(portfolio_pareto_chart, 1);
@@ -354,9 +237,11 @@ QWidget* PortfolioOptimizationPage::_build_portfolio_overview_tile() {
     splitter->addWidget(portfolios_frame);
 
     portfolio_metrics = new PortfolioMetricsWidget;
+    portfolio_metrics->setObjectName("portfolioMetrics");
     splitter->addWidget(portfolio_metrics);
 
     _selected_options_group = new QGroupBox(SELECTED_OPTIONS_TITLE);
+    _selected_options_group->setObjectName("selectedOptionsGroup");
     _selected_options_group->setFont(bold);
     auto* positions_layout = new QVBoxLayout(_selected_options_group);
     positions_layout->setContentsMargins(0, 0, 0, 0);
@@ -374,8 +259,9 @@ QWidget* PortfolioOptimizationPage::_build_portfolio_overview_tile() {
 }
 
 void PortfolioOptimizationPage::_wire() {
-    connect(scan_ib_btn, &QPushButton::clicked, this, &PortfolioOptimizationPage::scan_ib);
-    connect(scan_report_label, &ClickableLabel::clicked, this, &PortfolioOptimizationPage::_show_scan_report_dialog);
+    connect(_config_group, &ScannerSettingsTile::scan_requested, this, &PortfolioOptimizationPage::scan_ib);
+    connect(_config_group, &ScannerSettingsTile::report_requested, this,
+            &PortfolioOptimizationPage::_show_scan_report_dialog);
     connect(pareto_chart, &ParetoChart::position_clicked, this, &PortfolioOptimizationPage::_on_option_selected);
     connect(pareto_chart, &ParetoChart::position_add_requested, this, &PortfolioOptimizationPage::_on_add_to_portfolio);
     connect(portfolio_table, &PortfolioTableWidget::position_add_requested, this,
@@ -391,7 +277,19 @@ void PortfolioOptimizationPage::_wire() {
     connect(portfolio_pareto_chart, &PortfolioParetoChart::portfolio_clicked, this,
             &PortfolioOptimizationPage::_on_portfolio_chart_clicked);
     connect(state_, &WindowState::shared_results_changed, this, &PortfolioOptimizationPage::_show_shared_results);
-    connect(state_, &WindowState::stop_runs_requested, this, &PortfolioOptimizationPage::_request_stop);
+    connect(state_, &WindowState::working_set_changed, this, &PortfolioOptimizationPage::_show_working_set);
+    connect(state_, &WindowState::scan_report_changed, this, &PortfolioOptimizationPage::_show_scan_report_link);
+    connect(state_, &WindowState::test_mode_changed, this, &PortfolioOptimizationPage::_on_testmode_toggled);
+    connect(scan_run_, &RunController::running_changed, _config_group, &ScannerSettingsTile::set_scanning);
+    connect(scan_run_, &RunController::cancelled, this, [this] {
+        // Whatever arrived after Cancel: the page keeps what it showed.
+        state_->status()->show_message(i18n::tr("status.scan_cancelled", "IB Scan cancelled."), SCAN_STATUS_TIMEOUT_MS);
+    });
+    connect(optimization_run_, &RunController::running_changed, optimization_settings->optimize_btn,
+            [this](bool running) { optimization_settings->optimize_btn->setEnabled(!running); });
+    connect(optimization_run_, &RunController::cancelled, this, [this] {
+        state_->status()->show_message(i18n::tr("status.optimization_cancelled", "Optimization cancelled."));
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -418,7 +316,7 @@ void PortfolioOptimizationPage::_update_portfolio_page_max_widths() {
         grid.set_columns(
             ui::wrapped_column_count(inner, column, GRID_SPACING, grid.original_columns(), MIN_GRID_COLUMNS), column);
     };
-    wrap(*_scanner_grid, *_config_group, SCANNER_MIN_COLUMN_WIDTH);
+    wrap(_config_group->grid(), *_config_group, SCANNER_MIN_COLUMN_WIDTH);
     if (_settings_grid) wrap(*_settings_grid, *_optimization_settings_group, SETTINGS_MIN_COLUMN_WIDTH);
 }
 
@@ -443,33 +341,25 @@ void PortfolioOptimizationPage::showEvent(QShowEvent* event) {
     _update_portfolio_page_max_widths();
 }
 
-void PortfolioOptimizationPage::_on_page_shown() {
+void PortfolioOptimizationPage::page_shown() {
     _update_portfolio_page_max_widths();
-    if (state_->_shared_optimized_portfolios.empty()) return;
-    state_->_optimized_portfolios = state_->_shared_optimized_portfolios;
-    portfolio_selector->set_optimized_portfolios(state_->_optimized_portfolios, state_->_recommended_portfolio);
+    if (state_->optimized_portfolios().empty()) return;
+    portfolio_selector->set_optimized_portfolios(state_->optimized_portfolios(), state_->recommended_portfolio());
     _keep_selection_after_rebuild();
-    if (state_->_all_portfolio && !state_->_all_portfolio->positions.empty()) pareto_chart->setVisible(true);
+    if (state_->has_options()) pareto_chart->setVisible(true);
 }
 
 void PortfolioOptimizationPage::retranslate_ui() {
-    _config_group->setTitle(i18n::tr("IB Scanner Settings", "IB Scanner Einstellungen"));
-    for (const auto& info : _scanner_label_infos) {
-        if (QLabel* title = ui::caption_title_label(info.column)) title->setText(tr_pair(info.caption));
-        if (QLabel* icon = ui::caption_tooltip_icon(info.column)) icon->setToolTip(tr_pair(info.tooltip));
-    }
+    _config_group->retranslate_ui();
     _optimization_settings_group->setTitle(i18n::tr("Optimization Settings", "Optimierungseinstellungen"));
     _options_overview_group->setTitle(i18n::tr("Options Overview", "Optionsübersicht"));
     _portfolio_overview_group->setTitle(i18n::tr("Portfolio Overview", "Portfolioübersicht"));
-    scan_ib_btn->setText(i18n::tr("Scan IB", "Scan IB"));
-    scan_report_label->setText(i18n::tr("Show result log", "Ergebnis Protokoll anzeigen"));
     _portfolios_label->setText(i18n::tr("portfolio.portfolios", "Portfolios"));
-    tickers_edit->setPlaceholderText(i18n::tr("INTC, T, AAPL, KO", "INTC, T, AAPL, KO"));
 
     optimization_settings->retranslate_ui();
     portfolio_metrics->retranslate_ui();
     portfolio_selector->retranslate_ui();
-    if (!state_->_optimized_portfolios.empty()) _keep_selection_after_rebuild();
+    if (!state_->optimized_portfolios().empty()) _keep_selection_after_rebuild();
     single_view->retranslate_ui();
     portfolio_table->retranslate_ui();
 }
@@ -478,7 +368,7 @@ void PortfolioOptimizationPage::retranslate_ui() {
 // Test mode, TWS connection, export
 
 void PortfolioOptimizationPage::_on_testmode_toggled(bool state) {
-    if (state) tickers_edit->setText(QString::fromStdString(test_tickers_text()));
+    if (state) _config_group->set_tickers_text(QString::fromStdString(test_tickers_text()));
 }
 
 void PortfolioOptimizationPage::export_options_csv() {
@@ -486,14 +376,14 @@ void PortfolioOptimizationPage::export_options_csv() {
     QString path = QFileDialog::getSaveFileName(this, title, "options.csv", "CSV (*.csv)");
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += ".csv";
-    const QString error = _export_options_csv_to(path);
+    const QString error = export_options_csv_to(path);
     if (error.isEmpty())
-        state_->status->showMessage(i18n::tr("Options exported: ", "Optionen exportiert: ") + path);
+        state_->status()->show_message(i18n::tr("Options exported: ", "Optionen exportiert: ") + path);
     else
-        state_->status->showMessage(i18n::tr("Export failed: ", "Export fehlgeschlagen: ") + error);
+        state_->status()->show_message(i18n::tr("Export failed: ", "Export fehlgeschlagen: ") + error);
 }
 
-QString PortfolioOptimizationPage::_export_options_csv_to(const QString& path) const {
+QString PortfolioOptimizationPage::export_options_csv_to(const QString& path) const {
     const SortablePortfolioProxy* proxy = portfolio_table->proxy();
     if (!proxy || proxy->rowCount() == 0) return i18n::tr("No options loaded.", "Keine Optionen geladen.");
     QSaveFile file(path);

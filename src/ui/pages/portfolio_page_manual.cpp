@@ -41,30 +41,28 @@ bool PortfolioOptimizationPage::_option_matches(const Position& a, const Positio
     return same_contract(*a.option, *b.option);
 }
 
-bool PortfolioOptimizationPage::_showing_manual_portfolio() const {
-    return !state_->_selected_optimized || std::holds_alternative<CustomPortfolioChoice>(*state_->_selected_optimized);
-}
+bool PortfolioOptimizationPage::_showing_manual_portfolio() const { return state_->showing_manual_portfolio(); }
 
 double PortfolioOptimizationPage::_max_capital() const { return optimization_settings->margin_spin->value(); }
 
 std::vector<PositionPtr> PortfolioOptimizationPage::_get_current_displayed_positions() const {
-    if (_showing_manual_portfolio()) return state_->_selected_positions;
-    const auto& chosen = std::get<OptimizedPortfolioPtr>(*state_->_selected_optimized);
+    if (_showing_manual_portfolio()) return state_->selected_positions();
+    const auto& chosen = std::get<OptimizedPortfolioPtr>(*state_->selected_optimized());
     return chosen ? chosen->positions : std::vector<PositionPtr>{};
 }
 
 void PortfolioOptimizationPage::_refresh_chart_colors() {
-    if (!state_->_all_portfolio) return;
-    pareto_chart->update_portfolio(state_->_all_portfolio, _get_current_displayed_positions(), state_->_active_position);
+    if (!state_->all_portfolio()) return;
+    pareto_chart->update_portfolio(state_->all_portfolio(), _get_current_displayed_positions(), state_->active_position());
 }
 
 void PortfolioOptimizationPage::_update_manual_metrics() {
-    portfolio_metrics->update_metrics(state_->_selected_positions, _max_capital(), _manual_return());
+    portfolio_metrics->update_metrics(state_->selected_positions(), _max_capital(), _manual_return());
 }
 
 void PortfolioOptimizationPage::_on_option_selected(const PositionPtr& position) {
     if (!position) return;
-    state_->_active_position = position;
+    state_->set_active_position(position);
     single_view->set_option(position);
     portfolio_table->highlight_position(position);
     portfolio_list->highlight_position(position);
@@ -72,7 +70,7 @@ void PortfolioOptimizationPage::_on_option_selected(const PositionPtr& position)
 }
 
 void PortfolioOptimizationPage::_on_table_selection_changed() {
-    const PortfolioPtr& working_set = state_->_all_portfolio;
+    const PortfolioPtr& working_set = state_->all_portfolio();
     const SortablePortfolioProxy* proxy = portfolio_table->proxy();
     QItemSelectionModel* selection = portfolio_table->table_view->selectionModel();
     if (working_set && proxy && selection) {
@@ -81,7 +79,7 @@ void PortfolioOptimizationPage::_on_table_selection_changed() {
             const int source_row = proxy->mapToSource(rows.first()).row();
             if (source_row >= 0 && source_row < static_cast<int>(working_set->positions.size())) {
                 const PositionPtr& position = working_set->positions[source_row];
-                state_->_active_position = position;
+                state_->set_active_position(position);
                 single_view->set_option(position);
                 portfolio_list->highlight_position(position);
                 _refresh_chart_colors();
@@ -89,7 +87,7 @@ void PortfolioOptimizationPage::_on_table_selection_changed() {
             }
         }
     }
-    state_->_active_position = nullptr;
+    state_->set_active_position(nullptr);
     single_view->set_option(nullptr);
     _refresh_chart_colors();
 }
@@ -97,8 +95,8 @@ void PortfolioOptimizationPage::_on_table_selection_changed() {
 void PortfolioOptimizationPage::_on_portfolio_item_clicked(const PositionPtr& position) {
     if (!position) return;
     // Positions of optimized portfolios are records of their own: the table keeps its row then.
-    if (is_loaded(state_->_all_portfolio, position)) portfolio_table->highlight_position(position);
-    state_->_active_position = position;
+    if (is_loaded(state_->all_portfolio(), position)) portfolio_table->highlight_position(position);
+    state_->set_active_position(position);
     single_view->set_option(position);
     _refresh_chart_colors();
 }
@@ -108,7 +106,7 @@ void PortfolioOptimizationPage::_on_add_to_portfolio(const PositionPtr& position
 }
 
 void PortfolioOptimizationPage::_on_table_add_requested(int row) {
-    const PortfolioPtr& working_set = state_->_all_portfolio;
+    const PortfolioPtr& working_set = state_->all_portfolio();
     if (!working_set || row < 0 || row >= static_cast<int>(working_set->positions.size())) return;
     _add_position_to_portfolio(working_set->positions[row]);
 }
@@ -117,23 +115,23 @@ void PortfolioOptimizationPage::_add_position_to_portfolio(const PositionPtr& po
     // Added to the manual portfolio, which is then what list, panels and chart show: the lines
     // of an optimized portfolio never mix with it, and Remove works on what is shown.
     if (!_showing_manual_portfolio()) _show_manual_portfolio();
-    auto& manual = state_->_selected_positions;
+    const auto& manual = state_->selected_positions();
     const auto match = std::find_if(manual.begin(), manual.end(),
                                     [&](const PositionPtr& p) { return _option_matches(*p, *position); });
     if (match != manual.end()) {
         // The record is shared with the working set: the raised count shows there as well.
-        (*match)->contracts += 1;
-        portfolio_list->refresh_position_display(*match);
+        const PositionPtr raised = *match;
+        state_->raise_selected_position(raised);
+        portfolio_list->refresh_position_display(raised);
         _update_manual_metrics();
-        state_->status->showMessage(i18n::tr("Option already in list: ", "Option bereits vorhanden: ") +
-                                    option_text(**match) + " " + i18n::tr("(contracts +1)", "(Kontrakte +1)"));
+        state_->status()->show_message(i18n::tr("Option already in list: ", "Option bereits vorhanden: ") +
+                                       option_text(*raised) + " " + i18n::tr("(contracts +1)", "(Kontrakte +1)"));
     } else {
-        manual.push_back(position);
+        state_->add_selected_position(position);
         portfolio_list->add_position(position);
         _update_manual_metrics();
-        state_->status->showMessage(i18n::tr("Option added: ", "Option hinzugefügt: ") + option_text(*position));
+        state_->status()->show_message(i18n::tr("Option added: ", "Option hinzugefügt: ") + option_text(*position));
     }
-    emit state_->manual_portfolio_changed();
     _refresh_chart_colors();
     _refresh_portfolio_chart();
 }
@@ -141,11 +139,11 @@ void PortfolioOptimizationPage::_add_position_to_portfolio(const PositionPtr& po
 void PortfolioOptimizationPage::_on_portfolio_remove_requested(const PositionPtr& position) {
     if (!position) return;
     if (!_showing_manual_portfolio()) {
-        state_->status->showMessage(i18n::tr("Only in Custom Portfolio can options be removed.",
+        state_->status()->show_message(i18n::tr("Only in Custom Portfolio can options be removed.",
                                              "Nur im Custom Portfolio können Optionen entfernt werden."));
         return;
     }
-    auto& manual = state_->_selected_positions;
+    const auto& manual = state_->selected_positions();
     const auto match = std::find_if(manual.begin(), manual.end(), [&](const PositionPtr& p) {
         const Option& a = *p->option;
         const Option& b = *position->option;
@@ -153,11 +151,10 @@ void PortfolioOptimizationPage::_on_portfolio_remove_requested(const PositionPtr
     });
     if (match == manual.end()) return;
     const PositionPtr removed = *match;
-    manual.erase(match);
+    state_->remove_selected_position(removed);
     portfolio_list->remove_position(removed);
     _update_manual_metrics();
-    state_->status->showMessage(i18n::tr("Option removed: ", "Option entfernt: ") + option_text(*removed));
-    emit state_->manual_portfolio_changed();
+    state_->status()->show_message(i18n::tr("Option removed: ", "Option entfernt: ") + option_text(*removed));
     _refresh_chart_colors();
     _refresh_portfolio_chart();
 }

@@ -26,103 +26,67 @@
 #include "ui/widgets/portfolio_list_widget.h"
 #include "ui/widgets/portfolio_metrics_widget.h"
 #include "ui/workers/optimization_worker.h"
+#include "ui/pages/run_controller.h"
 
 namespace velmora {
 
 void PortfolioOptimizationPage::_run_optimization() {
-    const PortfolioPtr& working_set = state_->_all_portfolio;
+    const PortfolioPtr& working_set = state_->all_portfolio();
     if (!working_set || working_set->positions.empty()) {
-        state_->status->showMessage(
+        state_->status()->show_message(
             i18n::tr("Please load options first (Scan IB).", "Bitte zuerst Optionen laden (Scan IB)."));
         return;
     }
-    state_->begin_run();
-    state_->status->showMessage(i18n::tr("Optimizing portfolios…", "Optimiere Portfolios …"));
-    optimization_settings->optimize_btn->setEnabled(false);
-    if (optimization_progress_dialog) optimization_progress_dialog->deleteLater();
-    optimization_cancelled_ = false;
-    optimization_progress_dialog = new OptimizationProgressDialog(
-        window(), i18n::tr("progress.portfolio_running", "Portfolio optimization running..."),
+    state_->status()->show_message(i18n::tr("Optimizing portfolios…", "Optimiere Portfolios …"));
+    run_options_ = working_set;
+    run_settings_ = optimization_settings->get_settings();
+    auto* worker = new OptimizationWorker(working_set, *run_settings_);
+    worker->setObjectName("optimizationWorker");
+    optimization_run_->start(
+        worker, &OptimizationWorker::finished,
+        [this](const std::vector<OptimizedPortfolioPtr>& portfolios, const std::optional<Message>& error) {
+            _on_optimization_finished(portfolios, error);
+        },
+        i18n::tr("progress.portfolio_running", "Portfolio optimization running..."),
         i18n::tr("progress.portfolio_starting", "Starting portfolio optimization..."));
-    connect(optimization_progress_dialog.data(), &OptimizationProgressDialog::cancel_requested, this,
-            &PortfolioOptimizationPage::_cancel_optimization);
-    optimization_progress_dialog->show();
-
-    delete optimization_worker;  // the last one has reported: the button was disabled until then
-    optimization_worker = new OptimizationWorker(working_set, optimization_settings->get_settings(), this);
-    connect(optimization_worker, &OptimizationWorker::progress, optimization_progress_dialog.data(),
-            &OptimizationProgressDialog::update_progress);
-    connect(optimization_worker, &OptimizationWorker::finished, this,
-            &PortfolioOptimizationPage::_on_optimization_finished);
-    optimization_worker->start();
-}
-
-void PortfolioOptimizationPage::_cancel_optimization() {
-    optimization_cancelled_ = true;
-    if (optimization_worker) optimization_worker->request_stop();
 }
 
 void PortfolioOptimizationPage::_on_optimization_finished(const std::vector<OptimizedPortfolioPtr>& portfolios,
                                                           const std::optional<Message>& error) {
-    if (optimization_progress_dialog) {
-        optimization_progress_dialog->close();
-        optimization_progress_dialog->deleteLater();
-    }
-    optimization_progress_dialog = nullptr;
-    optimization_settings->optimize_btn->setEnabled(true);
-    const bool cancelled = std::exchange(optimization_cancelled_, false);
-    state_->end_run();
-    if (cancelled) {
-        state_->status->showMessage(i18n::tr("status.optimization_cancelled", "Optimization cancelled."));
-        return;
-    }
     if (error) {
-        state_->status->showMessage(i18n::tr("Optimization failed: ", "Optimierung fehlgeschlagen: ") +
-                                    QString::fromStdString(render_message(*error)));
+        state_->status()->show_message(i18n::tr("Optimization failed: ", "Optimierung fehlgeschlagen: ") +
+                                       QString::fromStdString(render_message(*error)));
         return;
     }
 
-    state_->_optimized_portfolios = portfolios;
-    state_->_shared_optimized_portfolios = portfolios;
-    state_->_recommended_portfolio = nullptr;
     int per_front[4] = {0, 0, 0, 0};
-    std::vector<OptimizedPortfolioPtr> front1;
-    for (const auto& p : portfolios) {
+    for (const auto& p : portfolios)
         if (p->pareto_rank >= 1 && p->pareto_rank <= 3) ++per_front[p->pareto_rank];
-        if (p->pareto_rank == 1) front1.push_back(p);
-    }
     const QString count = QString::number(portfolios.size());
-    if (!front1.empty()) {
-        TopsisWeights weights = optimization_settings->get_topsis_weights();
-        if (const auto best = recommend_portfolio(front1, weights)) {
-            state_->_recommended_portfolio = best->portfolio;
-            state_->status->showMessage(i18n::tr("Optimization completed: ", "Optimierung abgeschlossen: ") + count +
-                                        " " + i18n::tr("Portfolios.", "Portfolios.") + " " +
-                                        i18n::tr("TOPSIS recommendation: ", "TOPSIS-Empfehlung: ") +
-                                        QString::fromStdString(best->portfolio->name) + " (Score: " +
-                                        ui::fixed_text(best->score, 3, false) + ")");
-        }
-    }
-    state_->_selected_optimized = PortfolioSelection{CustomPortfolioChoice{}};
+    const auto best = recommend_front_one(portfolios, optimization_settings->get_topsis_weights());
+    if (best)
+        state_->status()->show_message(i18n::tr("Optimization completed: ", "Optimierung abgeschlossen: ") + count + " " +
+                                       i18n::tr("Portfolios.", "Portfolios.") + " " +
+                                       i18n::tr("TOPSIS recommendation: ", "TOPSIS-Empfehlung: ") +
+                                       QString::fromStdString(best->portfolio->name) + " (Score: " +
+                                       ui::fixed_text(best->score, 3, false) + ")");
+    state_->set_selected_optimized(PortfolioSelection{CustomPortfolioChoice{}});
     // The list, the chart and the portfolio tile follow through the shared results.
-    emit state_->shared_results_changed();
-    if (!state_->_recommended_portfolio)
-        state_->status->showMessage(i18n::tr("Optimization completed: ", "Optimierung abgeschlossen: ") + count + " " +
-                                    i18n::tr("Portfolios", "Portfolios") +
-                                    QString(" (Front 1: %1, Front 2: %2, Front 3: %3)")
-                                        .arg(per_front[1])
-                                        .arg(per_front[2])
-                                        .arg(per_front[3]) +
-                                    (portfolios.empty() ? ' ' + _empty_result_diagnosis() : QString()));
+    state_->set_results(portfolios, best ? best->portfolio : nullptr);
+    if (!best)
+        state_->status()->show_message(i18n::tr("Optimization completed: ", "Optimierung abgeschlossen: ") + count + " " +
+                                       i18n::tr("Portfolios", "Portfolios") +
+                                       QString(" (Front 1: %1, Front 2: %2, Front 3: %3)")
+                                           .arg(per_front[1])
+                                           .arg(per_front[2])
+                                           .arg(per_front[3]) +
+                                       (portfolios.empty() ? ' ' + _empty_result_diagnosis() : QString()));
 }
 
 QString PortfolioOptimizationPage::_empty_result_diagnosis() const {
-    // The settings of the run that just ended; the window took no input meanwhile.
-    const Portfolio options = optimization_worker && optimization_worker->portfolio()
-                                  ? *optimization_worker->portfolio()
-                                  : Portfolio{};
-    const OptimizationSettings settings =
-        optimization_worker ? optimization_worker->settings() : optimization_settings->get_settings();
+    // The inputs of the run that just ended; the window took no input meanwhile.
+    const Portfolio options = run_options_ ? *run_options_ : Portfolio{};
+    const OptimizationSettings settings = run_settings_.value_or(optimization_settings->get_settings());
     const std::optional<Message> problems = empty_result_problems(options, settings);
     return i18n::tr("No portfolios found.", "Keine Portfolios gefunden.") + ' ' +
            (problems ? QString::fromStdString(render_message(*problems))
@@ -131,8 +95,7 @@ QString PortfolioOptimizationPage::_empty_result_diagnosis() const {
 }
 
 void PortfolioOptimizationPage::_show_shared_results() {
-    state_->_optimized_portfolios = state_->_shared_optimized_portfolios;
-    portfolio_selector->set_optimized_portfolios(state_->_optimized_portfolios, state_->_recommended_portfolio);
+    portfolio_selector->set_optimized_portfolios(state_->optimized_portfolios(), state_->recommended_portfolio());
     _portfolio_overview_group->setVisible(true);
     _keep_selection_after_rebuild();
 }
@@ -140,10 +103,10 @@ void PortfolioOptimizationPage::_show_shared_results() {
 void PortfolioOptimizationPage::_keep_selection_after_rebuild() {
     // A rebuilt list marks "Custom Portfolio": the chosen portfolio is marked again while the
     // results still hold it; otherwise the manual portfolio becomes the chosen one everywhere.
-    const auto& chosen = state_->_selected_optimized;
+    const auto& chosen = state_->selected_optimized();
     if (chosen && std::holds_alternative<OptimizedPortfolioPtr>(*chosen)) {
         const OptimizedPortfolioPtr& p = std::get<OptimizedPortfolioPtr>(*chosen);
-        const auto& listed = state_->_optimized_portfolios;
+        const auto& listed = state_->optimized_portfolios();
         if (p && std::any_of(listed.begin(), listed.end(), [&](const auto& q) { return q && *q == *p; })) {
             portfolio_selector->select_portfolio(*chosen);
             _refresh_portfolio_chart();
@@ -154,9 +117,9 @@ void PortfolioOptimizationPage::_keep_selection_after_rebuild() {
 }
 
 void PortfolioOptimizationPage::_show_manual_portfolio() {
-    state_->_selected_optimized = PortfolioSelection{CustomPortfolioChoice{}};
+    state_->set_selected_optimized(PortfolioSelection{CustomPortfolioChoice{}});
     portfolio_selector->select_portfolio(CustomPortfolioChoice{});
-    _show_positions(state_->_selected_positions, _max_capital(), _manual_return());
+    _show_positions(state_->selected_positions(), _max_capital(), _manual_return());
     _refresh_chart_colors();
     _refresh_portfolio_chart();
 }
@@ -167,12 +130,12 @@ std::optional<double> PortfolioOptimizationPage::_manual_return() const {
 }
 
 OptimizedPortfolioPtr PortfolioOptimizationPage::_build_custom_portfolio() const {
-    return build_custom_portfolio(state_->_selected_positions, optimization_settings->get_settings());
+    return build_custom_portfolio(state_->selected_positions(), optimization_settings->get_settings());
 }
 
 void PortfolioOptimizationPage::_refresh_portfolio_chart() {
-    portfolio_pareto_chart->update_portfolios(state_->_optimized_portfolios, state_->_selected_optimized,
-                                              _build_custom_portfolio(), state_->_recommended_portfolio);
+    portfolio_pareto_chart->update_portfolios(state_->optimized_portfolios(), state_->selected_optimized(),
+                                              _build_custom_portfolio(), state_->recommended_portfolio());
 }
 
 void PortfolioOptimizationPage::_show_positions(const std::vector<PositionPtr>& positions,
@@ -183,11 +146,11 @@ void PortfolioOptimizationPage::_show_positions(const std::vector<PositionPtr>& 
 }
 
 void PortfolioOptimizationPage::_on_optimized_portfolio_selected(const std::optional<PortfolioSelection>& value) {
-    state_->_selected_optimized = value;
+    state_->set_selected_optimized(value);
     _refresh_portfolio_chart();
     _refresh_chart_colors();
     if (_showing_manual_portfolio()) {
-        _show_positions(state_->_selected_positions, _max_capital(), _manual_return());
+        _show_positions(state_->selected_positions(), _max_capital(), _manual_return());
         return;
     }
     const auto& chosen = std::get<OptimizedPortfolioPtr>(*value);

@@ -35,12 +35,12 @@ void PortfolioOptimizationPage::_build_risk_action() {
 void PortfolioOptimizationPage::_on_risk_clicked() {
     const std::vector<PositionPtr> positions = _get_current_displayed_positions();
     if (positions.empty()) {
-        state_->status->showMessage(i18n::tr("risk.error_no_positions", "The portfolio has no positions."));
+        state_->status()->show_message(i18n::tr("risk.error_no_positions", "The portfolio has no positions."));
         return;
     }
     QString name = i18n::tr("portfolio.custom", "Custom Portfolio");
     if (!_showing_manual_portfolio())
-        if (const auto& chosen = std::get<OptimizedPortfolioPtr>(*state_->_selected_optimized))
+        if (const auto& chosen = std::get<OptimizedPortfolioPtr>(*state_->selected_optimized()))
             name = QString::fromStdString(chosen->name);
     emit risk_requested(positions, name);
 }

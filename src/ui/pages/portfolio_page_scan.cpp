@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -19,10 +18,8 @@
 #include "core/support/tws_settings.h"
 #include "ui/charts/pareto_chart.h"
 #include "ui/pages/portfolio_optimization_page.h"
+#include "ui/pages/scanner_settings_tile.h"
 #include "ui/pages/window_state.h"
-#include "ui/widgets/clickable_label.h"
-#include "ui/widgets/double_stepper_input.h"
-#include "ui/widgets/int_stepper_input.h"
 #include "ui/widgets/main_tile_group_box.h"
 #include "ui/widgets/optimization_progress_dialog.h"
 #include "ui/widgets/portfolio_list_widget.h"
@@ -34,6 +31,8 @@
 #include "core/scanner/scan_report.h"
 #include "core/support/message_text.h"
 #include "ui/workers/test_mode_worker.h"
+#include "core/scanner/ticker_list.h"
+#include "ui/pages/run_controller.h"
 #include "ui/workers/worker_guard.h"
 
 namespace velmora {
@@ -43,118 +42,58 @@ constexpr int REPORT_DIALOG_WIDTH = 700;
 constexpr int REPORT_DIALOG_HEIGHT = 500;
 }  // namespace
 
-std::vector<std::string> PortfolioOptimizationPage::_parse_tickers() const {
-    std::vector<std::string> tickers;
-    for (const QString& piece : tickers_edit->text().split(',')) {
-        const QString ticker = piece.trimmed().toUpper();
-        if (!ticker.isEmpty()) tickers.push_back(ticker.toStdString());
-    }
-    return tickers;
-}
-
 void PortfolioOptimizationPage::scan_ib() {
     if (state_->test_mode()) {
         _scan_testmode();
         return;
     }
-    const std::vector<std::string> tickers = _parse_tickers();
-    if (tickers.empty()) {
-        state_->status->showMessage(i18n::tr("Please enter at least one ticker.", "Bitte mindestens einen Ticker eingeben."));
+    ScanParameters p = _config_group->scan_parameters();
+    if (p.tickers.empty()) {
+        state_->status()->show_message(
+            i18n::tr("Please enter at least one ticker.", "Bitte mindestens einen Ticker eingeben."));
         return;
     }
-    state_->begin_run();
-    state_->status->showMessage(i18n::tr("Connecting to TWS / IB Gateway…", "Verbinde zu TWS / IB Gateway …"));
-    scan_ib_btn->setEnabled(false);
-    _open_scan_dialog(i18n::tr("progress.ib_scan_running", "IB Scan running..."),
-                      i18n::tr("progress.ib_connecting", "Connecting to Interactive Brokers..."));
+    state_->status()->show_message(i18n::tr("Connecting to TWS / IB Gateway…", "Verbinde zu TWS / IB Gateway …"));
 
     const TwsSettings tws = _get_tws_settings();
-    ScanParameters p;
-    p.tickers = tickers;
-    p.min_days = min_days_spin->value();
-    p.max_days = max_days_spin->value();
-    p.lower_moneyness = lower_moneyness_spin->value();
-    p.upper_moneyness = upper_moneyness_spin->value();
-    p.max_bid_ask_spread = bid_ask_spread_spin->value();
-    p.min_return = min_return_spin->value() / 100.0;
-    p.min_open_interest = min_open_interest_spin->value();
-    p.min_premium = min_premium_spin->value();
-    p.min_strike = min_strike_spin->value();
-    p.max_strike = max_strike_spin->value();
     p.host = tws.host.toStdString();
     p.port = tws.port;
     p.client_id = tws.client_id;
     p.market_data = tws.market_data;
 
-    delete ib_worker;  // the last one has reported: the button was disabled until then
-    auto* worker = new IBScanWorker(p, scan_client_options, this);
-    ib_worker = worker;
-    connect(worker, &IBScanWorker::progress, scan_progress_dialog.data(), &OptimizationProgressDialog::update_progress);
-    connect(worker, &IBScanWorker::finished, this, &PortfolioOptimizationPage::_on_ib_scanned);
-    worker->start();
+    auto* worker = new IBScanWorker(p, scan_client_options_);
+    worker->setObjectName("ibScanWorker");
+    scan_run_->start(worker, &IBScanWorker::finished,
+                     [this](const PortfolioPtr& portfolio, const std::optional<Message>& error,
+                            const std::optional<QString>& status, const std::optional<ScanSummary>& summary) {
+                         _on_ib_scanned(portfolio, error, status, summary);
+                     },
+                     i18n::tr("progress.ib_scan_running", "IB Scan running..."),
+                     i18n::tr("progress.ib_connecting", "Connecting to Interactive Brokers..."));
 }
 
 void PortfolioOptimizationPage::_scan_testmode() {
-    state_->begin_run();
-    state_->status->showMessage(i18n::tr("Loading test dummy data…", "Lade Test-Dummy-Daten …"));
-    scan_ib_btn->setEnabled(false);
-    _open_scan_dialog(i18n::tr("progress.loading_options", "Loading options..."),
-                      i18n::tr("progress.loading_test_data", "Loading test data..."));
-
-    delete ib_worker;
-    auto* worker = new TestModeWorker(this);
-    ib_worker = worker;
-    connect(worker, &TestModeWorker::progress, scan_progress_dialog.data(), &OptimizationProgressDialog::update_progress);
-    connect(worker, &TestModeWorker::finished, this,
-            [this](const PortfolioPtr& portfolio, const std::optional<Message>& error) {
-                _on_ib_scanned(portfolio, error, std::nullopt);
-            });
-    worker->start();
-}
-
-void PortfolioOptimizationPage::_open_scan_dialog(const QString& title, const QString& message) {
-    _close_scan_dialog();
-    scan_cancelled_ = false;
-    scan_progress_dialog = new OptimizationProgressDialog(window(), title, message);
-    connect(scan_progress_dialog.data(), &OptimizationProgressDialog::cancel_requested, this,
-            &PortfolioOptimizationPage::_cancel_scan);
-    scan_progress_dialog->show();
-}
-
-void PortfolioOptimizationPage::_cancel_scan() {
-    scan_cancelled_ = true;
-    // The test data take a moment only: their result is dropped when it arrives.
-    if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) scan->request_stop();
-}
-
-void PortfolioOptimizationPage::_close_scan_dialog() {
-    if (scan_progress_dialog) {
-        scan_progress_dialog->close();
-        scan_progress_dialog->deleteLater();
-    }
-    scan_progress_dialog = nullptr;
+    state_->status()->show_message(i18n::tr("Loading test dummy data…", "Lade Test-Dummy-Daten …"));
+    auto* worker = new TestModeWorker;
+    worker->setObjectName("testModeWorker");
+    scan_run_->start(worker, &TestModeWorker::finished,
+                     [this](const PortfolioPtr& portfolio, const std::optional<Message>& error) {
+                         _on_ib_scanned(portfolio, error, std::nullopt, std::nullopt);
+                     },
+                     i18n::tr("progress.loading_options", "Loading options..."),
+                     i18n::tr("progress.loading_test_data", "Loading test data..."));
 }
 
 void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<Message>& error,
-                                               const std::optional<QString>& status) {
-    _close_scan_dialog();
-    scan_ib_btn->setEnabled(true);
-    const bool cancelled = std::exchange(scan_cancelled_, false);
-    state_->end_run();
-    // Whatever arrived after Cancel: the page keeps what it showed.
-    if (cancelled) {
-        state_->status->showMessage(i18n::tr("status.scan_cancelled", "IB Scan cancelled."), SCAN_STATUS_TIMEOUT_MS);
-        return;
-    }
-    std::optional<ScanSummary> summary;
-    if (auto* scan = qobject_cast<IBScanWorker*>(ib_worker)) summary = scan->result_summary;
+                                               const std::optional<QString>& status,
+                                               const std::optional<ScanSummary>& summary) {
     // Why nothing was quoted goes first: the line is cut at the window's edge.
     const std::optional<QString> why = market_data_hint_text(summary);
     const QString hint = why ? *why + ". " : QString();
     if (error) {
-        state_->status->showMessage(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + hint +
-                                        QString::fromStdString(render_message(*error)),
-                                    SCAN_STATUS_TIMEOUT_MS);
+        state_->status()->show_message(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + hint +
+                                           QString::fromStdString(render_message(*error)),
+                                       SCAN_STATUS_TIMEOUT_MS);
         return;
     }
     const PortfolioPtr received = portfolio ? portfolio : std::make_shared<Portfolio>();
@@ -170,24 +109,18 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
     base = base.replace('\n', ' ').replace('\r', ' ').trimmed();
     QString options = QString::number(with_delta) + " " + i18n::tr("options", "Optionen");
     if (const auto kinds = data_kind_counts_text(summary)) options += " (" + *kinds + ")";
-    state_->status->showMessage(hint + base + " " + options + ", " + QString::number(on_front) + " " +
-                                    i18n::tr("on Pareto front.", "auf Pareto-Front."),
-                                SCAN_STATUS_TIMEOUT_MS);
+    state_->status()->show_message(hint + base + " " + options + ", " + QString::number(on_front) + " " +
+                                       i18n::tr("on Pareto front.", "auf Pareto-Front."),
+                                   SCAN_STATUS_TIMEOUT_MS);
 
     // The report counts every option received, also those left out for lacking a delta.
     run_guarded([&] { _update_scan_report(*received, summary); }, "scan report");
 }
 
-void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) {
-    auto working_set = std::make_shared<Portfolio>();
-    if (portfolio)
-        for (const auto& p : portfolio->positions)
-            if (p && p->option && p->option->delta) working_set->positions.push_back(p);
-    state_->_all_portfolio = working_set;
-    state_->_scan_time = QDateTime::currentDateTimeUtc();
+void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) { state_->set_working_set(portfolio); }
 
-    state_->_selected_positions.clear();
-    state_->_active_position = nullptr;
+void PortfolioOptimizationPage::_show_working_set() {
+    const PortfolioPtr& working_set = state_->all_portfolio();
     // A chosen optimized portfolio stays chosen and shown; only the manual one is emptied.
     if (_showing_manual_portfolio()) {
         portfolio_list->clear_positions();
@@ -198,7 +131,6 @@ void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) 
     portfolio_table->load_portfolio(working_set);
     // The chart is drawn once, below, with the table's first row as the active option.
     pareto_chart->setVisible(true);
-    emit state_->working_set_changed();
 
     if (!working_set->positions.empty()) {
         _options_overview_group->setVisible(true);
@@ -209,25 +141,26 @@ void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) 
                 &PortfolioOptimizationPage::_on_table_selection_changed, Qt::UniqueConnection);
     _on_table_selection_changed();
     // The emptied manual portfolio must not linger in the portfolio chart as "Custom".
-    if (!state_->_optimized_portfolios.empty()) _refresh_portfolio_chart();
+    if (!state_->optimized_portfolios().empty()) _refresh_portfolio_chart();
 }
 
 void PortfolioOptimizationPage::_update_scan_report(const Portfolio& portfolio,
                                                     const std::optional<ScanSummary>& summary, const Message& source) {
-    state_->_last_scan_report = build_scan_report(portfolio, summary, source);
-    state_->_last_scan_summary = summary;
-    scan_report_label->setEnabled(true);
-    scan_report_label->setVisible(true);
+    state_->set_scan_report(build_scan_report(portfolio, summary, source), summary);
+}
+
+void PortfolioOptimizationPage::_show_scan_report_link() {
+    _config_group->set_report_available(state_->last_scan_report().has_value());
 }
 
 void PortfolioOptimizationPage::_show_scan_report_dialog() {
-    if (!state_->_last_scan_report) return;
+    if (!state_->last_scan_report()) return;
     QDialog dialog(window());
     dialog.setObjectName("scanReportDialog");
     dialog.setWindowTitle(i18n::tr("Result Log", "Ergebnis Protokoll"));
     dialog.resize(REPORT_DIALOG_WIDTH, REPORT_DIALOG_HEIGHT);
     auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QPlainTextEdit(*state_->_last_scan_report);
+    auto* text = new QPlainTextEdit(*state_->last_scan_report());
     text->setObjectName("scanReportText");
     text->setReadOnly(true);
     layout->addWidget(text);
@@ -238,7 +171,7 @@ void PortfolioOptimizationPage::_show_scan_report_dialog() {
     dialog.exec();
 }
 
-void PortfolioOptimizationPage::_show_tws_connection_dialog() {
+void PortfolioOptimizationPage::show_tws_connection_dialog() {
     TWSConnectionDialog dialog(window());
     dialog.exec();
 }

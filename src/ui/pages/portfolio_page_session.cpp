@@ -2,16 +2,12 @@
 // The portfolio page in session files: what it shows is taken from the shared state and its
 // inputs, and shown again the way a scan and an optimization run show it.
 
-#include <QLineEdit>
-
 #include <algorithm>
 
 #include "ui/charts/pareto_chart.h"
 #include "ui/pages/portfolio_optimization_page.h"
+#include "ui/pages/scanner_settings_tile.h"
 #include "ui/pages/window_state.h"
-#include "ui/widgets/clickable_label.h"
-#include "ui/widgets/double_stepper_input.h"
-#include "ui/widgets/int_stepper_input.h"
 #include "ui/widgets/main_tile_group_box.h"
 #include "ui/widgets/optimization_settings_widget.h"
 #include "ui/widgets/optimized_portfolio_list_widget.h"
@@ -22,8 +18,6 @@ namespace velmora {
 
 namespace {
 
-constexpr double PERCENT = 100.0;
-
 bool contains(const std::vector<PositionPtr>& list, const PositionPtr& p) {
     return std::find(list.begin(), list.end(), p) != list.end();
 }
@@ -31,77 +25,49 @@ bool contains(const std::vector<PositionPtr>& list, const PositionPtr& p) {
 }  // namespace
 
 void PortfolioOptimizationPage::collect_session(Session& s) const {
-    SessionScanner scanner;
-    scanner.tickers = tickers_edit->text().toStdString();
-    scanner.min_days = min_days_spin->value();
-    scanner.max_days = max_days_spin->value();
-    scanner.lower_moneyness = lower_moneyness_spin->value();
-    scanner.upper_moneyness = upper_moneyness_spin->value();
-    scanner.min_return = min_return_spin->value() / PERCENT;
-    scanner.min_open_interest = min_open_interest_spin->value();
-    scanner.min_premium = min_premium_spin->value();
-    scanner.min_strike = min_strike_spin->value();
-    scanner.max_strike = max_strike_spin->value();
-    scanner.max_bid_ask_spread = bid_ask_spread_spin->value();
-    s.scanner = scanner;
+    s.scanner = _config_group->session_part();
     s.optimization = SessionOptimization{optimization_settings->get_settings(), optimization_settings->get_topsis_weights()};
 
-    s.scan_time = state_->_scan_time;
-    s.working_set = state_->_all_portfolio ? state_->_all_portfolio : std::make_shared<Portfolio>();
-    s.manual_portfolio = state_->_selected_positions;
-    s.active_position = state_->_active_position;
-    s.portfolios = state_->_shared_optimized_portfolios;
-    s.recommended = state_->_recommended_portfolio;
-    s.selected = state_->_selected_optimized;
-    s.scan_summary = state_->_last_scan_summary;
-    if (state_->_last_scan_report) s.scan_report = state_->_last_scan_report->toStdString();
+    s.scan_time = state_->scan_time();
+    s.working_set = state_->all_portfolio() ? state_->all_portfolio() : std::make_shared<Portfolio>();
+    s.manual_portfolio = state_->selected_positions();
+    s.active_position = state_->active_position();
+    s.portfolios = state_->optimized_portfolios();
+    s.recommended = state_->recommended_portfolio();
+    s.selected = state_->selected_optimized();
+    s.scan_summary = state_->last_scan_summary();
+    if (state_->last_scan_report()) s.scan_report = state_->last_scan_report()->toStdString();
 }
 
 void PortfolioOptimizationPage::restore_session(const Session& s) {
-    if (const auto& in = s.scanner) {
-        tickers_edit->setText(QString::fromStdString(in->tickers));
-        min_days_spin->setValue(in->min_days);
-        max_days_spin->setValue(in->max_days);
-        lower_moneyness_spin->setValue(in->lower_moneyness);
-        upper_moneyness_spin->setValue(in->upper_moneyness);
-        min_return_spin->setValue(in->min_return * PERCENT);
-        min_open_interest_spin->setValue(in->min_open_interest);
-        min_premium_spin->setValue(in->min_premium);
-        min_strike_spin->setValue(in->min_strike);
-        max_strike_spin->setValue(in->max_strike);
-        bid_ask_spread_spin->setValue(in->max_bid_ask_spread);
-    }
+    if (s.scanner) _config_group->restore_session(*s.scanner);
     if (const auto& o = s.optimization) optimization_settings->set_settings(o->settings, o->weights);
 
     // The results first: applying the working set redraws the portfolio chart from them.
-    state_->_shared_optimized_portfolios = s.portfolios;
-    state_->_optimized_portfolios = s.portfolios;
-    state_->_recommended_portfolio = s.recommended;
-    _apply_portfolio(s.working_set);
-    state_->_scan_time = s.scan_time;
-    const bool has_options = !state_->_all_portfolio->positions.empty();
+    state_->set_results(s.portfolios, s.recommended);
+    state_->set_working_set(s.working_set, s.scan_time);
+    const bool has_options = state_->has_options();
     _options_overview_group->setVisible(has_options);
     _optimization_settings_group->setVisible(has_options);
     pareto_chart->setVisible(has_options);
 
+    std::vector<PositionPtr> manual;
     for (const auto& p : s.manual_portfolio)
-        if (contains(state_->_all_portfolio->positions, p)) state_->_selected_positions.push_back(p);
+        if (contains(state_->all_portfolio()->positions, p)) manual.push_back(p);
+    state_->set_selected_positions(std::move(manual));
 
-    portfolio_selector->set_optimized_portfolios(state_->_optimized_portfolios, state_->_recommended_portfolio);
+    portfolio_selector->set_optimized_portfolios(state_->optimized_portfolios(), state_->recommended_portfolio());
     _portfolio_overview_group->setVisible(!s.portfolios.empty());
     const std::optional<PortfolioSelection> selected = s.selected;
     if (selected) portfolio_selector->select_portfolio(*selected);
     // Shows the chosen portfolio's positions and metrics and redraws both charts.
     _on_optimized_portfolio_selected(selected);
 
-    if (s.active_position && contains(state_->_all_portfolio->positions, s.active_position))
+    if (s.active_position && contains(state_->all_portfolio()->positions, s.active_position))
         portfolio_table->highlight_position(s.active_position);
 
-    state_->_last_scan_summary = s.scan_summary;
-    if (s.scan_report) state_->_last_scan_report = QString::fromStdString(*s.scan_report);
-    else state_->_last_scan_report.reset();
-    scan_report_label->setEnabled(s.scan_report.has_value());
-    scan_report_label->setVisible(s.scan_report.has_value());
+    state_->set_scan_report(s.scan_report ? std::optional<QString>(QString::fromStdString(*s.scan_report)) : std::nullopt,
+                            s.scan_summary);
 }
 
 }  // namespace velmora

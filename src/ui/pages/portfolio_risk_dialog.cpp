@@ -35,8 +35,6 @@ constexpr int SCREEN_MARGIN = 40;
 constexpr int BUSY_BAR_WIDTH = 120;
 constexpr double RHO_STEP = 0.05;
 constexpr int RHO_DECIMALS = 2;
-constexpr int EXIT_MODE_MAX_TIME = 1;
-constexpr int STOP_TYPE_ABSOLUTE = 1;
 
 const ev::EvParamInfo& param_info(std::string_view key) {
     for (const auto& info : ev::EV_PARAMS)
@@ -50,8 +48,6 @@ double param_or_default(const ev::EvParams& params, std::string_view key) {
 }
 
 }  // namespace
-
-QString PortfolioRiskDialog::Text::tr() const { return i18n::tr(key, text); }
 
 QString PortfolioRiskDialog::title_text(const Text& title) {
     return title.tr().replace('&', QStringLiteral("&&"));  // "P&L" is no shortcut
@@ -108,15 +104,14 @@ QGroupBox* PortfolioRiskDialog::_tile(const Text& title) {
 
 QWidget* PortfolioRiskDialog::_captioned(QWidget* input, const Text& title, const Text& tooltip) {
     input->setAccessibleName(title.tr());
-    QWidget* column = ui::_label_above(input, title.tr(), tooltip.tr());
-    captions_.push_back({column, input, title, tooltip});
-    _fit_caption(captions_.back());
+    QWidget* column = inputs_.captioned(input, title, tooltip);
+    _fit_caption(inputs_.captions().back());
     return column;
 }
 
 void PortfolioRiskDialog::showEvent(QShowEvent* event) {
     // The window may have given the tiles their fonts since the captions were measured.
-    for (const Caption& c : captions_) _fit_caption(c);
+    for (const Caption& c : inputs_.captions()) _fit_caption(c);
     QDialog::showEvent(event);
 }
 
@@ -150,22 +145,6 @@ DoubleStepperInput* PortfolioRiskDialog::_decimal(double min, double max, double
     return s;
 }
 
-ComboBoxWithArrow* PortfolioRiskDialog::_combo(std::vector<Text> items) {
-    auto* combo = new ComboBoxWithArrow;
-    combo->setSizePolicy(QSizePolicy::Minimum, combo->sizePolicy().verticalPolicy());
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    for (const Text& item : items) combo->addItem(item.tr());
-    combos_.emplace_back(combo, std::move(items));
-    return combo;
-}
-
-QCheckBox* PortfolioRiskDialog::_check(const Text& text, const Text& tooltip) {
-    auto* box = new QCheckBox(text.tr());
-    box->setToolTip(tooltip.tr());
-    checks_.push_back({box, {text, tooltip}});
-    return box;
-}
-
 QWidget* PortfolioRiskDialog::_build_settings() {
     QGroupBox* box = _tile({"risk.settings", "Simulation"});
     box->setObjectName("riskSettingsGroup");
@@ -177,26 +156,21 @@ QWidget* PortfolioRiskDialog::_build_settings() {
     rho_input->setObjectName("riskRho");
     rho_input->setValue(ev::RISK_DEFAULT_RHO);
     paths_input = _whole("n_paths", 1000);
-    exit_mode_combo = _combo({{"ev.exit_hold", "Hold to expiry (if no exit)"},
-                              {"ev.exit_max_days", "Max holding time (days)"}});
+    exit_mode_combo = inputs_.combo(ui::exit_mode_items());
     max_days_input = _whole("t_max_days", 1);
-    stop_check = _check({"ev.stop_enabled", "Stop-loss active"},
-                        {"ev.stop_enabled_tooltip",
-                         "When active, the short option is closed once the option price reaches the threshold."});
-    stop_type_combo = _combo({{"ev.stop_type_multiple", "Option price multiple (× premium)"},
-                              {"ev.stop_type_absolute", "Option price absolute ($)"}});
+    stop_check = inputs_.check(ui::stop_switch_texts().title, ui::stop_switch_texts().tooltip);
+    stop_type_combo = inputs_.combo(ui::stop_type_items());
     const ev::EvParamInfo& multiple = param_info("stop_multiple");
     stop_multiple_input = _decimal(multiple.min, multiple.max, 0.1, 2);
     const ev::EvParamInfo& absolute = param_info("stop_absolute");
     stop_absolute_input = _decimal(absolute.min, absolute.max, 1.0, 2);
-    buyback_check = _check({"ev.buyback_enabled", "Buyback rules active"},
-                           {"ev.buyback_enabled_tooltip",
-                            "Buy back when option reaches take-profit threshold in a configurable time window."});
+    buyback_check = inputs_.check(ui::buyback_switch_texts().title, ui::buyback_switch_texts().tooltip);
     tp_multiple_input = _whole("tp_multiple", 5);
     tp_window_input = _whole("tp_window_pct", 1);
 
     // Two rows: the simulation, the exit mode, the rules' switches and the buttons; the rules'
     // levels. Below them what the run takes from the expected-value page unchanged.
+    const auto caption = [](std::string_view key) -> const ui::CaptionTexts& { return ui::exit_rule_caption(key); };
     const struct {
         QWidget* input;
         Text title, tooltip;
@@ -207,21 +181,14 @@ QWidget* PortfolioRiskDialog::_build_settings() {
           "Correlation of the daily returns of any two underlyings, from 0 to 0.95: how much the market falls "
           "together. Positions on one ticker always share its price path."},
          0},
-        {paths_input, {"ev.n_paths", "Number of paths"}, {"ev.n_paths_tooltip", "Number of Monte Carlo simulation paths."}, 0},
-        {exit_mode_combo, {"ev.exit_mode", "Exit mode"},
-         {"ev.exit_mode_tooltip", "How the position is closed if no stop or buyback rule applies."}, 0},
-        {max_days_input, {"ev.max_holding", "Max Holding Time (days)"},
-         {"ev.max_holding_tooltip", "Maximum holding period in days."}, 0},
-        {stop_type_combo, {"ev.stop_type", "Stop type"},
-         {"ev.stop_type_tooltip", "Threshold as multiple of premium or absolute price."}, 1},
-        {stop_multiple_input, {"ev.stop_multiple", "Stop multiple (× premium)"},
-         {"ev.stop_multiple_tooltip", "Stop-loss triggers when option price ≥ this multiple of premium."}, 1},
-        {stop_absolute_input, {"ev.stop_absolute", "Stop absolute ($)"},
-         {"ev.stop_absolute_tooltip", "Stop-loss triggers when option price reaches this value."}, 1},
-        {tp_multiple_input, {"ev.buyback_threshold", "Buyback threshold (%)"},
-         {"ev.buyback_threshold_tooltip", "Buy back when option price falls to X% of premium."}, 1},
-        {tp_window_input, {"ev.buyback_window", "Buyback window (% of time to expiry)"},
-         {"ev.buyback_window_tooltip", "Buyback threshold applies only in the first X% of time to expiry."}, 1},
+        {paths_input, caption("n_paths").title, caption("n_paths").tooltip, 0},
+        {exit_mode_combo, caption("exit_mode").title, caption("exit_mode").tooltip, 0},
+        {max_days_input, caption("t_max_days").title, caption("t_max_days").tooltip, 0},
+        {stop_type_combo, caption("stop_type").title, caption("stop_type").tooltip, 1},
+        {stop_multiple_input, caption("stop_multiple").title, caption("stop_multiple").tooltip, 1},
+        {stop_absolute_input, caption("stop_absolute").title, caption("stop_absolute").tooltip, 1},
+        {tp_multiple_input, caption("tp_multiple").title, caption("tp_multiple").tooltip, 1},
+        {tp_window_input, caption("tp_window_pct").title, caption("tp_window_pct").tooltip, 1},
     };
     QHBoxLayout* rows[2];
     for (QHBoxLayout*& row : rows) {
@@ -264,10 +231,10 @@ void PortfolioRiskDialog::_apply_params(const ev::EvParams& params) {
     base_params_ = params;
     auto value = [&](std::string_view key) { return param_or_default(params, key); };
     paths_input->setValue(value("n_paths"));
-    exit_mode_combo->setCurrentIndex(value("exit_mode_max_time") != 0.0 ? EXIT_MODE_MAX_TIME : 0);
+    exit_mode_combo->setCurrentIndex(value("exit_mode_max_time") != 0.0 ? ui::EXIT_MODE_MAX_TIME : 0);
     max_days_input->setValue(value("t_max_days"));
     stop_check->setChecked(value("stop_enabled") != 0.0);
-    stop_type_combo->setCurrentIndex(value("stop_type_absolute") != 0.0 ? STOP_TYPE_ABSOLUTE : 0);
+    stop_type_combo->setCurrentIndex(value("stop_type_absolute") != 0.0 ? ui::STOP_TYPE_ABSOLUTE : 0);
     stop_multiple_input->setValue(value("stop_multiple"));
     stop_absolute_input->setValue(value("stop_absolute"));
     buyback_check->setChecked(value("buyback_enabled") != 0.0);
@@ -288,13 +255,8 @@ void PortfolioRiskDialog::_update_note() {
 }
 
 void PortfolioRiskDialog::_update_enabled() {
-    max_days_input->setEnabled(exit_mode_combo->currentIndex() == EXIT_MODE_MAX_TIME);
-    const bool stop = stop_check->isChecked();
-    stop_type_combo->setEnabled(stop);
-    stop_multiple_input->setEnabled(stop && stop_type_combo->currentIndex() != STOP_TYPE_ABSOLUTE);
-    stop_absolute_input->setEnabled(stop && stop_type_combo->currentIndex() == STOP_TYPE_ABSOLUTE);
-    tp_multiple_input->setEnabled(buyback_check->isChecked());
-    tp_window_input->setEnabled(buyback_check->isChecked());
+    ui::apply_exit_rule_enabling({exit_mode_combo, max_days_input, stop_check, stop_type_combo, stop_multiple_input,
+                                  stop_absolute_input, buyback_check, tp_multiple_input, tp_window_input});
 }
 
 ev::RiskSettings PortfolioRiskDialog::risk_settings() const {
@@ -302,10 +264,10 @@ ev::RiskSettings PortfolioRiskDialog::risk_settings() const {
     s.params = base_params_;
     ev::EvParams& p = s.params;
     p.n_paths = paths_input->value();
-    p.exit_mode_max_time = exit_mode_combo->currentIndex() == EXIT_MODE_MAX_TIME;
+    p.exit_mode_max_time = exit_mode_combo->currentIndex() == ui::EXIT_MODE_MAX_TIME;
     p.t_max_days = max_days_input->value();
     p.stop_enabled = stop_check->isChecked();
-    p.stop_type_absolute = stop_type_combo->currentIndex() == STOP_TYPE_ABSOLUTE;
+    p.stop_type_absolute = stop_type_combo->currentIndex() == ui::STOP_TYPE_ABSOLUTE;
     p.stop_multiple = stop_multiple_input->value();
     p.stop_absolute = stop_absolute_input->value();
     p.buyback_enabled = buyback_check->isChecked();
@@ -347,19 +309,10 @@ void PortfolioRiskDialog::set_portfolio(std::vector<ev::RiskPosition> positions,
 void PortfolioRiskDialog::retranslate_ui() {
     for (const auto& [box, title] : titles_) box->setTitle(title_text(title));
     for (const auto& [label, text] : labels_) label->setText(text.tr());
-    for (const Caption& c : captions_) {
-        if (QLabel* title = ui::caption_title_label(c.column)) title->setText(c.title.tr());
-        if (QLabel* icon = ui::caption_tooltip_icon(c.column)) icon->setToolTip(c.tooltip.tr());
+    inputs_.retranslate();
+    for (const Caption& c : inputs_.captions()) {
         c.input->setAccessibleName(c.title.tr());
         _fit_caption(c);
-    }
-    for (const auto& [box, texts] : checks_) {
-        box->setText(texts.first.tr());
-        box->setToolTip(texts.second.tr());
-    }
-    for (const auto& [combo, items] : combos_) {
-        const QSignalBlocker block(combo);
-        for (int i = 0; i < combo->count() && i < int(items.size()); ++i) combo->setItemText(i, items[i].tr());
     }
     run_button->setText(i18n::tr("risk.calculate", "Calculate risk"));
     stop_button->setText(i18n::tr("risk.stop", "Stop"));

@@ -18,6 +18,7 @@
 
 #include "option_ev/ev_params.h"
 #include "option_ev/portfolio_risk.h"
+#include "ui/widgets/exit_rule_inputs.h"
 
 class QCheckBox;
 class QFormLayout;
@@ -94,21 +95,12 @@ protected:
 
 private:
     // A lookup key and its English default, re-read on a language switch.
-    struct Text {
-        const char* key;
-        const char* text;
-        QString tr() const;
-    };
+    using Text = ui::TrText;
 
     // A group box title: "&" shown as it is.
     static QString title_text(const Text& title);
 
-    struct Caption {
-        QWidget* column;
-        QWidget* input;
-        Text title;
-        Text tooltip;
-    };
+    using Caption = ui::TranslatedInputs::Caption;
 
     // Construction (portfolio_risk_dialog.cpp).
     QGroupBox* _tile(const Text& title);
@@ -117,8 +109,6 @@ private:
     void _fit_caption(const Caption& caption);
     IntStepperInput* _whole(std::string_view key, double step);
     DoubleStepperInput* _decimal(double min, double max, double step, int decimals);
-    ComboBoxWithArrow* _combo(std::vector<Text> items);
-    QCheckBox* _check(const Text& text, const Text& tooltip);
     void _apply_params(const ev::EvParams& params);
     void _update_note();
     void _update_enabled();
@@ -149,9 +139,7 @@ private:
     QGroupBox* chart_box_ = nullptr;
     std::vector<std::pair<QGroupBox*, Text>> titles_;
     std::vector<std::pair<QLabel*, Text>> labels_;
-    std::vector<Caption> captions_;
-    std::vector<std::pair<QCheckBox*, std::pair<Text, Text>>> checks_;
-    std::vector<std::pair<ComboBoxWithArrow*, std::vector<Text>>> combos_;
+    ui::TranslatedInputs inputs_;
     std::vector<std::pair<std::string_view, QLabel*>> values_;
 };
 

@@ -91,6 +91,7 @@ TopsisWeights topsis_weights_from_map(const QVariantMap& weights) {
 }
 
 QuickOptimizationPage::QuickOptimizationPage(bool test_mode, QWidget* parent) : QWidget(parent), _test_mode(test_mode) {
+    setObjectName("quickOptimizationPage");
     setProperty("workPage", "true");
     // The results need more room than a small window offers: the page scrolls rather than
     // squeezing its tiles below their minimum sizes.
@@ -203,6 +204,7 @@ void QuickOptimizationPage::_build_settings_tile(QWidget* holder) {
 
     input_row->addLayout(column);
     topsis_triangle = new TriangleWeightWidget(settings_tile_);
+    topsis_triangle->setObjectName("quickWeightTriangle");
     input_row->addWidget(topsis_triangle);
     tile_layout->addLayout(input_row);
     tile_layout->addSpacing(BUTTON_PULL_UP);
@@ -269,18 +271,21 @@ void QuickOptimizationPage::_clear_results() {
 }
 
 void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolioPtr>& portfolios, const QVariantMap& weights) {
+    display_results(portfolios, weights, quick_best_places(portfolios, topsis_weights_from_map(weights)));
+}
+
+void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolioPtr>& portfolios,
+                                            const QVariantMap& weights, const std::vector<QuickPlace>& places) {
     results_tile_->show();
     charts_tile_->show();
     _clear_results();
     shown_portfolios_ = portfolios;
     shown_weights_ = weights;
-    if (portfolios.empty()) return;
+    shown_places_ = places;
+    if (portfolios.empty() || places.empty()) return;
 
     TopsisWeights normalized = topsis_weights_from_map(weights);
     normalized.normalize();
-    std::vector<QuickPlace> places = score_front_one(portfolios, normalized);
-    if (places.empty()) return;
-    if (places.size() > QUICK_PLACES) places.resize(QUICK_PLACES);
 
     for (std::size_t i = 0; i < places.size(); ++i) {
         const int place = int(i) + 1;
@@ -328,7 +333,7 @@ void QuickOptimizationPage::retranslate_ui() {
     if (!_is_optimizing) optimize_btn->setText(i18n::tr("quick.optimize_btn_done", "Optimize"));
     topsis_triangle->retranslate_ui();
     // The boxes and charts carry translated captions: show the same results again.
-    if (!portfolio_boxes.empty()) display_results(*shown_portfolios_, shown_weights_);
+    if (!portfolio_boxes.empty()) display_results(*shown_portfolios_, shown_weights_, shown_places_);
 }
 
 }  // namespace velmora

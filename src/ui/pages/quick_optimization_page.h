@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/models.h"
+#include "core/portfolio/quick_optimization.h"
 #include "core/portfolio/topsis.h"
 #include "core/session/session.h"
 
@@ -39,20 +40,20 @@ public:
     void set_optimizing(bool on);
     bool is_optimizing() const { return _is_optimizing; }
     QVariantMap get_topsis_weights() const;
+    // Shows the best three front-1 portfolios of `portfolios` as scored with `weights`.
     void display_results(const std::vector<OptimizedPortfolioPtr>& portfolios, const QVariantMap& weights);
+    // The same with the places a quick run has already scored (quick_best_places).
+    void display_results(const std::vector<OptimizedPortfolioPtr>& portfolios, const QVariantMap& weights,
+                         const std::vector<QuickPlace>& places);
     void retranslate_ui();
     // Session files (quick_page_session.cpp): the page's inputs and shown results, and showing
     // them again. Without a part, or without shown results, the result tiles are hidden.
     SessionQuick session_part() const;
     void restore_session(const std::optional<SessionQuick>& part);
 
-    QLineEdit* tickers_edit = nullptr;
-    CapitalLineEdit* max_capital_edit = nullptr;
-    TriangleWeightWidget* topsis_triangle = nullptr;
-    QPushButton* optimize_btn = nullptr;
-    std::vector<QFrame*> portfolio_boxes;
-
     MainTileGroupBox* settings_tile() const { return settings_tile_; }
+    // The result boxes shown, best first.
+    const std::vector<QFrame*>& result_boxes() const { return portfolio_boxes; }
     MainTileGroupBox* results_tile() const { return results_tile_; }
     MainTileGroupBox* charts_tile() const { return charts_tile_; }
     // False when the window is too narrow for both tiles in one row: the results then stand below.
@@ -74,6 +75,12 @@ private:
     void _connect_risk_button(QFrame* box, const OptimizedPortfolioPtr& portfolio);
     void _warn(const QString& text);
 
+    QLineEdit* tickers_edit = nullptr;
+    CapitalLineEdit* max_capital_edit = nullptr;
+    TriangleWeightWidget* topsis_triangle = nullptr;
+    QPushButton* optimize_btn = nullptr;
+    // The result boxes shown, best first.
+    std::vector<QFrame*> portfolio_boxes;
     bool _is_optimizing = false;
     bool _test_mode = false;
     QScrollArea* scroll_ = nullptr;
@@ -91,6 +98,7 @@ private:
     // absent while none are shown.
     std::optional<std::vector<OptimizedPortfolioPtr>> shown_portfolios_;
     QVariantMap shown_weights_;
+    std::vector<QuickPlace> shown_places_;
 };
 
 }  // namespace velmora

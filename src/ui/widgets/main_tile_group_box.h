@@ -11,6 +11,8 @@ class MainTileGroupBox : public QGroupBox {
     Q_OBJECT
 public:
     static constexpr int TITLE_POINT_SIZE = 14;
+    // The margins of a tile's own layout around its content.
+    static constexpr int CONTENT_MARGINS = 9;
 
     explicit MainTileGroupBox(const QString& title, QWidget* parent = nullptr);
 };

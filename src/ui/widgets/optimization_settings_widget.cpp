@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/model/setting_ranges.h"
 #include "core/support/i18n.h"
 #include "ui/widgets/caption_column.h"
 #include "ui/widgets/double_stepper_input.h"
@@ -62,20 +63,24 @@ OptimizationSettingsWidget::OptimizationSettingsWidget(QVBoxLayout* layout, QObj
     auto* grid = new QGridLayout;
     grid->setSpacing(GRID_SPACING);
 
-    // The minimum capital's upper bound starts at the maximum capital's start value.
-    min_capital_spin = real_stepper({0, 50000, 5000, 0}, DOLLAR_PREFIX);
-    margin_spin = real_stepper({1000, 10000000, 5000, 50000}, DOLLAR_PREFIX);
-    fee_spin = real_stepper({0, 50, 0.5, 2.0}, DOLLAR_PREFIX);
-    delta_min_spin = real_stepper({-1.0, 0, 0.05, -0.4});
-    delta_max_spin = real_stepper({-1.0, 0, 0.05, -0.05});
-    min_contracts_spin = int_stepper({1, 100, 1, 3});
-    min_underlyings_spin = int_stepper({1, 50, 1, 2});
-    max_invest_spin = real_stepper({1000, 1000000, 1000, 15000}, DOLLAR_PREFIX);
-    pop_size_spin = int_stepper({20, 500, 1, 80});
-    n_gen_spin = int_stepper({5, 500, 1, 50});
-    topsis_return_spin = real_stepper({0, 1, 0.05, 0.5});
-    topsis_risk_spin = real_stepper({0, 1, 0.05, 0.3});
-    topsis_div_spin = real_stepper({0, 1, 0.05, 0.2});
+    // Bounds from the table the command line and the session reader keep to, so that a session's
+    // settings are shown as they are. The minimum capital's upper bound starts at the maximum
+    // capital's start value.
+    using namespace setting;
+    const auto range = [](const SettingRange& r, double step, double start) { return Range{r.min, r.max, step, start}; };
+    min_capital_spin = real_stepper({MIN_CAPITAL.min, 50000, 5000, 0}, DOLLAR_PREFIX);
+    margin_spin = real_stepper(range(MARGIN, 5000, 50000), DOLLAR_PREFIX);
+    fee_spin = real_stepper(range(FEE, 0.5, 2.0), DOLLAR_PREFIX);
+    delta_min_spin = real_stepper(range(DELTA_MIN, 0.05, -0.4));
+    delta_max_spin = real_stepper(range(DELTA_MAX, 0.05, -0.05));
+    min_contracts_spin = int_stepper(range(MIN_CONTRACTS, 1, 3));
+    min_underlyings_spin = int_stepper(range(MIN_UNDERLYINGS, 1, 2));
+    max_invest_spin = real_stepper(range(MAX_INVEST, 1000, 15000), DOLLAR_PREFIX);
+    pop_size_spin = int_stepper(range(POP_SIZE, 1, 80));
+    n_gen_spin = int_stepper(range(N_GEN, 1, 50));
+    topsis_return_spin = real_stepper(range(WEIGHT, 0.05, 0.5));
+    topsis_risk_spin = real_stepper(range(WEIGHT, 0.05, 0.3));
+    topsis_div_spin = real_stepper(range(WEIGHT, 0.05, 0.2));
 
     struct Cell {
         QWidget* input;
@@ -139,6 +144,7 @@ OptimizationSettingsWidget::OptimizationSettingsWidget(QVBoxLayout* layout, QObj
     apply_share_suffix_rule();
 
     optimize_btn = new QPushButton(i18n::tr("Optimize", "Optimieren"));
+    optimize_btn->setObjectName("optimizeButton");
     optimize_btn->setFixedHeight(BUTTON_HEIGHT);
     optimize_btn->setCursor(Qt::PointingHandCursor);
     connect(optimize_btn, &QPushButton::clicked, this, &OptimizationSettingsWidget::optimize_requested);

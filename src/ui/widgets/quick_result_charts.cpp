@@ -159,7 +159,7 @@ std::vector<QuickDimensionValues> quick_dimension_values(const std::vector<Quick
     std::vector<QuickDimensionValues> out;
     for (const auto& e : entries)
         out.push_back({e.portfolio->annualized_return_on_capital * 100.0, e.profit_probability * 100.0,
-                       calculate_effective_number_of_underlyings(*e.portfolio) / tickers * 100.0});
+                       e.enu / tickers * 100.0});
     return out;
 }
 

@@ -13,7 +13,7 @@
 namespace velmora {
 
 IBScanWorker::IBScanWorker(ScanParameters params, tws::TwsClientOptions client_options, QObject* parent)
-    : QThread(parent), params_(std::move(params)), client_(client_options) {
+    : RunWorker(parent), params_(std::move(params)), client_(client_options) {
     if (params_.host.empty()) params_.host = DEFAULT_IB_HOST;
     params_.max_strikes_per_exp = DEFAULT_MAX_STRIKES_PER_EXP;
 }
@@ -27,6 +27,7 @@ void IBScanWorker::run() {
     PortfolioPtr portfolio = std::make_shared<Portfolio>();
     std::optional<Message> error;
     std::optional<QString> status;
+    std::optional<ScanSummary> result_summary;
     const QString failure = run_guarded(
         [&] {
             ScanSummary summary;
@@ -35,8 +36,7 @@ void IBScanWorker::run() {
             };
             ScanResult result = scan_ib(params_, client_, today_local(), std::cout, report, &summary);
             result_summary = summary;
-            scan_portfolio = result.portfolio ? result.portfolio : std::make_shared<Portfolio>();
-            portfolio = scan_portfolio;
+            if (result.portfolio) portfolio = result.portfolio;
             status = _format_ib_scan_status(summary);
             if (result.error) {
                 error = result.error;
@@ -49,10 +49,10 @@ void IBScanWorker::run() {
         },
         "IBScanWorker");
     if (!failure.isEmpty()) {
-        emit finished(std::make_shared<Portfolio>(), text_message(failure.toStdString()), failure);
+        emit finished(std::make_shared<Portfolio>(), text_message(failure.toStdString()), failure, result_summary);
         return;
     }
-    emit finished(portfolio, error, status);
+    emit finished(portfolio, error, status, result_summary);
 }
 
 }  // namespace velmora

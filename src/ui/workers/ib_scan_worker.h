@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The live scan on its own thread: scan_ib over the real socket client, then the options'
-// Pareto front. It touches no widget; it reports through queued signals, and the window reads
-// `result_summary` and `scan_portfolio` only in the slot of `finished`.
+// Pareto front. It touches no widget; it reports through queued signals, its result whole in
+// `finished`.
 
 #include <QString>
-#include <QThread>
 
 #include <optional>
 
@@ -14,10 +13,11 @@
 #include "core/scanner/ib_scanner.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/support/message.h"
+#include "ui/workers/run_worker.h"
 
 namespace velmora {
 
-class IBScanWorker : public QThread {
+class IBScanWorker : public RunWorker {
     Q_OBJECT
 public:
     // `client_options` sets the client's time base; tests run the real waits time-scaled.
@@ -30,17 +30,14 @@ public:
 
     // Thread-safe: the scan ends within moments with the error tws::INTERRUPTED; its client
     // closes the socket on the worker's own thread.
-    void request_stop() noexcept { client_.interrupt(); }
-
-    // Written on the worker's thread before `finished`; absent before.
-    std::optional<ScanSummary> result_summary;
-    PortfolioPtr scan_portfolio;
+    void request_stop() noexcept override { client_.interrupt(); }
 
 signals:
-    void progress(const QString& text, int percent);
-    // status: the scan's one-line summary (or the error's text after a failure), absent when none.
-    void finished(velmora::PortfolioPtr portfolio, std::optional<velmora::Message> error,
-                  std::optional<QString> status);
+    // portfolio: never null. status: the scan's one-line summary (or the error's text after a
+    // failure), absent when none. summary: the scan's counts and reasons, absent when the body
+    // failed before the scan could fill them.
+    void finished(velmora::PortfolioPtr portfolio, std::optional<velmora::Message> error, std::optional<QString> status,
+                  std::optional<velmora::ScanSummary> summary);
 
 protected:
     void run() override;

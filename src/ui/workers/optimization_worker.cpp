@@ -8,7 +8,7 @@
 namespace velmora {
 
 OptimizationWorker::OptimizationWorker(PortfolioPtr portfolio, OptimizationSettings settings, QObject* parent)
-    : QThread(parent), portfolio_(std::move(portfolio)), settings_(settings) {}
+    : RunWorker(parent), portfolio_(std::move(portfolio)), settings_(settings) {}
 
 OptimizationWorker::~OptimizationWorker() {
     request_stop();

@@ -4,7 +4,6 @@
 // (shared, only read) and a copy of the settings, so a later scan cannot change its inputs.
 
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <optional>
@@ -13,10 +12,11 @@
 #include "core/model/models.h"
 #include "core/support/message.h"
 #include "core/portfolio/optimization_settings.h"
+#include "ui/workers/run_worker.h"
 
 namespace velmora {
 
-class OptimizationWorker : public QThread {
+class OptimizationWorker : public RunWorker {
     Q_OBJECT
 public:
     OptimizationWorker(PortfolioPtr portfolio, OptimizationSettings settings, QObject* parent = nullptr);
@@ -25,13 +25,9 @@ public:
 
     // Thread-safe: the run ends after the generation in progress, with the optimizer's
     // OPTIMIZATION_CANCELLED error.
-    void request_stop() noexcept { cancel_.store(true); }
-
-    const PortfolioPtr& portfolio() const { return portfolio_; }
-    const OptimizationSettings& settings() const { return settings_; }
+    void request_stop() noexcept override { cancel_.store(true); }
 
 signals:
-    void progress(const QString& text, int percent);
     // error: the optimizer's own, or the description of a failure of the body; absent on success.
     void finished(std::vector<velmora::OptimizedPortfolioPtr> portfolios, std::optional<velmora::Message> error);
 

@@ -14,34 +14,17 @@
 
 namespace velmora {
 
-namespace {
-
-void register_types() {
-    static const bool once = [] {
-        qRegisterMetaType<OptimizedPortfolioList>();
-        qRegisterMetaType<OptionalSettings>();
-        qRegisterMetaType<OptionalText>();
-        qRegisterMetaType<OptionalMessage>();
-        return true;
-    }();
-    (void)once;
-}
-
-}  // namespace
-
 QuickOptimizationWorker::QuickOptimizationWorker(std::vector<std::string> tickers, double capital, TopsisWeights weights,
                                                  bool test_mode, QString host, std::optional<int> port,
                                                  std::optional<int> client_id, QObject* parent)
-    : QThread(parent),
+    : RunWorker(parent),
       tickers_(std::move(tickers)),
       capital_(capital),
       weights_(weights),
       test_mode_(test_mode),
       host_(std::move(host)),
       port_(port),
-      client_id_(client_id) {
-    register_types();
-}
+      client_id_(client_id) {}
 
 QuickOptimizationWorker::~QuickOptimizationWorker() {
     request_stop();
@@ -56,16 +39,21 @@ void QuickOptimizationWorker::request_stop() noexcept {
 OptimizationSettings QuickOptimizationWorker::settings() const { return quick_optimization_settings(capital_); }
 
 void QuickOptimizationWorker::run() {
-    const QString failure = run_guarded([this] { _body(); }, QStringLiteral("QuickOptimizationWorker"));
-    if (failure.isEmpty()) return;
-    const Message error{MessageCode::OptWorkerFailed, {{"description", text_message(failure.toStdString())}}};
-    std::cout << error << std::endl;
-    emit finished({}, std::nullopt, error, std::nullopt);
+    QuickRunOutcome outcome;
+    const QString failure = run_guarded([&] { _body(outcome); }, QStringLiteral("QuickOptimizationWorker"));
+    if (!failure.isEmpty()) {
+        const Message error{MessageCode::OptWorkerFailed, {{"description", text_message(failure.toStdString())}}};
+        std::cout << error << std::endl;
+        // What the scan left stays, as it would in a window that read it from the worker.
+        outcome.result = QuickOptimizationResult{};
+        outcome.scan_status.reset();
+        outcome.error = error;
+    }
+    emit finished(outcome);
 }
 
-void QuickOptimizationWorker::_body() {
+void QuickOptimizationWorker::_body(QuickRunOutcome& outcome) {
     Portfolio options;
-    OptionalText scan_status;
     if (test_mode_) {
         emit progress(i18n::tr("progress.loading_test_data", "Loading test data..."), 10);
         for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
@@ -84,24 +72,23 @@ void QuickOptimizationWorker::_body() {
                 emit progress(QString::fromStdString(render_message(message)), percent);
             },
             &summary);
-        result_summary = summary;
-        scan_portfolio = scan.portfolio;
+        outcome.scan_summary = summary;
+        outcome.scan_portfolio = scan.portfolio;
         if (scan.error) {
-            emit finished({}, std::nullopt, scan.error, std::nullopt);
+            outcome.error = scan.error;
             return;
         }
-        scan_status = _format_ib_scan_status(result_summary);
+        outcome.scan_status = _format_ib_scan_status(outcome.scan_summary);
         options = *scan.portfolio;
         emit progress(i18n::tr("progress.options_scanned", "Options scanned"), 30);
     }
     emit progress(i18n::tr("progress.portfolio_starting", "Starting portfolio optimization..."), 35);
-    QuickOptimizationResult result = run_quick_optimization(options, capital_, weights_, &cancel_);
-    if (result.error) {
-        emit finished({}, std::nullopt, result.error, scan_status);
+    outcome.result = run_quick_optimization(options, capital_, weights_, &cancel_);
+    if (outcome.result.error) {
+        outcome.error = outcome.result.error;
         return;
     }
     emit progress(i18n::tr("progress.optimization_complete", "Optimization complete"), 100);
-    emit finished(result.portfolios, result.settings, std::nullopt, scan_status);
 }
 
 }  // namespace velmora

@@ -5,7 +5,6 @@
 // widget; reports through progress and finished only, and catches every failure of its own.
 
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <optional>
@@ -14,20 +13,33 @@
 
 #include "core/model/models.h"
 #include "core/portfolio/optimization_settings.h"
+#include "core/portfolio/quick_optimization.h"
 #include "core/portfolio/topsis.h"
 #include "core/scanner/ib_scan_summary.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/support/market_data_setting.h"
 #include "core/support/message.h"
+#include "ui/workers/run_worker.h"
 
 namespace velmora {
 
-using OptimizedPortfolioList = std::vector<OptimizedPortfolioPtr>;
-using OptionalSettings = std::optional<OptimizationSettings>;
 using OptionalText = std::optional<QString>;
 using OptionalMessage = std::optional<Message>;
 
-class QuickOptimizationWorker : public QThread {
+// Everything a quick run leaves, carried whole by `finished`.
+struct QuickRunOutcome {
+    // The portfolios with their settings, recommendation and best three (empty on failure).
+    QuickOptimizationResult result;
+    // The scan's or the optimizer's error, or the description of a failure of the body.
+    OptionalMessage error;
+    // The scan's one-line status: live runs after a successful scan only.
+    OptionalText scan_status;
+    // A live run's scan: its summary and the options it returned.
+    std::optional<ScanSummary> scan_summary;
+    PortfolioPtr scan_portfolio;
+};
+
+class QuickOptimizationWorker : public RunWorker {
     Q_OBJECT
 public:
     // An empty host means 127.0.0.1, an absent port 7496, an absent client id a random one.
@@ -39,11 +51,7 @@ public:
 
     // Thread-safe: the scan ends within moments (tws::INTERRUPTED), the optimization after the
     // generation in progress (OPTIMIZATION_CANCELLED); `finished` then carries that error.
-    void request_stop() noexcept;
-
-    // Written on the worker's thread before `finished`; read them only in its slot.
-    std::optional<ScanSummary> result_summary;
-    PortfolioPtr scan_portfolio;
+    void request_stop() noexcept override;
 
     // The settings a run with this capital uses.
     OptimizationSettings settings() const;
@@ -51,15 +59,13 @@ public:
     void set_market_data(MarketDataSetting setting) { market_data_ = setting; }
 
 signals:
-    void progress(const QString& text, int percent);
-    void finished(const velmora::OptimizedPortfolioList& portfolios, const velmora::OptionalSettings& settings,
-                  const velmora::OptionalMessage& error, const velmora::OptionalText& scan_status);
+    void finished(const velmora::QuickRunOutcome& outcome);
 
 protected:
     void run() override;
 
 private:
-    void _body();
+    void _body(QuickRunOutcome& outcome);
 
     const std::vector<std::string> tickers_;
     const double capital_;
@@ -74,4 +80,3 @@ private:
 };
 
 }  // namespace velmora
-

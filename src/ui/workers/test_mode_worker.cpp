@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-TestModeWorker::TestModeWorker(QObject* parent) : QThread(parent) {}
+TestModeWorker::TestModeWorker(QObject* parent) : RunWorker(parent) {}
 
 TestModeWorker::~TestModeWorker() { wait(); }
 

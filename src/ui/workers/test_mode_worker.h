@@ -4,23 +4,22 @@
 // its own thread, reporting like the live scan so the page handles both the same way.
 
 #include <QString>
-#include <QThread>
 
 #include <optional>
 
 #include "core/model/models.h"
 #include "core/support/message.h"
+#include "ui/workers/run_worker.h"
 
 namespace velmora {
 
-class TestModeWorker : public QThread {
+class TestModeWorker : public RunWorker {
     Q_OBJECT
 public:
     explicit TestModeWorker(QObject* parent = nullptr);
     ~TestModeWorker() override;
 
 signals:
-    void progress(const QString& text, int percent);
     // error is absent unless the body itself failed.
     void finished(velmora::PortfolioPtr portfolio, std::optional<velmora::Message> error);
 

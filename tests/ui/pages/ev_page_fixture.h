@@ -55,29 +55,22 @@ inline Option ev_option(int days_left, double strike = 55.0) {
     o.premium = 0.85;
     o.spot_price = 60.0;
     o.implied_volatility = 0.21;
+    o.delta = -0.25;  // the working set holds only options with a delta
     return o;
 }
 
-// A page over a window state of its own; test mode off until `test_mode` is checked.
+// A page over a window state of its own; test mode off until use_test_options.
 struct PageHarness {
-    QAction test_mode;
-    WindowState state{&test_mode, nullptr};
+    WindowState state;
     ExpectationValuePage page{&state};
 
-    PageHarness() {
-        test_mode.setCheckable(true);
-        page.resize(1500, 1000);
-    }
+    PageHarness() { page.resize(1500, 1000); }
 
-    void use_test_options() {
-        test_mode.setChecked(true);
-        page._refresh_options_from_source();
-    }
+    void use_test_options() { state.set_test_mode(true); }
     void use_options(const std::vector<Option>& options) {
         auto portfolio = std::make_shared<Portfolio>();
         for (const Option& o : options) portfolio->positions.push_back(make_position(std::make_shared<Option>(o), 1));
-        state._all_portfolio = portfolio;
-        emit state.working_set_changed();
+        state.set_working_set(portfolio);
     }
 
     template <typename T>

@@ -34,6 +34,8 @@
 #include "ui/widgets/optimization_settings_widget.h"
 #include "ui/widgets/portfolio_table_widget.h"
 #include "ui/widgets/sortable_portfolio_proxy.h"
+#include "ui/ui_lookup.h"
+#include "ui/window_parts.h"
 
 namespace velmora::test {
 
@@ -53,9 +55,9 @@ protected:
         QSettings().remove(TWS_SETTINGS_GROUP);
         i18n::initialize(resource_path("i18n"));
         window = std::make_unique<MainWindow>();
-        page = window->portfolio_page;
+        page = test::portfolio_page(window.get());
         state = window->state();
-        window->_sidebar->setCurrentRow(1);
+        test::sidebar(window.get())->setCurrentRow(1);
     }
     void TearDown() override {
         window.reset();
@@ -66,20 +68,22 @@ protected:
 
     // Presses Scan and waits until the result has been applied (the button is enabled again).
     void scan() {
-        page->scan_ib_btn->click();
-        ASSERT_TRUE(wait_until([&] { return page->scan_ib_btn->isEnabled(); }, 60000)) << "the scan did not end";
+        test::scan_button(page)->click();
+        ASSERT_TRUE(wait_until([&] { return test::scan_button(page)->isEnabled(); }, 60000)) << "the scan did not end";
     }
     void scan_test_data() {
-        window->testmode_action->setChecked(true);
+        test::test_mode_action(window.get())->setChecked(true);
         scan();
     }
     void optimize() {
-        QPushButton* button = page->optimization_settings->optimize_btn;
+        QPushButton* button = test::settings_panel(page)->optimize_btn;
         button->click();
         ASSERT_TRUE(wait_until([&] { return button->isEnabled(); }, 60000)) << "the optimization did not end";
     }
-    QString status() const { return window->status->currentMessage(); }
-    int table_rows() const { return page->portfolio_table->proxy() ? page->portfolio_table->proxy()->rowCount() : 0; }
+    QString status() const { return window->statusBar()->currentMessage(); }
+    // The progress dialog of the scan or optimization going on, or null.
+    OptimizationProgressDialog* progress_dialog() const { return shown_progress_dialog(window.get()); }
+    int table_rows() const { return test::options_table(page)->proxy() ? test::options_table(page)->proxy()->rowCount() : 0; }
 
     std::unique_ptr<MainWindow> window;
     PortfolioOptimizationPage* page = nullptr;

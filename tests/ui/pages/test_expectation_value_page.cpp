@@ -9,6 +9,7 @@
 #include "ui/pages/ev_texts.h"
 #include "ui/widgets/caption_column.h"
 #include "ui/window_menus.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using velmora::test::EvPageTest;
@@ -86,10 +87,10 @@ TEST_F(EvPageTest, WithoutOptionsThePlaceholderShowsAndCalculateDoesNothing) {
 
 TEST_F(EvPageTest, TestModeOffersTheFirstFiftySyntheticOptions) {
     MainWindow w;
-    ExpectationValuePage* page = w.expectation_value_page;
+    ExpectationValuePage* page = test::ev_page(&w);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->option_list().empty());
-    w.testmode_action->setChecked(true);
+    test::test_mode_action(&w)->setChecked(true);
 
     const auto synthetic = get_pareto_test_options();
     ASSERT_EQ(page->option_list().size(), 50u);
@@ -106,10 +107,10 @@ TEST_F(EvPageTest, TestModeOffersTheFirstFiftySyntheticOptions) {
     EXPECT_EQ(shown, expected_details(synthetic[7].get()));
 
     // Selecting the page in the sidebar reloads the list and keeps the chosen option.
-    w._sidebar->setCurrentRow(2);
+    test::sidebar(&w)->setCurrentRow(2);
     EXPECT_EQ(combo->currentIndex(), 7);
 
-    w.testmode_action->setChecked(false);
+    test::test_mode_action(&w)->setChecked(false);
     EXPECT_TRUE(page->option_list().empty());
     EXPECT_EQ(combo->count(), 0);
 }
@@ -273,5 +274,5 @@ TEST_F(EvPageTest, WindowLanguageSwitchReachesThePage) {
     QAction* german = test::language_action(w, "Deutsch");
     ASSERT_NE(german, nullptr);
     german->trigger();
-    EXPECT_EQ(w.expectation_value_page->findChild<QPushButton*>("evRunButton")->text(), "Erwartungswert berechnen");
+    EXPECT_EQ(test::ev_page(&w)->findChild<QPushButton*>("evRunButton")->text(), "Erwartungswert berechnen");
 }

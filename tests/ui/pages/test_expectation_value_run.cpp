@@ -15,6 +15,7 @@
 #include "ui/widgets/number_text.h"
 #include "ui/widgets/exit_contribution_bar_widget.h"
 #include "ui/workers/ev_worker.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using velmora::test::ev_option;
@@ -183,7 +184,9 @@ TEST_F(EvPageTest, FiguresThatCannotBeShownAreReported) {
     ev::SummaryMap broken;  // a summary without its figures
     broken.push_back({"ev_mean", 1.0});
     MessageBoxCatcher boxes;
-    h.page._on_finished(broken, {1.0, 2.0});
+    // As the worker would deliver it.
+    QMetaObject::invokeMethod(&h.page, "_on_finished", Qt::DirectConnection, Q_ARG(velmora::ev::SummaryMap, broken),
+                              Q_ARG(std::vector<double>, std::vector<double>({1.0, 2.0})));
     process_events_for(50);
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, "Expected value – Error");
@@ -197,9 +200,9 @@ TEST_F(EvPageTest, FiguresThatCannotBeShownAreReported) {
 TEST_F(EvPageTest, LeavingThePageDuringARunDiscardsIt) {
     MainWindow w;
     w.show();
-    w.testmode_action->setChecked(true);
-    w._sidebar->setCurrentRow(2);
-    ExpectationValuePage* page = w.expectation_value_page;
+    test::test_mode_action(&w)->setChecked(true);
+    test::sidebar(&w)->setCurrentRow(2);
+    ExpectationValuePage* page = test::ev_page(&w);
     auto* button = page->findChild<QPushButton*>("evRunButton");
     auto* progress = page->findChild<QProgressBar*>("evProgress");
     auto* n_paths = [&]() -> IntStepperInput* {
@@ -225,7 +228,7 @@ TEST_F(EvPageTest, LeavingThePageDuringARunDiscardsIt) {
     button->click();
     ASSERT_NE(page->worker(), nullptr);
     QPointer<EVWorker> worker = page->worker();
-    w._sidebar->setCurrentRow(0);  // hides the page
+    test::sidebar(&w)->setCurrentRow(0);  // hides the page
     EXPECT_EQ(page->worker(), nullptr);
     EXPECT_TRUE(worker.isNull() || !worker->isRunning());
     EXPECT_TRUE(button->isEnabled());
@@ -234,7 +237,7 @@ TEST_F(EvPageTest, LeavingThePageDuringARunDiscardsIt) {
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(figures(), previous);
 
-    w._sidebar->setCurrentRow(2);
+    test::sidebar(&w)->setCurrentRow(2);
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(progress->isVisible());
     EXPECT_TRUE(page->findChild<QGroupBox*>("evChartGroup")->isVisible());
@@ -244,12 +247,12 @@ TEST_F(EvPageTest, LeavingThePageDuringARunDiscardsIt) {
 TEST_F(EvPageTest, ClosingTheWindowDuringARunEndsTheWorker) {
     auto w = std::make_unique<MainWindow>();
     w->show();
-    w->testmode_action->setChecked(true);
-    w->_sidebar->setCurrentRow(2);
-    for (auto* s : w->expectation_value_page->findChildren<IntStepperInput*>())
+    test::test_mode_action(&*w)->setChecked(true);
+    test::sidebar(&*w)->setCurrentRow(2);
+    for (auto* s : test::ev_page(&*w)->findChildren<IntStepperInput*>())
         if (s->property("evParam") == "n_paths") s->setValue(50000);
-    w->expectation_value_page->findChild<QPushButton*>("evRunButton")->click();
-    QPointer<EVWorker> worker = w->expectation_value_page->worker();
+    test::ev_page(&*w)->findChild<QPushButton*>("evRunButton")->click();
+    QPointer<EVWorker> worker = test::ev_page(&*w)->worker();
     ASSERT_FALSE(worker.isNull());
     w->close();
     EXPECT_TRUE(worker.isNull() || !worker->isRunning());

@@ -18,6 +18,7 @@
 #include "ui/widgets/single_view_widget.h"
 #include "ui/workers/ib_scan_worker.h"
 #include "ui/workers/optimization_worker.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using velmora::test::PageTest;
@@ -27,6 +28,13 @@ using velmora::test::wait_until;
 namespace {
 
 constexpr double SCALE = 0.05;
+
+// The scan client's waits at the simulator's time scale.
+tws::TwsClientOptions scaled_clock() {
+    tws::TwsClientOptions o;
+    o.clock_scale = SCALE;
+    return o;
+}
 
 void store_connection(int port, int client_id) {
     QSettings s;
@@ -44,13 +52,13 @@ TEST_F(PageTest, LiveScanFillsThePageAndOptimizes) {
                                           "MO": {"spot": 45.0, "volatility": 0.3}}})");
     ASSERT_NE(sim.port(), 0);
     store_connection(sim.port(), 41);
-    page->scan_client_options.clock_scale = SCALE;
+    page->set_scan_client_options(scaled_clock());
     window->show();
-    page->tickers_edit->setText("ko, t,mo, nope");
+    test::scan_tickers(page)->setText("ko, t,mo, nope");
     scan();
 
-    ASSERT_TRUE(state->_all_portfolio);
-    const auto& options = state->_all_portfolio->positions;
+    ASSERT_TRUE(state->all_portfolio());
+    const auto& options = state->all_portfolio()->positions;
     ASSERT_FALSE(options.empty()) << status().toStdString();
     for (const auto& p : options) {
         EXPECT_TRUE(p->option->ticker == "KO" || p->option->ticker == "T" || p->option->ticker == "MO");
@@ -62,17 +70,17 @@ TEST_F(PageTest, LiveScanFillsThePageAndOptimizes) {
     EXPECT_TRUE(status().contains("NOPE übersprungen")) << status().toStdString();
     EXPECT_TRUE(status().contains(QString(" %1 options, ").arg(options.size()))) << status().toStdString();
     EXPECT_TRUE(status().endsWith(" on Pareto front.")) << status().toStdString();
-    ASSERT_TRUE(state->_last_scan_report);
-    EXPECT_TRUE(state->_last_scan_report->contains("Gesamt: ")) << state->_last_scan_report->toStdString();
-    EXPECT_TRUE(state->_last_scan_report->contains("Geladene Underlyings: KO, MO, T"));
-    EXPECT_TRUE(state->_last_scan_report->contains("  - NOPE: "));
-    EXPECT_TRUE(page->_options_overview_group->isVisible());
+    ASSERT_TRUE(state->last_scan_report());
+    EXPECT_TRUE(state->last_scan_report()->contains("Gesamt: ")) << state->last_scan_report()->toStdString();
+    EXPECT_TRUE(state->last_scan_report()->contains("Geladene Underlyings: KO, MO, T"));
+    EXPECT_TRUE(state->last_scan_report()->contains("  - NOPE: "));
+    EXPECT_TRUE(test::tile(page, "optionsOverviewGroup")->isVisible());
 
-    page->_on_table_add_requested(0);
+    test::add_from_table(page, 0);
     optimize();
     EXPECT_TRUE(status().startsWith("Optimization completed: ")) << status().toStdString();
-    EXPECT_FALSE(state->_optimized_portfolios.empty());
-    EXPECT_TRUE(page->_portfolio_overview_group->isVisible());
+    EXPECT_FALSE(state->optimized_portfolios().empty());
+    EXPECT_TRUE(test::tile(page, "portfolioOverviewGroup")->isVisible());
 }
 
 // An account with live stock data but no option subscription: with "Live, else delayed" every
@@ -85,21 +93,21 @@ TEST_F(PageTest, DelayedOptionDataAreNamedAndLiveOnlyExplainsAnEmptyResult) {
         ASSERT_NE(sim.port(), 0);
         store_connection(sim.port(), 45);
         QSettings().setValue("tws/market_data", "delayed");
-        page->scan_client_options.clock_scale = SCALE;
+        page->set_scan_client_options(scaled_clock());
         window->show();
-        page->tickers_edit->setText("KO");
+        test::scan_tickers(page)->setText("KO");
         scan();
 
-        ASSERT_TRUE(state->_all_portfolio);
-        const auto& options = state->_all_portfolio->positions;
+        ASSERT_TRUE(state->all_portfolio());
+        const auto& options = state->all_portfolio()->positions;
         ASSERT_FALSE(options.empty()) << status().toStdString();
         for (const auto& p : options) EXPECT_EQ(p->option->data_source, "Verzögert");
         const int n = static_cast<int>(options.size());
-        const QAbstractItemModel* model = page->portfolio_table->table_view->model();
+        const QAbstractItemModel* model = test::options_table(page)->table_view->model();
         for (int r = 0; r < table_rows(); ++r) EXPECT_EQ(model->index(r, 9).data().toString(), "Verzögert") << r;
-        EXPECT_EQ(page->single_view->value_label(SingleViewWidget::DATA_SOURCE)->text(), "Verzögert");
+        EXPECT_EQ(test::option_detail(page)->value_label(SingleViewWidget::DATA_SOURCE)->text(), "Verzögert");
         EXPECT_TRUE(status().contains(QString(" %1 options (%1 delayed), ").arg(n))) << status().toStdString();
-        const QString report = *state->_last_scan_report;
+        const QString report = *state->last_scan_report();
         EXPECT_TRUE(report.contains("Marktdaten: Live, sonst verzögert (TWS-Marktdatentyp 3)\n"
                                     "Kurse der Underlyings:\n  - KO: 61.80 (Live)\n"))
             << report.toStdString();
@@ -112,14 +120,14 @@ TEST_F(PageTest, DelayedOptionDataAreNamedAndLiveOnlyExplainsAnEmptyResult) {
         QSettings().setValue("tws/market_data", "live");
         i18n::set_language("de");
         scan();
-        EXPECT_TRUE(state->_all_portfolio->positions.empty());
+        EXPECT_TRUE(state->all_portfolio()->positions.empty());
         EXPECT_TRUE(status().startsWith("Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement – siehe "
                                         "Einstellungen › TWS-Verbindung › Marktdaten. "))
             << status().toStdString();
         EXPECT_TRUE(status().endsWith(" 0 Optionen, 0 auf Pareto-Front.")) << status().toStdString();
-        EXPECT_TRUE(state->_last_scan_report->contains("Hinweis: Keine Live-Optionskurse: Markt geschlossen oder kein "
+        EXPECT_TRUE(state->last_scan_report()->contains("Hinweis: Keine Live-Optionskurse: Markt geschlossen oder kein "
                                                        "Abonnement (TWS-Fehler 10089 bei "))
-            << state->_last_scan_report->toStdString();
+            << state->last_scan_report()->toStdString();
     }
 }
 
@@ -128,14 +136,14 @@ TEST_F(PageTest, ADroppedConnectionMidScanIsReportedAndScanComesBack) {
                                           "FAIL": {"spot": 10, "fail": "close_connection"}}})");
     ASSERT_NE(sim.port(), 0);
     store_connection(sim.port(), 42);
-    page->scan_client_options.clock_scale = SCALE;
-    page->tickers_edit->setText("KO, FAIL");
+    page->set_scan_client_options(scaled_clock());
+    test::scan_tickers(page)->setText("KO, FAIL");
     scan();
     EXPECT_TRUE(status().startsWith("IB Scan failed: TWS hat die Verbindung")) << status().toStdString();
-    EXPECT_TRUE(page->scan_ib_btn->isEnabled());
-    EXPECT_FALSE(page->scan_progress_dialog);
-    EXPECT_FALSE(state->_all_portfolio);
-    EXPECT_FALSE(page->scan_report_label->isVisible());
+    EXPECT_TRUE(test::scan_button(page)->isEnabled());
+    EXPECT_FALSE(progress_dialog());
+    EXPECT_FALSE(state->all_portfolio());
+    EXPECT_FALSE(test::scan_report_link(page)->isVisible());
 }
 
 // A gateway that stops answering after the connection: unstopped, the scan would wait out its
@@ -150,32 +158,32 @@ TEST_F(PageTest, CancelStopsAScanOfASilentGatewayAndKeepsTheOptions) {
     store_connection(sim.port(), 43);
     window->show();
     scan_test_data();
-    const PortfolioPtr before = state->_all_portfolio;
+    const PortfolioPtr before = state->all_portfolio();
     const int rows = table_rows();
-    window->testmode_action->setChecked(false);
-    page->tickers_edit->setText("KO");
+    test::test_mode_action(window.get())->setChecked(false);
+    test::scan_tickers(page)->setText("KO");
 
     for (const char* how : {"cancel button", "escape"}) {
-        page->scan_ib_btn->click();
-        ASSERT_TRUE(page->scan_progress_dialog) << how;
+        test::scan_button(page)->click();
+        ASSERT_TRUE(progress_dialog()) << how;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << how << ": the window's close must get through";
-        QThread* running = page->ib_worker;
-        ASSERT_TRUE(wait_until([&] { return page->scan_progress_dialog->message().startsWith("Lade"); }, 10000))
-            << how << ": " << page->scan_progress_dialog->message().toStdString();
+        QThread* running = window->findChild<IBScanWorker*>("ibScanWorker");
+        ASSERT_TRUE(wait_until([&] { return progress_dialog()->message().startsWith("Lade"); }, 10000))
+            << how << ": " << progress_dialog()->message().toStdString();
         QElapsedTimer t;
         t.start();
         if (std::string(how) == "escape")
-            QTest::keyClick(page->scan_progress_dialog.data(), Qt::Key_Escape);
+            QTest::keyClick(progress_dialog(), Qt::Key_Escape);
         else
-            page->scan_progress_dialog->cancel_button()->click();
-        ASSERT_TRUE(wait_until([&] { return page->scan_ib_btn->isEnabled(); }, 5000)) << how;
+            progress_dialog()->cancel_button()->click();
+        ASSERT_TRUE(wait_until([&] { return test::scan_button(page)->isEnabled(); }, 5000)) << how;
         const qint64 ms = t.elapsed();
         std::cout << "[ cancel ] " << how << ": scan ended " << ms << " ms after Cancel" << std::endl;
         EXPECT_LT(ms, 2000) << how;
         EXPECT_FALSE(running->isRunning()) << how;
-        EXPECT_FALSE(page->scan_progress_dialog) << how;
+        EXPECT_FALSE(progress_dialog()) << how;
         EXPECT_EQ(status(), "IB Scan cancelled.") << how;
-        EXPECT_EQ(state->_all_portfolio, before) << how;
+        EXPECT_EQ(state->all_portfolio(), before) << how;
         EXPECT_EQ(table_rows(), rows) << how;
         EXPECT_TRUE(window->centralWidget()->isEnabled()) << how;
     }
@@ -194,23 +202,23 @@ TEST_F(PageTest, ClosingTheWindowEndsARunningScanOrOptimizationWithinMoments) {
     for (const Case c : {Case{"scan", false}, Case{"optimization", true}}) {
         if (!window) {
             window = std::make_unique<MainWindow>();
-            page = window->portfolio_page;
+            page = test::portfolio_page(window.get());
             state = window->state();
-            window->_sidebar->setCurrentRow(1);
+            test::sidebar(window.get())->setCurrentRow(1);
         }
         window->show();
         QThread* running = nullptr;
         if (c.optimization) {
             scan_test_data();
-            page->optimization_settings->pop_size_spin->setValue(500);
-            page->optimization_settings->n_gen_spin->setValue(500);
-            page->optimization_settings->optimize_btn->click();
-            running = page->optimization_worker;
+            test::settings_panel(page)->pop_size_spin->setValue(500);
+            test::settings_panel(page)->n_gen_spin->setValue(500);
+            test::settings_panel(page)->optimize_btn->click();
+            running = window->findChild<OptimizationWorker*>("optimizationWorker");
         } else {
-            window->testmode_action->setChecked(false);
-            page->tickers_edit->setText("KO");
-            page->scan_ib_btn->click();
-            running = page->ib_worker;
+            test::test_mode_action(window.get())->setChecked(false);
+            test::scan_tickers(page)->setText("KO");
+            test::scan_button(page)->click();
+            running = window->findChild<IBScanWorker*>("ibScanWorker");
             ASSERT_TRUE(wait_until([&] { return running->isRunning(); }, 5000)) << c.name;
             QThread::msleep(500);  // into the scan
         }

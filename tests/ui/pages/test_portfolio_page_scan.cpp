@@ -33,6 +33,7 @@
 #include "ui/widgets/tws_connection_dialog.h"
 #include "ui/workers/ib_scan_worker.h"
 #include "ui/window_menus.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using velmora::test::PageTest;
@@ -47,6 +48,14 @@ PositionPtr put(const std::string& ticker, double strike, std::optional<double> 
     o->annualized_return = 0.2;
     o->dte = 30;
     return make_position(o, 1, pareto);
+}
+
+// A scan result as the scan worker delivers it to the page.
+void deliver_scan(PortfolioOptimizationPage* page, const PortfolioPtr& portfolio, const std::optional<QString>& status) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(page, "_on_ib_scanned", Qt::DirectConnection, Q_ARG(velmora::PortfolioPtr, portfolio),
+                                          Q_ARG(std::optional<velmora::Message>, std::nullopt),
+                                          Q_ARG(std::optional<QString>, status),
+                                          Q_ARG(std::optional<velmora::ScanSummary>, std::nullopt)));
 }
 
 int closed_port() {
@@ -67,94 +76,75 @@ void on_next_modal(const std::function<void(QWidget*)>& check) {
 
 }  // namespace
 
-TEST_F(PageTest, TickerTextIsSplitTrimmedAndUpperCased) {
-    struct Case {
-        const char* name;
-        QString text;
-        std::vector<std::string> want;
-    };
-    const Case cases[] = {
-        {"lower case, stray spaces, empty piece", " intc ,, ko ", {"INTC", "KO"}},
-        {"duplicates are kept in order", "aapl,KO,AAPL", {"AAPL", "KO", "AAPL"}},
-        {"nothing but commas", " , ,,", {}},
-        {"empty", "", {}},
-        {"one ticker", "t", {"T"}},
-    };
-    for (const auto& c : cases) {
-        page->tickers_edit->setText(c.text);
-        EXPECT_EQ(page->_parse_tickers(), c.want) << c.name;
-    }
-}
-
 TEST_F(PageTest, AfterConstructionOnlyTheScannerTileShows) {
     window->show();
-    EXPECT_TRUE(page->_config_group->isVisible());
-    EXPECT_FALSE(page->_optimization_settings_group->isVisible());
-    EXPECT_FALSE(page->_options_overview_group->isVisible());
-    EXPECT_FALSE(page->_portfolio_overview_group->isVisible());
-    EXPECT_FALSE(page->scan_report_label->isVisible());
-    EXPECT_FALSE(page->scan_report_label->isEnabled());
-    EXPECT_EQ(page->tickers_edit->text(), "");
-    EXPECT_EQ(page->tickers_edit->placeholderText(), "INTC, T, AAPL, KO");
+    EXPECT_TRUE(test::tile(page, "scannerSettingsGroup")->isVisible());
+    EXPECT_FALSE(test::tile(page, "optimizationSettingsGroup")->isVisible());
+    EXPECT_FALSE(test::tile(page, "optionsOverviewGroup")->isVisible());
+    EXPECT_FALSE(test::tile(page, "portfolioOverviewGroup")->isVisible());
+    EXPECT_FALSE(test::scan_report_link(page)->isVisible());
+    EXPECT_FALSE(test::scan_report_link(page)->isEnabled());
+    EXPECT_EQ(test::scan_tickers(page)->text(), "");
+    EXPECT_EQ(test::scan_tickers(page)->placeholderText(), "INTC, T, AAPL, KO");
     // The scanner's start values are the scan's defaults; the return is shown in percent.
-    EXPECT_EQ(page->min_days_spin->value(), 14);
-    EXPECT_EQ(page->max_days_spin->value(), 50);
-    EXPECT_DOUBLE_EQ(page->lower_moneyness_spin->value(), 0.7);
-    EXPECT_DOUBLE_EQ(page->upper_moneyness_spin->value(), 1.0);
-    EXPECT_DOUBLE_EQ(page->min_return_spin->value(), 10.0);
-    EXPECT_EQ(page->min_return_spin->line_edit()->text(), "10.00 %");
-    EXPECT_EQ(page->min_open_interest_spin->value(), 100);
-    EXPECT_DOUBLE_EQ(page->min_premium_spin->value(), 0.2);
+    EXPECT_EQ(test::scanner_input<IntStepperInput>(page, "min_days")->value(), 14);
+    EXPECT_EQ(test::scanner_input<IntStepperInput>(page, "max_days")->value(), 50);
+    EXPECT_DOUBLE_EQ(test::scanner_input<DoubleStepperInput>(page, "lower_moneyness")->value(), 0.7);
+    EXPECT_DOUBLE_EQ(test::scanner_input<DoubleStepperInput>(page, "upper_moneyness")->value(), 1.0);
+    EXPECT_DOUBLE_EQ(test::scanner_input<DoubleStepperInput>(page, "min_return")->value(), 10.0);
+    EXPECT_EQ(test::scanner_input<DoubleStepperInput>(page, "min_return")->line_edit()->text(), "10.00 %");
+    EXPECT_EQ(test::scanner_input<IntStepperInput>(page, "min_open_interest")->value(), 100);
+    EXPECT_DOUBLE_EQ(test::scanner_input<DoubleStepperInput>(page, "min_premium")->value(), 0.2);
     // Decimals are set after the start value, so the strikes show one decimal from their first change on.
-    EXPECT_EQ(page->min_strike_spin->line_edit()->text(), "10.00");
-    EXPECT_EQ(page->max_strike_spin->decimals(), 1);
-    EXPECT_DOUBLE_EQ(page->bid_ask_spread_spin->value(), 0.1);
+    EXPECT_EQ(test::scanner_input<DoubleStepperInput>(page, "min_strike")->line_edit()->text(), "10.00");
+    EXPECT_EQ(test::scanner_input<DoubleStepperInput>(page, "max_strike")->decimals(), 1);
+    EXPECT_DOUBLE_EQ(test::scanner_input<DoubleStepperInput>(page, "max_bid_ask_spread")->value(), 0.1);
 }
 
 TEST_F(PageTest, TestModeSwitchSetsTheTickerFieldAndLeavesItWhenSwitchedOff) {
-    page->tickers_edit->setText("aapl");
-    window->testmode_action->setChecked(true);
-    EXPECT_EQ(page->tickers_edit->text(), "INTC, MSFT, KO, T, MO, JNJ");
-    window->testmode_action->setChecked(false);
-    EXPECT_EQ(page->tickers_edit->text(), "INTC, MSFT, KO, T, MO, JNJ");
-    page->tickers_edit->setText("KO");
-    window->testmode_action->setChecked(true);
-    EXPECT_EQ(page->tickers_edit->text(), "INTC, MSFT, KO, T, MO, JNJ");
+    test::scan_tickers(page)->setText("aapl");
+    test::test_mode_action(window.get())->setChecked(true);
+    EXPECT_EQ(test::scan_tickers(page)->text(), "INTC, MSFT, KO, T, MO, JNJ");
+    test::test_mode_action(window.get())->setChecked(false);
+    EXPECT_EQ(test::scan_tickers(page)->text(), "INTC, MSFT, KO, T, MO, JNJ");
+    test::scan_tickers(page)->setText("KO");
+    test::test_mode_action(window.get())->setChecked(true);
+    EXPECT_EQ(test::scan_tickers(page)->text(), "INTC, MSFT, KO, T, MO, JNJ");
 }
 
 TEST_F(PageTest, TestModeScanShowsTheSyntheticSetWhateverTheTickerField) {
     window->show();
-    window->testmode_action->setChecked(true);
-    page->tickers_edit->setText("");
+    test::test_mode_action(window.get())->setChecked(true);
+    test::scan_tickers(page)->setText("");
     scan();
 
-    ASSERT_TRUE(state->_all_portfolio);
-    ASSERT_EQ(state->_all_portfolio->positions.size(), std::size_t(TEST_DATA_COUNT));
+    ASSERT_TRUE(state->all_portfolio());
+    ASSERT_EQ(state->all_portfolio()->positions.size(), std::size_t(TEST_DATA_COUNT));
     int pareto = 0;
-    for (const auto& p : state->_all_portfolio->positions) pareto += p->is_pareto;
+    for (const auto& p : state->all_portfolio()->positions) pareto += p->is_pareto;
     EXPECT_EQ(status(), QString("IB Scan completed. 100 options, %1 on Pareto front.").arg(pareto));
     EXPECT_EQ(table_rows(), TEST_DATA_COUNT);
-    EXPECT_TRUE(page->_options_overview_group->isVisible());
-    EXPECT_TRUE(page->_optimization_settings_group->isVisible());
-    EXPECT_FALSE(page->_portfolio_overview_group->isVisible());
-    EXPECT_TRUE(page->scan_report_label->isVisible());
-    EXPECT_TRUE(page->scan_report_label->isEnabled());
-    EXPECT_FALSE(page->scan_progress_dialog);
+    EXPECT_TRUE(test::tile(page, "optionsOverviewGroup")->isVisible());
+    EXPECT_TRUE(test::tile(page, "optimizationSettingsGroup")->isVisible());
+    EXPECT_FALSE(test::tile(page, "portfolioOverviewGroup")->isVisible());
+    EXPECT_TRUE(test::scan_report_link(page)->isVisible());
+    EXPECT_TRUE(test::scan_report_link(page)->isEnabled());
+    EXPECT_FALSE(progress_dialog());
     // The table's first row is the active option, shown in the detail view.
-    ASSERT_TRUE(state->_active_position);
-    EXPECT_EQ(page->single_view->position(), state->_active_position);
-    ASSERT_TRUE(state->_last_scan_report);
-    EXPECT_TRUE(state->_last_scan_report->startsWith("Ergebnis-Protokoll – IB Scan\n"));
-    EXPECT_TRUE(state->_last_scan_report->contains("Aktive Optionen nach Filter: 100"));
+    ASSERT_TRUE(state->active_position());
+    EXPECT_EQ(test::option_detail(page)->position(), state->active_position());
+    ASSERT_TRUE(state->last_scan_report());
+    EXPECT_TRUE(state->last_scan_report()->startsWith("Ergebnis-Protokoll – IB Scan\n"));
+    EXPECT_TRUE(state->last_scan_report()->contains("Aktive Optionen nach Filter: 100"));
 }
 
 TEST_F(PageTest, AScanWithoutTickersStartsNothing) {
-    page->tickers_edit->setText(" , ");
-    page->scan_ib_btn->click();
+    test::scan_tickers(page)->setText(" , ");
+    test::scan_button(page)->click();
     EXPECT_EQ(status(), "Please enter at least one ticker.");
-    EXPECT_EQ(page->ib_worker, nullptr);
-    EXPECT_TRUE(page->scan_ib_btn->isEnabled());
-    EXPECT_FALSE(page->scan_progress_dialog);
+    EXPECT_EQ(window->findChild<IBScanWorker*>(), nullptr);
+    EXPECT_TRUE(test::scan_button(page)->isEnabled());
+    EXPECT_FALSE(progress_dialog());
 }
 
 TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
@@ -176,12 +166,12 @@ TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
         s.setValue("tws/port", port);
         if (c.stored_client_id.isValid()) s.setValue("tws/client_id", c.stored_client_id);
         s.sync();
-        page->tickers_edit->setText("ko, t");
-        page->min_days_spin->setValue(7);
-        page->min_return_spin->setValue(12.5);
-        page->min_strike_spin->setValue(25);
+        test::scan_tickers(page)->setText("ko, t");
+        test::scanner_input<IntStepperInput>(page, "min_days")->setValue(7);
+        test::scanner_input<DoubleStepperInput>(page, "min_return")->setValue(12.5);
+        test::scanner_input<DoubleStepperInput>(page, "min_strike")->setValue(25);
         scan();
-        auto* worker = qobject_cast<IBScanWorker*>(page->ib_worker);
+        auto* worker = window->findChild<IBScanWorker*>("ibScanWorker");
         ASSERT_TRUE(worker) << c.name;
         const ScanParameters& p = worker->parameters();
         EXPECT_EQ(p.tickers, (std::vector<std::string>{"KO", "T"})) << c.name;
@@ -197,49 +187,50 @@ TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
     }
     QSettings().setValue("tws/market_data", "delayed-frozen");
     scan();
-    ASSERT_TRUE(qobject_cast<IBScanWorker*>(page->ib_worker));
-    EXPECT_EQ(qobject_cast<IBScanWorker*>(page->ib_worker)->parameters().market_data, MarketDataSetting::DelayedFrozen);
+    ASSERT_TRUE(window->findChild<IBScanWorker*>("ibScanWorker"));
+    EXPECT_EQ(window->findChild<IBScanWorker*>("ibScanWorker")->parameters().market_data,
+              MarketDataSetting::DelayedFrozen);
 }
 
 TEST_F(PageTest, AFailedScanAfterAGoodOneKeepsTheOptionsAndTheReport) {
     scan_test_data();
-    const PortfolioPtr before = state->_all_portfolio;
-    const QString report = *state->_last_scan_report;
+    const PortfolioPtr before = state->all_portfolio();
+    const QString report = *state->last_scan_report();
 
     QSettings().setValue("tws/port", closed_port());
-    window->testmode_action->setChecked(false);
-    page->tickers_edit->setText("KO");
+    test::test_mode_action(window.get())->setChecked(false);
+    test::scan_tickers(page)->setText("KO");
     scan();
     EXPECT_TRUE(status().startsWith("IB Scan failed: Verbindung zu TWS/IB Gateway fehlgeschlagen")) << status().toStdString();
-    EXPECT_EQ(state->_all_portfolio, before);
-    EXPECT_EQ(*state->_last_scan_report, report);
+    EXPECT_EQ(state->all_portfolio(), before);
+    EXPECT_EQ(*state->last_scan_report(), report);
     EXPECT_EQ(table_rows(), TEST_DATA_COUNT);
-    EXPECT_FALSE(page->scan_report_label->isHidden());
-    EXPECT_TRUE(page->scan_ib_btn->isEnabled());
-    EXPECT_FALSE(page->scan_progress_dialog);
+    EXPECT_FALSE(test::scan_report_link(page)->isHidden());
+    EXPECT_TRUE(test::scan_button(page)->isEnabled());
+    EXPECT_FALSE(progress_dialog());
 }
 
 TEST_F(PageTest, OptionsWithoutDeltaCountInTheReportButAreNotShown) {
     auto received = std::make_shared<Portfolio>();
     received->positions = {put("KO", 55, -0.2, true), put("KO", 57.5, std::nullopt), put("T", 20, -0.3)};
-    page->_on_ib_scanned(received, std::nullopt, QString("3 Optionen gefunden,\n3 nach Filter"));
+    deliver_scan(page, received, QString("3 Optionen gefunden,\n3 nach Filter"));
 
-    ASSERT_EQ(state->_all_portfolio->positions.size(), 2u);
-    EXPECT_EQ(state->_all_portfolio->positions[0], received->positions[0]) << "the same records, not copies";
-    EXPECT_EQ(state->_all_portfolio->positions[1], received->positions[2]);
+    ASSERT_EQ(state->all_portfolio()->positions.size(), 2u);
+    EXPECT_EQ(state->all_portfolio()->positions[0], received->positions[0]) << "the same records, not copies";
+    EXPECT_EQ(state->all_portfolio()->positions[1], received->positions[2]);
     EXPECT_EQ(table_rows(), 2);
     EXPECT_EQ(status(), "3 Optionen gefunden, 3 nach Filter 2 options, 1 on Pareto front.");
-    EXPECT_TRUE(state->_last_scan_report->contains("Aktive Optionen nach Filter: 3\n  KO: 2 Kontrakte\n  T: 1 Kontrakte"));
+    EXPECT_TRUE(state->last_scan_report()->contains("Aktive Optionen nach Filter: 3\n  KO: 2 Kontrakte\n  T: 1 Kontrakte"));
 }
 
 TEST_F(PageTest, AScanWithoutOptionsShowsTheChartButNotTheTiles) {
     window->show();
-    page->_on_ib_scanned(std::make_shared<Portfolio>(), std::nullopt, std::nullopt);
+    deliver_scan(page, std::make_shared<Portfolio>(), std::nullopt);
     EXPECT_EQ(status(), "IB Scan completed. 0 options, 0 on Pareto front.");
-    EXPECT_FALSE(page->_options_overview_group->isVisible());
-    EXPECT_FALSE(page->_optimization_settings_group->isVisible());
-    EXPECT_FALSE(page->pareto_chart->isHidden());
-    EXPECT_TRUE(page->scan_report_label->isVisible());
+    EXPECT_FALSE(test::tile(page, "optionsOverviewGroup")->isVisible());
+    EXPECT_FALSE(test::tile(page, "optimizationSettingsGroup")->isVisible());
+    EXPECT_FALSE(test::option_chart(page)->isHidden());
+    EXPECT_TRUE(test::scan_report_link(page)->isVisible());
 }
 
 TEST_F(PageTest, TheReportLinkOpensTheResultLog) {
@@ -251,9 +242,9 @@ TEST_F(PageTest, TheReportLinkOpensTheResultLog) {
         if (auto* text = modal->findChild<QPlainTextEdit*>()) shown = text->toPlainText();
         EXPECT_TRUE(modal->findChild<QPlainTextEdit*>()->isReadOnly());
     });
-    emit page->scan_report_label->clicked();
+    emit test::scan_report_link(page)->clicked();
     EXPECT_EQ(title, "Result Log");
-    EXPECT_EQ(shown, *state->_last_scan_report);
+    EXPECT_EQ(shown, *state->last_scan_report());
 }
 
 TEST_F(PageTest, SettingsMenuOpensTheConnectionDialog) {
@@ -274,14 +265,14 @@ TEST_F(PageTest, ExportWritesTheTableAsShownAndIsOffWithoutOptions) {
     ASSERT_TRUE(export_action);
     EXPECT_FALSE(export_action->isEnabled());
     QTemporaryDir dir;
-    EXPECT_EQ(page->_export_options_csv_to(dir.filePath("none.csv")), "No options loaded.");
+    EXPECT_EQ(page->export_options_csv_to(dir.filePath("none.csv")), "No options loaded.");
     EXPECT_FALSE(QFile::exists(dir.filePath("none.csv")));
 
     scan_test_data();
     EXPECT_TRUE(export_action->isEnabled());
-    page->portfolio_table->table_view->sortByColumn(2, Qt::DescendingOrder);  // strike, highest first
+    test::options_table(page)->table_view->sortByColumn(2, Qt::DescendingOrder);  // strike, highest first
     const QString path = dir.filePath("options.csv");
-    ASSERT_EQ(page->_export_options_csv_to(path), "");
+    ASSERT_EQ(page->export_options_csv_to(path), "");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
@@ -297,21 +288,21 @@ TEST_F(PageTest, ExportWritesTheTableAsShownAndIsOffWithoutOptions) {
         EXPECT_LE(strike, previous) << "rows in the table's sort order";
         previous = strike;
     }
-    EXPECT_EQ(page->_export_options_csv_to(dir.filePath("no/such/folder/x.csv")).isEmpty(), false);
+    EXPECT_EQ(page->export_options_csv_to(dir.filePath("no/such/folder/x.csv")).isEmpty(), false);
 }
 
 TEST_F(PageTest, LanguageSwitchRetranslatesThePageButNotTheFixedTitle) {
     QAction* german = test::language_action(*window, "Deutsch");
     ASSERT_TRUE(german);
     german->trigger();
-    EXPECT_EQ(page->_config_group->title(), "IB Scanner Einstellungen");
-    EXPECT_EQ(page->_optimization_settings_group->title(), "Optimierungseinstellungen");
-    EXPECT_EQ(page->_options_overview_group->title(), "Optionsübersicht");
-    EXPECT_EQ(page->_portfolio_overview_group->title(), "Portfolioübersicht");
-    EXPECT_EQ(page->scan_report_label->text(), "Ergebnis Protokoll anzeigen");
-    EXPECT_EQ(page->_selected_options_group->title(), "Ausgewählte Optionen");
+    EXPECT_EQ(test::tile(page, "scannerSettingsGroup")->title(), "IB Scanner Einstellungen");
+    EXPECT_EQ(test::tile(page, "optimizationSettingsGroup")->title(), "Optimierungseinstellungen");
+    EXPECT_EQ(test::tile(page, "optionsOverviewGroup")->title(), "Optionsübersicht");
+    EXPECT_EQ(test::tile(page, "portfolioOverviewGroup")->title(), "Portfolioübersicht");
+    EXPECT_EQ(test::scan_report_link(page)->text(), "Ergebnis Protokoll anzeigen");
+    EXPECT_EQ(test::tile(page, "selectedOptionsGroup")->title(), "Ausgewählte Optionen");
     bool premium_caption = false;
-    for (QLabel* l : page->_config_group->findChildren<QLabel*>()) premium_caption |= l->text() == "Min Prämie $";
+    for (QLabel* l : test::tile(page, "scannerSettingsGroup")->findChildren<QLabel*>()) premium_caption |= l->text() == "Min Prämie $";
     EXPECT_TRUE(premium_caption);
     bool export_german = false;
     for (QAction* a : window->file_menu()->actions())
@@ -328,39 +319,39 @@ TEST_F(PageTest, TileWidthsFollowTheStackedWidget) {
         bool lower_stacked;
     };
     for (const Case c : {Case{1000, 478, true}, Case{500, 300, true}, Case{1401, 678, false}}) {
-        window->stacked_widget->setFixedWidth(c.stacked_width);
+        test::stacked_pages(window.get())->setFixedWidth(c.stacked_width);
         page->_update_portfolio_page_max_widths();
-        EXPECT_EQ(page->_config_group->minimumWidth(), c.want) << c.stacked_width;
-        EXPECT_EQ(page->_config_group->maximumWidth(), c.want) << c.stacked_width;
-        EXPECT_EQ(page->_optimization_settings_group->minimumWidth(), c.want) << c.stacked_width;
-        EXPECT_EQ(page->_optimization_settings_group->maximumWidth(), c.want) << c.stacked_width;
+        EXPECT_EQ(test::tile(page, "scannerSettingsGroup")->minimumWidth(), c.want) << c.stacked_width;
+        EXPECT_EQ(test::tile(page, "scannerSettingsGroup")->maximumWidth(), c.want) << c.stacked_width;
+        EXPECT_EQ(test::tile(page, "optimizationSettingsGroup")->minimumWidth(), c.want) << c.stacked_width;
+        EXPECT_EQ(test::tile(page, "optimizationSettingsGroup")->maximumWidth(), c.want) << c.stacked_width;
         EXPECT_EQ(page->lower_tiles_stacked(), c.lower_stacked) << c.stacked_width;
         const int lower = c.lower_stacked ? QWIDGETSIZE_MAX : c.want;
-        EXPECT_EQ(page->_options_overview_group->maximumWidth(), lower) << c.stacked_width;
-        EXPECT_EQ(page->_portfolio_overview_group->maximumWidth(), lower) << c.stacked_width;
+        EXPECT_EQ(test::tile(page, "optionsOverviewGroup")->maximumWidth(), lower) << c.stacked_width;
+        EXPECT_EQ(test::tile(page, "portfolioOverviewGroup")->maximumWidth(), lower) << c.stacked_width;
     }
     // Not the current page: nothing is recomputed.
-    window->_sidebar->setCurrentRow(0);
-    window->stacked_widget->setFixedWidth(1000);
+    test::sidebar(window.get())->setCurrentRow(0);
+    test::stacked_pages(window.get())->setFixedWidth(1000);
     page->_update_portfolio_page_max_widths();
-    EXPECT_EQ(page->_config_group->maximumWidth(), 678);
+    EXPECT_EQ(test::tile(page, "scannerSettingsGroup")->maximumWidth(), 678);
 }
 
 TEST_F(PageTest, TilesTooLowForTheWindowScrollAndTheBarTakesItsWidth) {
     window->resize(1400, 500);
     window->show();
     scan_test_data();
-    window->stacked_widget->setFixedWidth(1000);
+    test::stacked_pages(window.get())->setFixedWidth(1000);
     QCoreApplication::processEvents();
     auto* area = page->findChild<QScrollArea*>();
     ASSERT_TRUE(area);
     ASSERT_TRUE(area->verticalScrollBar()->isVisible());
     page->_update_portfolio_page_max_widths();
     const int half = (1000 - area->verticalScrollBar()->width() - 32 - 12) / 2;
-    EXPECT_EQ(page->_config_group->maximumWidth(), half);
+    EXPECT_EQ(test::tile(page, "scannerSettingsGroup")->maximumWidth(), half);
     // The options table up to Ann. Return beside the detail view needs more than half.
     EXPECT_TRUE(page->lower_tiles_stacked());
-    EXPECT_EQ(page->_options_overview_group->maximumWidth(), QWIDGETSIZE_MAX);
+    EXPECT_EQ(test::tile(page, "optionsOverviewGroup")->maximumWidth(), QWIDGETSIZE_MAX);
     // Nothing is squeezed below its own minimum height: the content is as tall as it needs.
     EXPECT_GE(area->widget()->height(), area->widget()->minimumSizeHint().height());
 }
@@ -388,11 +379,11 @@ TEST_F(PageTest, StepperGridsWrapWhereFiveColumnsWouldCutTheirValues) {
         {1000, {1, 1}, {3, 1}, {7, 0}},  // three scanner columns, two for the wider settings values
     };
     for (const auto& c : cases) {
-        window->stacked_widget->setFixedWidth(c.stacked_width);
+        test::stacked_pages(window.get())->setFixedWidth(c.stacked_width);
         page->_update_portfolio_page_max_widths();
-        EXPECT_EQ(cell_of(page->min_return_spin), c.min_return) << c.stacked_width;
-        EXPECT_EQ(cell_of(page->bid_ask_spread_spin), c.bid_ask) << c.stacked_width;
-        EXPECT_EQ(cell_of(page->optimization_settings->topsis_div_spin), c.topsis_div)
+        EXPECT_EQ(cell_of(test::scanner_input<DoubleStepperInput>(page, "min_return")), c.min_return) << c.stacked_width;
+        EXPECT_EQ(cell_of(test::scanner_input<DoubleStepperInput>(page, "max_bid_ask_spread")), c.bid_ask) << c.stacked_width;
+        EXPECT_EQ(cell_of(test::settings_panel(page)->topsis_div_spin), c.topsis_div)
             << c.stacked_width;
     }
 }
@@ -408,10 +399,10 @@ TEST_F(PageTest, OptionsTableKeepsItsShareBesideTheDetailView) {
     ASSERT_TRUE(splitter);
     ASSERT_EQ(splitter->count(), 2);
     ASSERT_GT(splitter->width(), 0);
-    EXPECT_EQ(splitter->widget(0), page->portfolio_table);
-    EXPECT_TRUE(splitter->widget(1)->isAncestorOf(page->single_view));
+    EXPECT_EQ(splitter->widget(0), test::options_table(page));
+    EXPECT_TRUE(splitter->widget(1)->isAncestorOf(test::option_detail(page)));
     const QList<int> sizes = splitter->sizes();
-    EXPECT_GE(sizes[0], page->portfolio_table->width_for_columns(PortfolioTableModel::ANN_RETURN + 1))
+    EXPECT_GE(sizes[0], test::options_table(page)->width_for_columns(PortfolioTableModel::ANN_RETURN + 1))
         << sizes[0] << " / " << sizes[1];
     EXPECT_GT(sizes[1], 0);
 }
@@ -436,7 +427,7 @@ TEST_F(PageTest, FocusStaysWhereTheUserWasThroughARun) {
             EXPECT_FALSE(edit->hasSelectedText()) << name;
         }
     };
-    expect_focus_after(page->scan_ib_btn, [&] { scan(); }, "scan");
-    expect_focus_after(page->portfolio_table->table_view, [&] { scan(); }, "scan from the table");
-    expect_focus_after(page->optimization_settings->optimize_btn, [&] { optimize(); }, "optimization");
+    expect_focus_after(test::scan_button(page), [&] { scan(); }, "scan");
+    expect_focus_after(test::options_table(page)->table_view, [&] { scan(); }, "scan from the table");
+    expect_focus_after(test::settings_panel(page)->optimize_btn, [&] { optimize(); }, "optimization");
 }

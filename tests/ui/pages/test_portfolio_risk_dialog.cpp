@@ -25,6 +25,7 @@
 #include "ui/widgets/quick_result_box.h"
 #include "ui/widgets/risk_position_model.h"
 #include "ui/workers/risk_worker.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using velmora::test::cli;
@@ -74,9 +75,9 @@ const std::vector<ev::RiskPosition> FOUR = {{put("KO", 57.0, 35, 0.55, 61.0, 0.2
 
 // Sets an input of the expected-value page by its parameter key.
 void set_ev_input(MainWindow& window, const char* key, double value) {
-    for (auto* input : window.expectation_value_page->findChildren<DoubleStepperInput*>())
+    for (auto* input : test::ev_page(&window)->findChildren<DoubleStepperInput*>())
         if (input->property("evParam").toString() == key) input->setValue(value);
-    for (auto* input : window.expectation_value_page->findChildren<IntStepperInput*>())
+    for (auto* input : test::ev_page(&window)->findChildren<IntStepperInput*>())
         if (input->property("evParam").toString() == key) input->setValue(value);
 }
 
@@ -132,17 +133,17 @@ TEST_F(RiskDialogTest, WindowAndCommandLineGiveTheSameFigures) {
 TEST_F(RiskDialogTest, PageOneAsksForThePortfolioItShows) {
     scan_test_data();
     optimize();
-    ASSERT_TRUE(state->_recommended_portfolio);
+    ASSERT_TRUE(state->recommended_portfolio());
     set_ev_input(*window, "stop_multiple", 3.0);
     set_ev_input(*window, "n_paths", SMALL_RUN);
 
-    page->risk_btn->click();  // the manual portfolio is shown and empty
+    test::risk_button(page)->click();  // the manual portfolio is shown and empty
     EXPECT_EQ(status(), "The portfolio has no positions.");
     EXPECT_EQ(window->risk_dialog(), nullptr);
 
-    const OptimizedPortfolioPtr recommended = state->_recommended_portfolio;
-    page->_on_portfolio_chart_clicked(PortfolioSelection{recommended});
-    page->risk_btn->click();
+    const OptimizedPortfolioPtr recommended = state->recommended_portfolio();
+    emit test::portfolio_chart(page)->portfolio_clicked(PortfolioSelection{recommended});
+    test::risk_button(page)->click();
     PortfolioRiskDialog* dialog = window->risk_dialog();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
@@ -153,31 +154,31 @@ TEST_F(RiskDialogTest, PageOneAsksForThePortfolioItShows) {
     ASSERT_TRUE(wait_until([&] { return dialog->outcome().has_value(); }, RUN_WAIT_MS));
 
     // The manual portfolio with one option, shown again, replaces the portfolio in the same dialog.
-    page->_add_position_to_portfolio(state->_all_portfolio->positions.front());
-    page->_on_portfolio_chart_clicked(PortfolioSelection{CustomPortfolioChoice{}});
-    page->risk_btn->click();
+    emit test::option_chart(page)->position_add_requested(state->all_portfolio()->positions.front());
+    emit test::portfolio_chart(page)->portfolio_clicked(PortfolioSelection{CustomPortfolioChoice{}});
+    test::risk_button(page)->click();
     EXPECT_EQ(window->risk_dialog(), dialog);
     ASSERT_EQ(dialog->positions().size(), 1u);
-    EXPECT_EQ(dialog->positions()[0].option, *state->_all_portfolio->positions.front()->option);
+    EXPECT_EQ(dialog->positions()[0].option, *state->all_portfolio()->positions.front()->option);
     EXPECT_TRUE(dialog->windowTitle().endsWith("Custom Portfolio"));
     window->risk_dialog()->close();
 }
 
 // Each of the quick page's boxes asks for its own portfolio, and the window opens the dialog for it.
 TEST_F(RiskDialogTest, QuickBoxesAskForTheirPortfolio) {
-    window->testmode_action->setChecked(true);
-    QuickOptimizationPage* quick = window->quick_optimization_page;
+    test::test_mode_action(window.get())->setChecked(true);
+    QuickOptimizationPage* quick = test::quick_page(window.get());
     std::vector<OptimizedPortfolioPtr> portfolios;
     Portfolio options;
     for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
     for (const auto& p : optimize_portfolio(options, OptimizationSettings{}).portfolios)
         if (p->pareto_rank == 1) portfolios.push_back(p);
     quick->display_results(portfolios, quick->get_topsis_weights());
-    ASSERT_EQ(quick->portfolio_boxes.size(), 3u);
+    ASSERT_EQ(quick->result_boxes().size(), 3u);
 
     QSignalSpy asked(quick, &QuickOptimizationPage::risk_requested);
-    for (std::size_t i = 0; i < quick->portfolio_boxes.size(); ++i) {
-        QFrame* box = quick->portfolio_boxes[i];
+    for (std::size_t i = 0; i < quick->result_boxes().size(); ++i) {
+        QFrame* box = quick->result_boxes()[i];
         auto* button = box->findChild<QPushButton*>(QUICK_RISK_BUTTON);
         ASSERT_TRUE(button) << i;
         button->click();
@@ -301,7 +302,7 @@ TEST_F(RiskDialogTest, FitsTheOpeningWindowSizeInBothLanguages) {
     for (const char* language : {"en", "de"}) {
         SCOPED_TRACE(language);
         i18n::set_language(language);
-        window->_open_risk_dialog(positions, "Front 1 - 1");
+        emit test::quick_page(window.get())->risk_requested(positions, "Front 1 - 1");
         PortfolioRiskDialog* dialog = window->risk_dialog();
         ASSERT_TRUE(wait_until([&] { return dialog->outcome().has_value(); }, RUN_WAIT_MS));
         dialog->retranslate_ui();

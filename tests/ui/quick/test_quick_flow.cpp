@@ -18,6 +18,7 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <variant>
 
 #include <qcustomplot.h>
 
@@ -32,13 +33,16 @@
 #include "quick_fixtures.h"
 #include "ui/main_window.h"
 #include "ui/pages/capital_line_edit.h"
+#include "ui/pages/quick_optimization_flow.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/workers/quick_optimization_worker.h"
 #include "core/scanner/scan_report.h"
 #include "ui/widgets/optimization_progress_dialog.h"
+#include "ui/widgets/optimized_portfolio_list_widget.h"
 #include "ui/widgets/triangle_weight_widget.h"
 #include "ui/window_menus.h"
 #include "ui/qt_translations.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using velmora::test::answer_message_boxes;
@@ -51,10 +55,7 @@ constexpr double SIM_SCALE = 0.05;
 
 struct WorkerRun {
     std::vector<std::pair<QString, int>> progress;
-    OptimizedPortfolioList portfolios;
-    OptionalSettings settings;
-    OptionalMessage error;
-    OptionalText scan_status;
+    QuickRunOutcome outcome;
     bool done = false;
 };
 
@@ -64,15 +65,10 @@ WorkerRun run_worker(QuickOptimizationWorker& worker) {
     QObject receiver;
     QObject::connect(&worker, &QuickOptimizationWorker::progress, &receiver,
                      [&r](const QString& t, int p) { r.progress.emplace_back(t, p); });
-    QObject::connect(&worker, &QuickOptimizationWorker::finished, &receiver,
-                     [&r](const OptimizedPortfolioList& p, const OptionalSettings& s, const OptionalMessage& e,
-                          const OptionalText& st) {
-                         r.portfolios = p;
-                         r.settings = s;
-                         r.error = e;
-                         r.scan_status = st;
-                         r.done = true;
-                     });
+    QObject::connect(&worker, &QuickOptimizationWorker::finished, &receiver, [&r](const QuickRunOutcome& outcome) {
+        r.outcome = outcome;
+        r.done = true;
+    });
     worker.start();
     EXPECT_TRUE(QTest::qWaitFor([&r] { return r.done; }, RUN_TIMEOUT_MS));
     worker.wait();
@@ -95,8 +91,8 @@ protected:
     // Clicks Optimize and waits for the run's end, answering every message box on the way.
     std::vector<SeenBox> optimize(MainWindow& w) {
         return answer_message_boxes([&w] {
-            w.quick_optimization_page->optimize_btn->click();
-            EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.quick_optimization_page->is_optimizing(); }, RUN_TIMEOUT_MS));
+            test::quick_optimize_button(test::quick_page(&w))->click();
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return !test::quick_page(&w)->is_optimizing(); }, RUN_TIMEOUT_MS));
         });
     }
 };
@@ -133,15 +129,20 @@ TEST_F(QuickFlowTest, TestModeWorkerReportsItsStepsAndUsesTheCapitalsSettings) {
     EXPECT_EQ(percents, (std::vector<int>{10, 30, 35, 100}));
     EXPECT_EQ(r.progress.front().first, "Loading test data...");
     EXPECT_EQ(r.progress.back().first, "Optimization complete");
-    EXPECT_FALSE(r.error.has_value());
-    EXPECT_FALSE(r.scan_status.has_value());
-    EXPECT_EQ(worker.scan_portfolio, nullptr);
-    ASSERT_TRUE(r.settings.has_value());
-    EXPECT_DOUBLE_EQ(r.settings->margin, 10000);
-    EXPECT_DOUBLE_EQ(r.settings->min_capital, 9000);
-    EXPECT_DOUBLE_EQ(r.settings->max_invest_per_underlying, 10000);
-    ASSERT_FALSE(r.portfolios.empty());
-    for (const auto& p : r.portfolios) {
+    EXPECT_FALSE(r.outcome.error.has_value());
+    EXPECT_FALSE(r.outcome.scan_status.has_value());
+    EXPECT_EQ(r.outcome.scan_portfolio, nullptr);
+    EXPECT_FALSE(r.outcome.scan_summary.has_value());
+    const auto& settings = r.outcome.result.settings;
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_DOUBLE_EQ(settings->margin, 10000);
+    EXPECT_DOUBLE_EQ(settings->min_capital, 9000);
+    EXPECT_DOUBLE_EQ(settings->max_invest_per_underlying, 10000);
+    ASSERT_FALSE(r.outcome.result.portfolios.empty());
+    // The worker hands on what the core function returned: the recommendation and the best three.
+    ASSERT_TRUE(r.outcome.result.recommendation.has_value());
+    EXPECT_FALSE(r.outcome.result.best.empty());
+    for (const auto& p : r.outcome.result.portfolios) {
         EXPECT_GE(p->total_capital, 9000 - 100) << p->name;
         EXPECT_LE(p->total_capital, 10000 + 100) << p->name;
     }
@@ -149,9 +150,9 @@ TEST_F(QuickFlowTest, TestModeWorkerReportsItsStepsAndUsesTheCapitalsSettings) {
 
 TEST_F(QuickFlowTest, TestModeRunShowsThreePlacesAndHandsTheResultsToTheSharedState) {
     MainWindow w;
-    w.testmode_action->setChecked(true);
-    w.quick_optimization_page->tickers_edit->setText("IGNORED");
-    w.quick_optimization_page->max_capital_edit->setText("$ 50000");
+    test::test_mode_action(&w)->setChecked(true);
+    test::quick_tickers(test::quick_page(&w))->setText("IGNORED");
+    test::quick_capital(test::quick_page(&w))->setText("$ 50000");
     QSignalSpy working_set(w.state(), &WindowState::working_set_changed);
     QSignalSpy shared(w.state(), &WindowState::shared_results_changed);
     const auto boxes = optimize(w);
@@ -160,65 +161,75 @@ TEST_F(QuickFlowTest, TestModeRunShowsThreePlacesAndHandsTheResultsToTheSharedSt
     // The same core call as `velmora-cli quick --test --capital 50000` with the triangle's weights.
     Portfolio options;
     for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
-    const auto tw = w.quick_optimization_page->get_topsis_weights();
+    const auto tw = test::quick_page(&w)->get_topsis_weights();
     const QuickOptimizationResult cli = run_quick_optimization(options, 50000, topsis_weights_from_map(tw));
     ASSERT_FALSE(cli.error.has_value());
 
     const auto& state = *w.state();
-    ASSERT_EQ(state._shared_optimized_portfolios.size(), cli.portfolios.size());
+    ASSERT_EQ(state.optimized_portfolios().size(), cli.portfolios.size());
     for (std::size_t i = 0; i < cli.portfolios.size(); ++i)
-        EXPECT_EQ(*state._shared_optimized_portfolios[i], *cli.portfolios[i]) << i;
-    EXPECT_EQ(state._optimized_portfolios, state._shared_optimized_portfolios);
-    ASSERT_NE(state._recommended_portfolio, nullptr);
-    EXPECT_EQ(*state._recommended_portfolio, *cli.recommendation->portfolio);
+        EXPECT_EQ(*state.optimized_portfolios()[i], *cli.portfolios[i]) << i;
+    // The portfolio page's list offers the same results, those of fronts 1 to 3.
+    std::size_t listed = 0, on_fronts = 0;
+    auto* selector = w.findChild<OptimizedPortfolioListWidget*>("portfolioSelectorList");
+    ASSERT_NE(selector, nullptr);
+    for (int i = 0; i < selector->count(); ++i)
+        if (const auto choice = OptimizedPortfolioListWidget::item_selection(selector->item(i));
+            choice && std::holds_alternative<OptimizedPortfolioPtr>(*choice))
+            ++listed;
+    for (const auto& p : cli.portfolios) on_fronts += p->pareto_rank >= 1 && p->pareto_rank <= 3;
+    EXPECT_EQ(listed, on_fronts);
+    ASSERT_NE(state.recommended_portfolio(), nullptr);
+    EXPECT_EQ(*state.recommended_portfolio(), *cli.recommendation->portfolio);
 
-    auto* page = w.quick_optimization_page;
-    ASSERT_EQ(page->portfolio_boxes.size(), 3u);
+    auto* page = test::quick_page(&w);
+    ASSERT_EQ(page->result_boxes().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(page->portfolio_boxes[i]->findChild<QLabel*>("quickDetailScore")->text(),
+        EXPECT_EQ(page->result_boxes()[i]->findChild<QLabel*>("quickDetailScore")->text(),
                   QString::fromStdString(format_fixed(round_half_even(cli.best[i].score, 3), 3)));
     EXPECT_EQ(page->charts_tile()->findChildren<QCustomPlot*>().size(), 2);
 
     // The working set holds each option used by the portfolios once, as one contract.
-    ASSERT_NE(state._all_portfolio, nullptr);
+    ASSERT_NE(state.all_portfolio(), nullptr);
     std::set<const Option*> used;
     for (const auto& p : cli.portfolios)
         for (const auto& pos : p->positions) used.insert(pos->option.get());
-    EXPECT_EQ(state._all_portfolio->positions.size(), used.size());
-    for (const auto& pos : state._all_portfolio->positions) EXPECT_EQ(pos->contracts, 1);
+    EXPECT_EQ(state.all_portfolio()->positions.size(), used.size());
+    for (const auto& pos : state.all_portfolio()->positions) EXPECT_EQ(pos->contracts, 1);
     EXPECT_EQ(working_set.count(), 1);
     EXPECT_EQ(shared.count(), 1);
 
-    EXPECT_EQ(w.status->currentMessage(), QString("Quick Optimization completed: %1 portfolios found, %2 options.")
+    EXPECT_EQ(w.statusBar()->currentMessage(), QString("Quick Optimization completed: %1 portfolios found, %2 options.")
                                               .arg(cli.portfolios.size())
                                               .arg(used.size()));
-    EXPECT_TRUE(page->optimize_btn->isEnabled());
-    EXPECT_EQ(page->optimize_btn->text(), "Optimize");
-    EXPECT_NE(w.quick_opt_worker, nullptr);  // stays registered until the next request
+    EXPECT_TRUE(test::quick_optimize_button(page)->isEnabled());
+    EXPECT_EQ(test::quick_optimize_button(page)->text(), "Optimize");
+    EXPECT_NE(w.findChild<QuickOptimizationWorker*>(), nullptr);  // stays registered until the next request
 }
 
 TEST_F(QuickFlowTest, ASecondRunReplacesTheFirstWorkerAndItsResults) {
     MainWindow w;
-    w.testmode_action->setChecked(true);
+    test::test_mode_action(&w)->setChecked(true);
     optimize(w);
-    QPointer<QuickOptimizationWorker> first = w.quick_opt_worker;
-    QPointer<QFrame> first_box = w.quick_optimization_page->portfolio_boxes.at(0);
-    w.quick_optimization_page->max_capital_edit->setText("$ 20000");
+    QPointer<QuickOptimizationWorker> first = w.findChild<QuickOptimizationWorker*>();
+    QPointer<QFrame> first_box = test::quick_page(&w)->result_boxes().at(0);
+    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
     optimize(w);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(first_box.isNull());
-    ASSERT_NE(w.quick_opt_worker, nullptr);
-    EXPECT_DOUBLE_EQ(w.quick_opt_worker->settings().margin, 20000);
-    for (const auto& p : w.state()->_shared_optimized_portfolios) EXPECT_LE(p->total_capital, 20000 + 100);
+    auto* second = w.findChild<QuickOptimizationWorker*>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_DOUBLE_EQ(second->settings().margin, 20000);
+    for (const auto& p : w.state()->optimized_portfolios()) EXPECT_LE(p->total_capital, 20000 + 100);
 }
 
 TEST_F(QuickFlowTest, AClickWaitingWhileARunStartsIsIgnored) {
     MainWindow w;
-    w.testmode_action->setChecked(true);
+    test::test_mode_action(&w)->setChecked(true);
     optimize(w);  // a registered worker: the next start lets pending events run
-    auto* button = w.quick_optimization_page->optimize_btn;
-    QSignalSpy requests(w.quick_optimization_page, &QuickOptimizationPage::optimize_requested);
+    auto* button = test::quick_optimize_button(test::quick_page(&w));
+    QSignalSpy requests(test::quick_page(&w), &QuickOptimizationPage::optimize_requested);
     const QPoint centre = button->rect().center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
         QCoreApplication::postEvent(button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
@@ -227,19 +238,19 @@ TEST_F(QuickFlowTest, AClickWaitingWhileARunStartsIsIgnored) {
     optimize(w);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(requests.count(), 1);
-    EXPECT_EQ(w.findChildren<QuickOptimizationWorker*>(Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(w.findChildren<QuickOptimizationWorker*>().size(), 1);
 }
 
 TEST_F(QuickFlowTest, NoTickersOutsideTestModeStartsNothing) {
     MainWindow w;
-    w.quick_optimization_page->tickers_edit->setText(" , ,");
+    test::quick_tickers(test::quick_page(&w))->setText(" , ,");
     const auto boxes = optimize(w);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
     EXPECT_EQ(boxes[0].text, "Please enter at least one ticker or enable test mode (Help menu).");
-    EXPECT_EQ(w.status->currentMessage(), "Please enter at least one ticker.");
-    EXPECT_EQ(w.quick_opt_worker, nullptr);
-    EXPECT_TRUE(w.quick_optimization_page->optimize_btn->isEnabled());
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Please enter at least one ticker.");
+    EXPECT_EQ(w.findChild<QuickOptimizationWorker*>(), nullptr);
+    EXPECT_TRUE(test::quick_optimize_button(test::quick_page(&w))->isEnabled());
 }
 
 TEST_F(QuickFlowTest, LiveFailuresNameTheCauseAndHintAtTheFiltersOnlyAfterAScan) {
@@ -261,7 +272,7 @@ TEST_F(QuickFlowTest, LiveFailuresNameTheCauseAndHintAtTheFiltersOnlyAfterAScan)
         ASSERT_GT(sim.port(), 0) << c.name;
         QSettings().setValue("tws/port", sim.port());
         MainWindow w;
-        w.quick_optimization_page->tickers_edit->setText(c.tickers);
+        test::quick_tickers(test::quick_page(&w))->setText(c.tickers);
         const auto boxes = optimize(w);
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes[0].title, "Error") << c.name;
@@ -274,11 +285,11 @@ TEST_F(QuickFlowTest, LiveFailuresNameTheCauseAndHintAtTheFiltersOnlyAfterAScan)
             EXPECT_TRUE(boxes[0].text.endsWith("\n\n" + hint)) << c.name;
             EXPECT_TRUE(boxes[0].text.contains(c.status_line)) << c.name << boxes[0].text.toStdString();
         }
-        EXPECT_EQ(w.status->currentMessage(), "Quick Optimization failed: " + c.error) << c.name;
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Quick Optimization failed: " + c.error) << c.name;
         // A failed run leaves the page without results and the shared state untouched.
-        EXPECT_TRUE(w.quick_optimization_page->results_tile()->isHidden()) << c.name;
-        EXPECT_TRUE(w.state()->_shared_optimized_portfolios.empty()) << c.name;
-        EXPECT_TRUE(w.quick_optimization_page->optimize_btn->isEnabled()) << c.name;
+        EXPECT_TRUE(test::quick_page(&w)->results_tile()->isHidden()) << c.name;
+        EXPECT_TRUE(w.state()->optimized_portfolios().empty()) << c.name;
+        EXPECT_TRUE(test::quick_optimize_button(test::quick_page(&w))->isEnabled()) << c.name;
     }
 }
 
@@ -288,18 +299,21 @@ TEST_F(QuickFlowTest, LiveRunShowsTheScanStatusWithTheResult) {
     ASSERT_GT(sim.port(), 0);
     QSettings().setValue("tws/port", sim.port());
     MainWindow w;
-    w.quick_optimization_page->tickers_edit->setText("ko, t");
-    w.quick_optimization_page->max_capital_edit->setText("$ 20000");
+    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
+    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
+    QSignalSpy ended(w.findChild<QuickOptimizationFlow*>("quickOptimizationFlow"), &QuickOptimizationFlow::run_ended);
     const auto boxes = optimize(w);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
-    ASSERT_NE(w.quick_opt_worker, nullptr);
-    ASSERT_TRUE(w.quick_opt_worker->result_summary.has_value());
-    const QString status = _format_ib_scan_status(w.quick_opt_worker->result_summary).value_or("");
+    ASSERT_EQ(ended.count(), 1);
+    const auto outcome = ended.at(0).at(0).value<QuickRunOutcome>();
+    ASSERT_TRUE(outcome.scan_summary.has_value());
+    EXPECT_EQ(w.state()->last_scan_summary().has_value(), true);
+    const QString status = _format_ib_scan_status(outcome.scan_summary).value_or("");
     EXPECT_TRUE(status.contains("KO, T geladen")) << status.toStdString();
-    const auto n = w.state()->_shared_optimized_portfolios.size();
+    const auto n = w.state()->optimized_portfolios().size();
     ASSERT_GT(n, 0u);
-    EXPECT_EQ(w.status->currentMessage(), status + " Optimization: " + QString::number(n) + " Portfolios.");
-    EXPECT_FALSE(w.quick_optimization_page->portfolio_boxes.empty());
+    EXPECT_EQ(w.statusBar()->currentMessage(), status + " Optimization: " + QString::number(n) + " Portfolios.");
+    EXPECT_FALSE(test::quick_page(&w)->result_boxes().empty());
 }
 
 // The stored market data setting reaches the quick run's scan: on an account without option
@@ -312,42 +326,46 @@ TEST_F(QuickFlowTest, LiveRunTakesTheStoredMarketDataSetting) {
     QSettings().setValue("tws/port", sim.port());
     QSettings().setValue("tws/market_data", "delayed");
     MainWindow w;
-    w.quick_optimization_page->tickers_edit->setText("ko, t");
-    w.quick_optimization_page->max_capital_edit->setText("$ 20000");
+    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
+    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
+    QSignalSpy ended(w.findChild<QuickOptimizationFlow*>("quickOptimizationFlow"), &QuickOptimizationFlow::run_ended);
     const auto boxes = optimize(w);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
-    ASSERT_NE(w.quick_opt_worker, nullptr);
-    ASSERT_TRUE(w.quick_opt_worker->scan_portfolio);
-    const auto& scanned = w.quick_opt_worker->scan_portfolio->positions;
+    ASSERT_EQ(ended.count(), 1);
+    const auto outcome = ended.at(0).at(0).value<QuickRunOutcome>();
+    ASSERT_TRUE(outcome.scan_portfolio);
+    const auto& scanned = outcome.scan_portfolio->positions;
     ASSERT_FALSE(scanned.empty());
     for (const auto& p : scanned) EXPECT_EQ(p->option->data_source, "Verzögert");
-    EXPECT_TRUE(w.status->currentMessage().contains(QString(" (%1 delayed) Optimization: ").arg(scanned.size())))
-        << w.status->currentMessage().toStdString();
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains(QString(" (%1 delayed) Optimization: ").arg(scanned.size())))
+        << w.statusBar()->currentMessage().toStdString();
 }
 
 TEST_F(QuickFlowTest, ResultHandlerIgnoresResultsWithoutAWorkerAndKeepsEarlierResultsWhenNothingIsFound) {
     MainWindow w;
-    const auto deliver = [&w](const OptimizedPortfolioList& p, const OptionalMessage& error,
+    const auto deliver = [&w](const std::vector<OptimizedPortfolioPtr>& p, const OptionalMessage& error,
                               const OptionalText& scan_status = std::nullopt) {
+        QuickRunOutcome outcome;
+        outcome.result.portfolios = p;
+        outcome.error = error;
+        outcome.scan_status = scan_status;
         return answer_message_boxes([&] {
-            QMetaObject::invokeMethod(&w, "_on_quick_optimization_finished", Qt::DirectConnection,
-                                      Q_ARG(velmora::OptimizedPortfolioList, p), Q_ARG(velmora::OptionalSettings, {}),
-                                      Q_ARG(velmora::OptionalMessage, error),
-                                      Q_ARG(velmora::OptionalText, scan_status));
+            QMetaObject::invokeMethod(test::quick_flow(&w), "_on_quick_optimization_finished", Qt::DirectConnection,
+                                      Q_ARG(velmora::QuickRunOutcome, outcome));
         });
     };
     const auto p = test::make_quick_portfolio({{"KO", 50, 1, -0.2}}, 0.3);
     EXPECT_TRUE(deliver({p}, std::nullopt).empty());
-    EXPECT_TRUE(w.state()->_shared_optimized_portfolios.empty());  // no worker registered: ignored
+    EXPECT_TRUE(w.state()->optimized_portfolios().empty());  // no worker registered: ignored
 
-    w.testmode_action->setChecked(true);
+    test::test_mode_action(&w)->setChecked(true);
     optimize(w);
-    const auto shown = w.quick_optimization_page->portfolio_boxes;
-    const auto shared = w.state()->_shared_optimized_portfolios;
+    const auto shown = test::quick_page(&w)->result_boxes();
+    const auto shared = w.state()->optimized_portfolios();
     EXPECT_TRUE(deliver({}, std::nullopt).empty());
-    EXPECT_EQ(w.status->currentMessage(), "No portfolios found.");
-    EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown);
-    EXPECT_EQ(w.state()->_shared_optimized_portfolios, shared);
+    EXPECT_EQ(w.statusBar()->currentMessage(), "No portfolios found.");
+    EXPECT_EQ(test::quick_page(&w)->result_boxes(), shown);
+    EXPECT_EQ(w.state()->optimized_portfolios(), shared);
 
     const QString no_positions =
         "Keine Optionen zum Optimieren vorhanden. (0 Positionen übergeben – ggf. alle durch Scanner-Filter "
@@ -355,7 +373,7 @@ TEST_F(QuickFlowTest, ResultHandlerIgnoresResultsWithoutAWorkerAndKeepsEarlierRe
     const auto boxes = deliver({}, Message{MessageCode::OptNoPositions});
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Optimization failed:\n" + no_positions);  // no scan: no hint
-    EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown);
+    EXPECT_EQ(test::quick_page(&w)->result_boxes(), shown);
 
     // After a scan, the filter hint follows the optimizer's two input errors, whatever their text,
     // and no other failure.
@@ -383,26 +401,26 @@ TEST_F(QuickFlowTest, ALanguageSwitchRetranslatesThePage) {
     QAction* german = test::language_action(w, "Deutsch");
     ASSERT_NE(german, nullptr);
     german->trigger();
-    auto* page = w.quick_optimization_page;
+    auto* page = test::quick_page(&w);
     EXPECT_EQ(page->settings_tile()->title(), "Einstellungen");
-    EXPECT_EQ(page->optimize_btn->text(), "Optimieren");
-    page->topsis_triangle->grab();
-    EXPECT_TRUE(page->topsis_triangle->caption_labels()[0]->text().startsWith("Rendite\n"));
+    EXPECT_EQ(test::quick_optimize_button(page)->text(), "Optimieren");
+    test::quick_triangle(page)->grab();
+    EXPECT_TRUE(test::quick_triangle(page)->caption_labels()[0]->text().startsWith("Rendite\n"));
 }
 
 TEST_F(QuickFlowTest, GermanTextsOfTheFlow) {
     i18n::set_language("de");
     MainWindow w;
-    w.quick_optimization_page->tickers_edit->setText(",");
+    test::quick_tickers(test::quick_page(&w))->setText(",");
     const auto boxes = optimize(w);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Fehler");
     EXPECT_EQ(boxes[0].text, "Bitte geben Sie mindestens einen Ticker ein oder aktivieren Sie den Testmodus (Menü Hilfe).");
-    EXPECT_EQ(w.status->currentMessage(), "Bitte mindestens einen Ticker eingeben.");
-    w.testmode_action->setChecked(true);
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Bitte mindestens einen Ticker eingeben.");
+    test::test_mode_action(&w)->setChecked(true);
     optimize(w);
-    EXPECT_TRUE(w.status->currentMessage().startsWith("Schnelle Optimierung abgeschlossen: "));
-    EXPECT_TRUE(w.status->currentMessage().endsWith(" Optionen."));
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("Schnelle Optimierung abgeschlossen: "));
+    EXPECT_TRUE(w.statusBar()->currentMessage().endsWith(" Optionen."));
 }
 
 // A gateway that stops answering after the connection: unstopped, the quick run's scan would
@@ -418,10 +436,10 @@ TEST_F(QuickFlowTest, CancelStopsTheRunAndKeepsTheEarlierResults) {
     QSettings().setValue("tws/port", sim.port());
     MainWindow w;
     w.show();
-    w.testmode_action->setChecked(true);
+    test::test_mode_action(&w)->setChecked(true);
     optimize(w);
-    const auto shown = w.quick_optimization_page->portfolio_boxes;
-    const auto shared = w.state()->_shared_optimized_portfolios;
+    const auto shown = test::quick_page(&w)->result_boxes();
+    const auto shared = w.state()->optimized_portfolios();
     ASSERT_FALSE(shown.empty());
 
     struct Case {
@@ -429,10 +447,10 @@ TEST_F(QuickFlowTest, CancelStopsTheRunAndKeepsTheEarlierResults) {
         bool test_mode;
     };
     for (const Case c : {Case{"scan of a silent gateway", false}, Case{"optimization", true}}) {
-        w.testmode_action->setChecked(c.test_mode);
-        w.quick_optimization_page->tickers_edit->setText("KO");
-        w.quick_optimization_page->optimize_btn->click();
-        ASSERT_NE(w.quick_opt_worker, nullptr) << c.name;
+        test::test_mode_action(&w)->setChecked(c.test_mode);
+        test::quick_tickers(test::quick_page(&w))->setText("KO");
+        test::quick_optimize_button(test::quick_page(&w))->click();
+        ASSERT_NE(w.findChild<QuickOptimizationWorker*>(), nullptr) << c.name;
         QPointer<OptimizationProgressDialog> dialog = w.findChild<OptimizationProgressDialog*>();
         ASSERT_TRUE(dialog) << c.name;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
@@ -443,15 +461,15 @@ TEST_F(QuickFlowTest, CancelStopsTheRunAndKeepsTheEarlierResults) {
         t.start();
         std::vector<SeenBox> boxes = answer_message_boxes([&] {
             dialog->cancel_button()->click();
-            EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.quick_optimization_page->is_optimizing(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return !test::quick_page(&w)->is_optimizing(); }, 10000));
         });
         const qint64 ms = t.elapsed();
         std::cout << "[ cancel ] quick run, " << c.name << ": ended " << ms << " ms after Cancel" << std::endl;
         EXPECT_LT(ms, 2000) << c.name;
         EXPECT_TRUE(boxes.empty()) << c.name << ": a cancel is no failure";
-        EXPECT_EQ(w.status->currentMessage(), "Quick Optimization cancelled.") << c.name;
-        EXPECT_EQ(w.quick_optimization_page->portfolio_boxes, shown) << c.name;
-        EXPECT_EQ(w.state()->_shared_optimized_portfolios, shared) << c.name;
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Quick Optimization cancelled.") << c.name;
+        EXPECT_EQ(test::quick_page(&w)->result_boxes(), shown) << c.name;
+        EXPECT_EQ(w.state()->optimized_portfolios(), shared) << c.name;
         EXPECT_TRUE(w.centralWidget()->isEnabled()) << c.name;
     }
 }
@@ -463,9 +481,9 @@ TEST_F(QuickFlowTest, ClosingTheWindowStopsTheQuickRun) {
     QSettings().setValue("tws/port", sim.port());
     auto w = std::make_unique<MainWindow>();
     w->show();
-    w->quick_optimization_page->tickers_edit->setText("KO");
-    w->quick_optimization_page->optimize_btn->click();
-    QPointer<QuickOptimizationWorker> worker = w->quick_opt_worker;
+    test::quick_tickers(test::quick_page(&*w))->setText("KO");
+    test::quick_optimize_button(test::quick_page(&*w))->click();
+    QPointer<QuickOptimizationWorker> worker = w->findChild<QuickOptimizationWorker*>();
     ASSERT_TRUE(worker);
     ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isRunning(); }, 5000));
     QTest::qWait(300);
@@ -485,10 +503,10 @@ TEST_F(QuickFlowTest, FocusReturnsToOptimizeAfterTheRun) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.testmode_action->setChecked(true);
-    w.quick_optimization_page->optimize_btn->setFocus(Qt::MouseFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), w.quick_optimization_page->optimize_btn);
+    test::test_mode_action(&w)->setChecked(true);
+    test::quick_optimize_button(test::quick_page(&w))->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), test::quick_optimize_button(test::quick_page(&w)));
     optimize(w);
-    EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::focusWidget() == w.quick_optimization_page->optimize_btn; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::focusWidget() == test::quick_optimize_button(test::quick_page(&w)); }, 2000))
         << "focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }

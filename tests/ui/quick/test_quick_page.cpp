@@ -20,6 +20,7 @@
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/widgets/main_tile_group_box.h"
 #include "ui/widgets/triangle_weight_widget.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using velmora::test::answer_message_boxes;
@@ -125,7 +126,7 @@ TEST_F(QuickPageTest, TypedCapitalIsReadWholeOrRefusedWithTheAcceptedRange) {
     for (const auto& c : cases) {
         i18n::set_language(c.lang);
         QuickOptimizationPage page(true);
-        CapitalLineEdit* edit = page.max_capital_edit;
+        CapitalLineEdit* edit = test::quick_capital(&page);
         const std::string where = std::string(c.lang) + " '" + c.typed + "'";
         focus(edit, QEvent::FocusIn);
         QTest::keyClicks(edit, QString::fromUtf8(c.typed));
@@ -136,7 +137,7 @@ TEST_F(QuickPageTest, TypedCapitalIsReadWholeOrRefusedWithTheAcceptedRange) {
                                   ? "Accepted: an amount above $0 up to $10,000,000, e.g. $25,000.50."
                                   : "Erlaubt: ein Betrag über $0 bis $10.000.000, z.B. $25.000,50.";
         QSignalSpy spy(&page, &QuickOptimizationPage::optimize_requested);
-        const auto boxes = answer_message_boxes([&] { page.optimize_btn->click(); });
+        const auto boxes = answer_message_boxes([&] { test::quick_optimize_button(&page)->click(); });
         if (c.capital > 0) {
             EXPECT_TRUE(edit->toolTip().isEmpty()) << where;
             EXPECT_TRUE(boxes.empty()) << where;
@@ -156,7 +157,7 @@ TEST_F(QuickPageTest, TypedCapitalIsReadWholeOrRefusedWithTheAcceptedRange) {
 // A language switch writes the amount again in the new notation: "10,000" must not become $10.
 TEST_F(QuickPageTest, CapitalKeepsItsValueAcrossALanguageSwitch) {
     QuickOptimizationPage page(true);
-    CapitalLineEdit* edit = page.max_capital_edit;
+    CapitalLineEdit* edit = test::quick_capital(&page);
     focus(edit, QEvent::FocusIn);
     QTest::keyClicks(edit, "12,500");
     EXPECT_DOUBLE_EQ(edit->value(), 12500);
@@ -173,12 +174,12 @@ TEST_F(QuickPageTest, CapitalKeepsItsValueAcrossALanguageSwitch) {
 // Test mode writes the test tickers into this page's field too, as on the portfolio page.
 TEST_F(QuickPageTest, TestModeWritesTheTestTickers) {
     QuickOptimizationPage page(false);
-    page.tickers_edit->setText("KO");
+    test::quick_tickers(&page)->setText("KO");
     page.set_test_mode(true);
-    EXPECT_EQ(page.tickers_edit->text(), "INTC, MSFT, KO, T, MO, JNJ");
-    page.tickers_edit->setText("AAPL");
+    EXPECT_EQ(test::quick_tickers(&page)->text(), "INTC, MSFT, KO, T, MO, JNJ");
+    test::quick_tickers(&page)->setText("AAPL");
     page.set_test_mode(false);
-    EXPECT_EQ(page.tickers_edit->text(), "AAPL");
+    EXPECT_EQ(test::quick_tickers(&page)->text(), "AAPL");
 }
 
 TEST_F(QuickPageTest, InputChecksAnswerWithWarningsAndSendNothing) {
@@ -195,9 +196,9 @@ TEST_F(QuickPageTest, InputChecksAnswerWithWarningsAndSendNothing) {
     for (const auto& c : cases) {
         QuickOptimizationPage page(c.test_mode);
         QSignalSpy spy(&page, &QuickOptimizationPage::optimize_requested);
-        page.tickers_edit->setText(c.tickers);
-        page.max_capital_edit->setText(c.capital);
-        const auto boxes = answer_message_boxes([&] { page.optimize_btn->click(); });
+        test::quick_tickers(&page)->setText(c.tickers);
+        test::quick_capital(&page)->setText(c.capital);
+        const auto boxes = answer_message_boxes([&] { test::quick_optimize_button(&page)->click(); });
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes[0].title, "Error") << c.name;
         EXPECT_TRUE(boxes[0].text.startsWith(c.warning)) << c.name;
@@ -209,11 +210,11 @@ TEST_F(QuickPageTest, InputChecksAnswerWithWarningsAndSendNothing) {
 TEST_F(QuickPageTest, RequestCarriesTickersCapitalWeightsAndTestMode) {
     QuickOptimizationPage page(false);
     page.set_test_mode(true);
-    page.tickers_edit->clear();
+    test::quick_tickers(&page)->clear();
     QSignalSpy spy(&page, &QuickOptimizationPage::optimize_requested);
-    page.max_capital_edit->setText("$ 50000");
-    page.topsis_triangle->set_weights(2, 1, 1);
-    const auto boxes = answer_message_boxes([&] { page.optimize_btn->click(); });  // empty tickers: fine in test mode
+    test::quick_capital(&page)->setText("$ 50000");
+    test::quick_triangle(&page)->set_weights(2, 1, 1);
+    const auto boxes = answer_message_boxes([&] { test::quick_optimize_button(&page)->click(); });  // empty tickers: fine in test mode
     EXPECT_TRUE(boxes.empty());
     ASSERT_EQ(spy.count(), 1);
     const auto args = spy.takeFirst();
@@ -226,8 +227,8 @@ TEST_F(QuickPageTest, RequestCarriesTickersCapitalWeightsAndTestMode) {
     EXPECT_TRUE(args[3].toBool());
 
     page.set_test_mode(false);
-    page.tickers_edit->setText("  KO, T  ");
-    page.optimize_btn->click();
+    test::quick_tickers(&page)->setText("  KO, T  ");
+    test::quick_optimize_button(&page)->click();
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.takeFirst()[0].toString(), "KO, T");
 }
@@ -238,15 +239,15 @@ TEST_F(QuickPageTest, ADoubleClickSendsOneRequest) {
     QSignalSpy spy(&page, &QuickOptimizationPage::optimize_requested);
     // The window puts the page into its optimizing state when a request arrives.
     QObject::connect(&page, &QuickOptimizationPage::optimize_requested, &page, [&page] { page.set_optimizing(true); });
-    QTest::mouseClick(page.optimize_btn, Qt::LeftButton);
-    QTest::mouseClick(page.optimize_btn, Qt::LeftButton);
-    page.optimize_btn->click();
+    QTest::mouseClick(test::quick_optimize_button(&page), Qt::LeftButton);
+    QTest::mouseClick(test::quick_optimize_button(&page), Qt::LeftButton);
+    test::quick_optimize_button(&page)->click();
     EXPECT_EQ(spy.count(), 1);
-    EXPECT_FALSE(page.optimize_btn->isEnabled());
-    EXPECT_EQ(page.optimize_btn->text(), "Optimize...");
+    EXPECT_FALSE(test::quick_optimize_button(&page)->isEnabled());
+    EXPECT_EQ(test::quick_optimize_button(&page)->text(), "Optimize...");
     page.set_optimizing(false);
-    EXPECT_TRUE(page.optimize_btn->isEnabled());
-    EXPECT_EQ(page.optimize_btn->text(), "Optimize");
+    EXPECT_TRUE(test::quick_optimize_button(&page)->isEnabled());
+    EXPECT_EQ(test::quick_optimize_button(&page)->text(), "Optimize");
 }
 
 TEST_F(QuickPageTest, TwoFrontOnePortfoliosScoreAsTheWorkedExample) {
@@ -255,12 +256,12 @@ TEST_F(QuickPageTest, TwoFrontOnePortfoliosScoreAsTheWorkedExample) {
     auto b = make_quick_portfolio({{"KO", 50, 1, -0.1}, {"T", 50, 1, -0.1}}, 0.2);
     QuickOptimizationPage page;
     page.display_results({a, b}, thirds);
-    ASSERT_EQ(page.portfolio_boxes.size(), 2u);
-    EXPECT_EQ(score_of(page.portfolio_boxes[0]), "0.586");
-    EXPECT_EQ(score_of(page.portfolio_boxes[1]), "0.414");
-    EXPECT_EQ(page.portfolio_boxes[0]->findChild<QLabel*>("quickPlaceNumber")->text(), "1");
+    ASSERT_EQ(page.result_boxes().size(), 2u);
+    EXPECT_EQ(score_of(page.result_boxes()[0]), "0.586");
+    EXPECT_EQ(score_of(page.result_boxes()[1]), "0.414");
+    EXPECT_EQ(page.result_boxes()[0]->findChild<QLabel*>("quickPlaceNumber")->text(), "1");
     // Place 1 is B: two option lines.
-    EXPECT_EQ(page.portfolio_boxes[0]->findChildren<QLabel*>("quickOptionLine").size(), 2);
+    EXPECT_EQ(page.result_boxes()[0]->findChildren<QLabel*>("quickOptionLine").size(), 2);
     EXPECT_FALSE(page.results_tile()->isHidden());
     EXPECT_FALSE(page.charts_tile()->isHidden());
 }
@@ -270,9 +271,9 @@ TEST_F(QuickPageTest, OneFrontOnePortfolioScoresOneHalf) {
     page.display_results({make_quick_portfolio({{"KO", 50, 1, -0.2}}, 0.3),
                           make_quick_portfolio({{"T", 20, 1, -0.2}}, 0.9, 2)},  // front 2 is not shown
                          thirds);
-    ASSERT_EQ(page.portfolio_boxes.size(), 1u);
-    EXPECT_EQ(score_of(page.portfolio_boxes[0]), "0.500");
-    EXPECT_EQ(page.portfolio_boxes[0]->findChild<QLabel*>("quickPlaceNumber")->text(), "1");
+    ASSERT_EQ(page.result_boxes().size(), 1u);
+    EXPECT_EQ(score_of(page.result_boxes()[0]), "0.500");
+    EXPECT_EQ(page.result_boxes()[0]->findChild<QLabel*>("quickPlaceNumber")->text(), "1");
 }
 
 TEST_F(QuickPageTest, FiveFrontOnePortfoliosShowThreePlacesInBoxesAndCharts) {
@@ -280,12 +281,12 @@ TEST_F(QuickPageTest, FiveFrontOnePortfoliosShowThreePlacesInBoxesAndCharts) {
     for (int i = 0; i < 5; ++i) five.push_back(make_quick_portfolio({{"KO", 40.0 + i, 1, -0.1 - 0.05 * i}}, 0.1 + 0.1 * i));
     QuickOptimizationPage page;
     page.display_results(five, thirds);
-    EXPECT_EQ(page.portfolio_boxes.size(), 3u);
+    EXPECT_EQ(page.result_boxes().size(), 3u);
     const auto plots = page.charts_tile()->findChildren<QCustomPlot*>();
     ASSERT_EQ(plots.size(), 2);
     for (QCustomPlot* plot : plots) EXPECT_EQ(bars_per_dimension(plot), 3);
     QStringList places;
-    for (QFrame* box : page.portfolio_boxes) places << box->findChild<QLabel*>("quickPlaceNumber")->text();
+    for (QFrame* box : page.result_boxes()) places << box->findChild<QLabel*>("quickPlaceNumber")->text();
     EXPECT_EQ(places, (QStringList{"1", "2", "3"}));
 }
 
@@ -305,7 +306,7 @@ TEST_F(QuickPageTest, ASecondRunReplacesEveryBoxAndChart) {
     page.display_results(second, thirds);
     flush_deletions();
     for (const auto& p : old) EXPECT_TRUE(p.isNull()) << "a widget of the first run remains";
-    EXPECT_EQ(page.portfolio_boxes.size(), 2u);
+    EXPECT_EQ(page.result_boxes().size(), 2u);
     EXPECT_EQ(page.results_tile()->findChildren<QFrame*>("quickPortfolioBox").size(), 2);
     EXPECT_EQ(page.charts_tile()->findChildren<QCustomPlot*>().size(), 2);
 
@@ -317,7 +318,7 @@ TEST_F(QuickPageTest, ASecondRunReplacesEveryBoxAndChart) {
     // Empty results clear the tiles and leave them visible.
     page.display_results({}, thirds);
     flush_deletions();
-    EXPECT_TRUE(page.portfolio_boxes.empty());
+    EXPECT_TRUE(page.result_boxes().empty());
     EXPECT_TRUE(page.results_tile()->findChildren<QFrame*>("quickPortfolioBox").isEmpty());
     EXPECT_TRUE(page.charts_tile()->findChildren<QCustomPlot*>().isEmpty());
     EXPECT_FALSE(page.results_tile()->isHidden());
@@ -325,7 +326,7 @@ TEST_F(QuickPageTest, ASecondRunReplacesEveryBoxAndChart) {
 
 TEST_F(QuickPageTest, TextsFollowTheLanguage) {
     QuickOptimizationPage page;
-    EXPECT_EQ(page.optimize_btn->text(), "Optimize");
+    EXPECT_EQ(test::quick_optimize_button(&page)->text(), "Optimize");
     EXPECT_TRUE(page.results_tile()->isHidden());
     EXPECT_EQ(page.settings_tile()->title(), "Settings");
     page.display_results({make_quick_portfolio({{"KO", 50, 1, -0.2}}, 0.3)}, thirds);
@@ -334,11 +335,11 @@ TEST_F(QuickPageTest, TextsFollowTheLanguage) {
     EXPECT_EQ(page.settings_tile()->title(), i18n::tr("quick.settings", "Settings"));
     EXPECT_NE(page.settings_tile()->title(), "Settings");
     EXPECT_EQ(page.results_tile()->title(), "Top 3 Empfehlungen");
-    EXPECT_EQ(page.optimize_btn->text(), "Optimieren");
-    EXPECT_EQ(page.tickers_edit->placeholderText(), "INTC, T, AAPL, KO");
+    EXPECT_EQ(test::quick_optimize_button(&page)->text(), "Optimieren");
+    EXPECT_EQ(test::quick_tickers(&page)->placeholderText(), "INTC, T, AAPL, KO");
     flush_deletions();
-    ASSERT_EQ(page.portfolio_boxes.size(), 1u);
+    ASSERT_EQ(page.result_boxes().size(), 1u);
     QStringList captions;
-    for (QLabel* l : page.portfolio_boxes[0]->findChildren<QLabel*>()) captions << l->text();
+    for (QLabel* l : page.result_boxes()[0]->findChildren<QLabel*>()) captions << l->text();
     EXPECT_TRUE(captions.contains("Rendite:"));
 }

@@ -159,8 +159,8 @@ TEST_F(QuickResultsTest, DimensionChartShowsActualValuesAndSkipsLabelsOfZeroBars
     EXPECT_EQ(bars[1].first, (QVector<double>{1.0, 2.0, 3.0}));
     EXPECT_DOUBLE_EQ(bars[0].second[0], 25.0);
     EXPECT_DOUBLE_EQ(bars[0].second[1], 85.0);
-    // ENU computed again from the positions (capital shares 4000 / 4000 give e^ln 2 = 2), shown as
-    // a share of the 4 tickers used, on the percent scale of the other two.
+    // The place's ENU (capital shares 4000 / 4000 give e^ln 2 = 2), shown as a share of the 4
+    // tickers used, on the percent scale of the other two.
     EXPECT_NEAR(bars[0].second[2], 50.0, 1e-9);
     EXPECT_DOUBLE_EQ(bars[1].second[0], 0.0);
     // Five labels: the zero return of b has none.

@@ -31,6 +31,7 @@
 #include "ui/widgets/portfolio_metrics_widget.h"
 #include "ui/widgets/single_view_widget.h"
 #include "ui/widgets/triangle_weight_widget.h"
+#include "ui/window_parts.h"
 
 // Readable failures: texts as texts, not as bytes.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -72,35 +73,35 @@ inline QStringList list_texts(const QListWidget* list) {
 
 inline Screen screen(MainWindow& w) {
     Screen s;
-    PortfolioOptimizationPage* page = w.portfolio_page;
-    const QAbstractItemModel* table = page->portfolio_table->table_view->model();
+    PortfolioOptimizationPage* page = test::portfolio_page(&w);
+    const QAbstractItemModel* table = test::options_table(page)->table_view->model();
     for (int r = 0; table && r < table->rowCount(); ++r)
         for (int c = 0; c < table->columnCount(); ++c) s.table << table->index(r, c).data().toString();
-    const QModelIndexList selected = page->portfolio_table->table_view->selectionModel()
-                                         ? page->portfolio_table->table_view->selectionModel()->selectedRows()
+    const QModelIndexList selected = test::options_table(page)->table_view->selectionModel()
+                                         ? test::options_table(page)->table_view->selectionModel()->selectedRows()
                                          : QModelIndexList{};
     if (!selected.isEmpty())
         s.table_row = table->index(selected.first().row(), 0).data().toString() + " " +
                       table->index(selected.first().row(), 1).data().toString();
-    s.detail = label_texts(page->single_view);
-    s.portfolios = list_texts(page->portfolio_selector);
-    if (page->portfolio_selector->currentItem()) s.chosen_portfolio = page->portfolio_selector->currentItem()->text();
-    s.positions = list_texts(page->portfolio_list);
-    s.metrics = label_texts(page->portfolio_metrics);
-    for (const auto& p : page->pareto_chart->points()) s.option_points.emplace_back(p.x, p.y);
-    for (const auto& p : page->portfolio_pareto_chart->points()) s.portfolio_points.emplace_back(p.x, p.y);
-    for (QCustomPlot* plot : {static_cast<QCustomPlot*>(page->pareto_chart->plot()),
-                              static_cast<QCustomPlot*>(page->portfolio_pareto_chart->plot())})
+    s.detail = label_texts(test::option_detail(page));
+    s.portfolios = list_texts(test::portfolio_selector(page));
+    if (test::portfolio_selector(page)->currentItem()) s.chosen_portfolio = test::portfolio_selector(page)->currentItem()->text();
+    s.positions = list_texts(test::positions_list(page));
+    s.metrics = label_texts(test::portfolio_metrics(page));
+    for (const auto& p : test::option_chart(page)->points()) s.option_points.emplace_back(p.x, p.y);
+    for (const auto& p : test::portfolio_chart(page)->points()) s.portfolio_points.emplace_back(p.x, p.y);
+    for (QCustomPlot* plot : {static_cast<QCustomPlot*>(test::option_chart(page)->plot()),
+                              static_cast<QCustomPlot*>(test::portfolio_chart(page)->plot())})
         for (int i = 0; i < plot->itemCount(); ++i)
             if (auto* label = qobject_cast<QCPItemText*>(plot->item(i)))
                 s.chart_labels << label->text() + (label->visible() ? "" : " (hidden)");
-    s.report = w.state()->_last_scan_report.value_or("");
-    s.report_link = page->scan_report_label->isVisibleTo(page);
-    s.portfolio_tile = page->_portfolio_overview_group->isVisibleTo(page);
-    s.scanner_tickers = page->tickers_edit->text();
-    for (QFrame* box : w.quick_optimization_page->portfolio_boxes) s.quick_boxes << label_texts(box);
-    s.quick_tickers = w.quick_optimization_page->tickers_edit->text();
-    s.quick_capital = w.quick_optimization_page->max_capital_edit->text();
+    s.report = w.state()->last_scan_report().value_or("");
+    s.report_link = test::scan_report_link(page)->isVisibleTo(page);
+    s.portfolio_tile = test::tile(page, "portfolioOverviewGroup")->isVisibleTo(page);
+    s.scanner_tickers = test::scan_tickers(page)->text();
+    for (QFrame* box : test::quick_page(&w)->result_boxes()) s.quick_boxes << label_texts(box);
+    s.quick_tickers = test::quick_tickers(test::quick_page(&w))->text();
+    s.quick_capital = test::quick_capital(test::quick_page(&w))->text();
     return s;
 }
 
@@ -109,31 +110,31 @@ inline Screen screen(MainWindow& w) {
 // chart and an option chosen in the table. The quick page then shows results that page 1 no
 // longer holds.
 inline void work_a_day(MainWindow& w, bool quick_run = true) {
-    w._ensure_pages();
-    w.testmode_action->setChecked(true);
+    w.ensure_pages();
+    test::test_mode_action(&w)->setChecked(true);
     if (quick_run) {
-        w.quick_optimization_page->max_capital_edit->setText("$ 20000");
-        w.quick_optimization_page->topsis_triangle->set_weights(0.5, 0.2, 0.3);
-        w.quick_optimization_page->optimize_btn->click();
-        ASSERT_TRUE(wait_until([&] { return !w.quick_optimization_page->is_optimizing(); }, RUN_MS));
-        ASSERT_FALSE(w.quick_optimization_page->portfolio_boxes.empty());
+        test::quick_capital(test::quick_page(&w))->setText("$ 20000");
+        test::quick_triangle(test::quick_page(&w))->set_weights(0.5, 0.2, 0.3);
+        test::quick_optimize_button(test::quick_page(&w))->click();
+        ASSERT_TRUE(wait_until([&] { return !test::quick_page(&w)->is_optimizing(); }, RUN_MS));
+        ASSERT_FALSE(test::quick_page(&w)->result_boxes().empty());
     }
 
-    PortfolioOptimizationPage* page = w.portfolio_page;
-    w._sidebar->setCurrentRow(1);
-    page->scan_ib_btn->click();
-    ASSERT_TRUE(wait_until([&] { return page->scan_ib_btn->isEnabled(); }, RUN_MS));
-    for (int row : {2, 2, 9, 30}) page->_on_table_add_requested(row);
-    page->optimization_settings->pop_size_spin->setValue(20);
-    page->optimization_settings->n_gen_spin->setValue(5);
-    page->optimization_settings->margin_spin->setValue(35000);
-    page->min_days_spin->setValue(9);
-    page->optimization_settings->optimize_btn->click();
-    ASSERT_TRUE(wait_until([&] { return page->optimization_settings->optimize_btn->isEnabled(); }, RUN_MS));
-    const auto& results = w.state()->_shared_optimized_portfolios;
+    PortfolioOptimizationPage* page = test::portfolio_page(&w);
+    test::sidebar(&w)->setCurrentRow(1);
+    test::scan_button(page)->click();
+    ASSERT_TRUE(wait_until([&] { return test::scan_button(page)->isEnabled(); }, RUN_MS));
+    for (int row : {2, 2, 9, 30}) test::add_from_table(page, row);
+    test::settings_panel(page)->pop_size_spin->setValue(20);
+    test::settings_panel(page)->n_gen_spin->setValue(5);
+    test::settings_panel(page)->margin_spin->setValue(35000);
+    test::scanner_input<IntStepperInput>(page, "min_days")->setValue(9);
+    test::settings_panel(page)->optimize_btn->click();
+    ASSERT_TRUE(wait_until([&] { return test::settings_panel(page)->optimize_btn->isEnabled(); }, RUN_MS));
+    const auto& results = w.state()->optimized_portfolios();
     ASSERT_GE(results.size(), 2u);
-    page->_on_portfolio_chart_clicked(PortfolioSelection{results[1]});
-    page->portfolio_table->highlight_position(w.state()->_all_portfolio->positions[5]);
+    emit test::portfolio_chart(page)->portfolio_clicked(PortfolioSelection{results[1]});
+    test::options_table(page)->highlight_position(w.state()->all_portfolio()->positions[5]);
 }
 
 // While it lives, answers every message box of the window with `button` and records the last.

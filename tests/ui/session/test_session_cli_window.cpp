@@ -11,6 +11,7 @@
 #include "session_window_fixture.h"
 #include "sim_process.h"
 #include "ui/widgets/clickable_label.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -37,19 +38,19 @@ TEST_F(SessionWindowTest, ACommandLineScanOpensInTheWindow) {
 
     MainWindow w;
     ASSERT_TRUE(w.open_session_file(path));
-    PortfolioOptimizationPage* page = w.portfolio_page;
-    w._sidebar->setCurrentRow(1);
-    EXPECT_EQ(page->portfolio_table->table_view->model()->rowCount(), with_delta);
-    EXPECT_EQ(page->tickers_edit->text(), "KO,T");
-    EXPECT_TRUE(page->_options_overview_group->isVisibleTo(page));
-    EXPECT_FALSE(page->_portfolio_overview_group->isVisibleTo(page));
-    EXPECT_TRUE(page->scan_report_label->isVisibleTo(page));
-    const QString report = w.state()->_last_scan_report.value_or("");
+    PortfolioOptimizationPage* page = test::portfolio_page(&w);
+    test::sidebar(&w)->setCurrentRow(1);
+    EXPECT_EQ(test::options_table(page)->table_view->model()->rowCount(), with_delta);
+    EXPECT_EQ(test::scan_tickers(page)->text(), "KO,T");
+    EXPECT_TRUE(test::tile(page, "optionsOverviewGroup")->isVisibleTo(page));
+    EXPECT_FALSE(test::tile(page, "portfolioOverviewGroup")->isVisibleTo(page));
+    EXPECT_TRUE(test::scan_report_link(page)->isVisibleTo(page));
+    const QString report = w.state()->last_scan_report().value_or("");
     EXPECT_TRUE(report.startsWith("Ergebnis-Protokoll – IB Scan")) << report.toStdString();
     EXPECT_TRUE(report.contains("Geladene Underlyings: KO, T")) << report.toStdString();
-    EXPECT_EQ(w.state()->_last_scan_summary->n_after_filter, scan.json().value("summary").toObject().value("n_after_filter").toInt());
+    EXPECT_EQ(w.state()->last_scan_summary()->n_after_filter, scan.json().value("summary").toObject().value("n_after_filter").toInt());
     int marked = 0;
-    for (const auto& p : w.state()->_all_portfolio->positions) marked += p->is_pareto;
+    for (const auto& p : w.state()->all_portfolio()->positions) marked += p->is_pareto;
     EXPECT_GT(marked, 0);
 
     // Optimizing the saved scan finds what optimizing everything the scan received finds (the
@@ -73,22 +74,22 @@ TEST_F(SessionWindowTest, QuickOnAWindowsSavedScanMatchesTheWindowsQuickRun) {
     QTemporaryDir dir;
     const QString path = dir.filePath("test-set.velmora.json");
     MainWindow w;
-    w._ensure_pages();
-    w.testmode_action->setChecked(true);
-    w.portfolio_page->scan_ib_btn->click();
-    ASSERT_TRUE(wait_until([&] { return w.portfolio_page->scan_ib_btn->isEnabled(); }, RUN_MS));
+    w.ensure_pages();
+    test::test_mode_action(&w)->setChecked(true);
+    test::scan_button(test::portfolio_page(&w))->click();
+    ASSERT_TRUE(wait_until([&] { return test::scan_button(test::portfolio_page(&w))->isEnabled(); }, RUN_MS));
     ASSERT_EQ(w.save_session_to(path), QString());
 
-    w.quick_optimization_page->topsis_triangle->set_weights(0.5, 0.2, 0.3);
-    w.quick_optimization_page->max_capital_edit->setText("$ 15000");
-    w.quick_optimization_page->optimize_btn->click();
-    ASSERT_TRUE(wait_until([&] { return !w.quick_optimization_page->is_optimizing(); }, RUN_MS));
+    test::quick_triangle(test::quick_page(&w))->set_weights(0.5, 0.2, 0.3);
+    test::quick_capital(test::quick_page(&w))->setText("$ 15000");
+    test::quick_optimize_button(test::quick_page(&w))->click();
+    ASSERT_TRUE(wait_until([&] { return !test::quick_page(&w)->is_optimizing(); }, RUN_MS));
     const QString quick_path = dir.filePath("quick.velmora.json");
     const CliResult quick = cli({"quick", "--options", path, "--capital", "15000", "--weights", "0.5,0.2,0.3",
                                  "--session", quick_path});
     ASSERT_EQ(quick.code, 0) << quick.err.toStdString();
 
-    const auto& window_results = w.state()->_shared_optimized_portfolios;
+    const auto& window_results = w.state()->optimized_portfolios();
     const QJsonArray cli_results = quick.json().value("portfolios").toArray();
     ASSERT_FALSE(window_results.empty());
     ASSERT_EQ(window_results.size(), std::size_t(cli_results.size()));
@@ -107,8 +108,8 @@ TEST_F(SessionWindowTest, QuickOnAWindowsSavedScanMatchesTheWindowsQuickRun) {
             EXPECT_EQ(p.positions[k]->contracts, pos.value("contracts").toInt());
         }
     }
-    ASSERT_TRUE(w.state()->_recommended_portfolio);
-    EXPECT_EQ(QString::fromStdString(w.state()->_recommended_portfolio->name),
+    ASSERT_TRUE(w.state()->recommended_portfolio());
+    EXPECT_EQ(QString::fromStdString(w.state()->recommended_portfolio()->name),
               quick.json().value("recommendation").toObject().value("name").toString());
 
     // The command line's quick session shows in another window what this window shows after its run.

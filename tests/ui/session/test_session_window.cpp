@@ -11,6 +11,7 @@
 #include "ui/pages/expectation_value_page.h"
 #include "ui/recent_sessions.h"
 #include "ui/window_menus.h"
+#include "ui/window_parts.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -49,19 +50,19 @@ TEST_F(SessionWindowTest, ASavedSessionOpensAsItWasAndSavesTheSameBytes) {
     EXPECT_EQ(a.windowTitle(), "Velmora v0.9.0-beta.7 – Unsaved session*");
     ASSERT_EQ(a.save_session_to(first), QString());
     EXPECT_EQ(a.windowTitle(), "Velmora v0.9.0-beta.7 – day.velmora.json");
-    EXPECT_EQ(a.status->currentMessage(), "Session saved: day.velmora.json");
+    EXPECT_EQ(a.statusBar()->currentMessage(), "Session saved: day.velmora.json");
     const Screen before = screen(a);
     ASSERT_FALSE(before.table.isEmpty());
     ASSERT_EQ(before.quick_boxes.isEmpty(), false);
 
     MainWindow b;
-    b.testmode_action->setChecked(true);  // opening switches it off: the session's options are the data
+    test::test_mode_action(&b)->setChecked(true);  // opening switches it off: the session's options are the data
     ASSERT_TRUE(b.open_session_file(first));
-    EXPECT_FALSE(b.testmode_action->isChecked());
+    EXPECT_FALSE(test::test_mode_action(&b)->isChecked());
     EXPECT_FALSE(b.has_unsaved_results());
     EXPECT_EQ(b.windowTitle(), "Velmora v0.9.0-beta.7 – day.velmora.json");
-    EXPECT_TRUE(b.status->currentMessage().startsWith("Session opened: day.velmora.json (options loaded "))
-        << b.status->currentMessage().toStdString();
+    EXPECT_TRUE(b.statusBar()->currentMessage().startsWith("Session opened: day.velmora.json (options loaded "))
+        << b.statusBar()->currentMessage().toStdString();
     const Screen after = screen(b);
     EXPECT_EQ(after.table, before.table);
     EXPECT_EQ(after.table_row, before.table_row);
@@ -80,20 +81,20 @@ TEST_F(SessionWindowTest, ASavedSessionOpensAsItWasAndSavesTheSameBytes) {
     // The records are shared as after a scan: the manual portfolio holds working-set records and
     // the results' options are the working set's.
     const WindowState& state = *b.state();
-    ASSERT_EQ(state._selected_positions.size(), 3u);
-    for (const auto& p : state._selected_positions)
-        EXPECT_NE(std::find(state._all_portfolio->positions.begin(), state._all_portfolio->positions.end(), p),
-                  state._all_portfolio->positions.end());
-    EXPECT_EQ(state._selected_positions[0]->contracts, 2);
-    for (const auto& portfolio : state._shared_optimized_portfolios)
+    ASSERT_EQ(state.selected_positions().size(), 3u);
+    for (const auto& p : state.selected_positions())
+        EXPECT_NE(std::find(state.all_portfolio()->positions.begin(), state.all_portfolio()->positions.end(), p),
+                  state.all_portfolio()->positions.end());
+    EXPECT_EQ(state.selected_positions()[0]->contracts, 2);
+    for (const auto& portfolio : state.optimized_portfolios())
         for (const auto& pos : portfolio->positions)
-            EXPECT_TRUE(std::any_of(state._all_portfolio->positions.begin(), state._all_portfolio->positions.end(),
+            EXPECT_TRUE(std::any_of(state.all_portfolio()->positions.begin(), state.all_portfolio()->positions.end(),
                                     [&](const PositionPtr& w) { return w->option == pos->option; }));
     // The expected-value page offers the session's options.
-    b._sidebar->setCurrentRow(2);
-    const auto& offered = b.expectation_value_page->option_list();
-    ASSERT_EQ(offered.size(), state._all_portfolio->positions.size());
-    EXPECT_EQ(offered.front(), state._all_portfolio->positions.front()->option);
+    test::sidebar(&b)->setCurrentRow(2);
+    const auto& offered = test::ev_page(&b)->option_list();
+    ASSERT_EQ(offered.size(), state.all_portfolio()->positions.size());
+    EXPECT_EQ(offered.front(), state.all_portfolio()->positions.front()->option);
 
     ASSERT_EQ(b.save_session_to(second), QString());
     EXPECT_EQ(read_file(second), read_file(first));
@@ -140,9 +141,9 @@ TEST_F(SessionWindowTest, BrokenFilesAreRefusedAndNothingOnScreenChanges) {
 
     MainWindow w;
     ASSERT_TRUE(w.open_session_file(good));
-    w.portfolio_page->_on_table_add_requested(0);  // unsaved work on screen
+    test::add_from_table(test::portfolio_page(&w), 0);  // unsaved work on screen
     const Screen shown = screen(w);
-    const PortfolioPtr working_set = w.state()->_all_portfolio;
+    const PortfolioPtr working_set = w.state()->all_portfolio();
     const QString title = w.windowTitle();
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString(c.name).replace(' ', '-') + ".velmora.json");
@@ -153,8 +154,8 @@ TEST_F(SessionWindowTest, BrokenFilesAreRefusedAndNothingOnScreenChanges) {
         EXPECT_EQ(answer.title, "Open session") << c.name;
         EXPECT_TRUE(answer.text.startsWith("The session could not be opened. Nothing on screen was changed.")) << c.name;
         EXPECT_TRUE(answer.text.contains(c.expect)) << c.name << ":\n" << answer.text.toStdString();
-        EXPECT_TRUE(w.status->currentMessage().startsWith("Session not opened: ")) << c.name;
-        EXPECT_EQ(w.state()->_all_portfolio, working_set) << c.name;
+        EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("Session not opened: ")) << c.name;
+        EXPECT_EQ(w.state()->all_portfolio(), working_set) << c.name;
         EXPECT_EQ(w.session_path(), good) << c.name;
         EXPECT_EQ(w.windowTitle(), title) << c.name;
         EXPECT_TRUE(w.has_unsaved_results()) << c.name;
@@ -174,10 +175,10 @@ TEST_F(SessionWindowTest, ClosingWithUnsavedResultsAsksFirst) {
         EXPECT_TRUE(clean->close());
         EXPECT_EQ(none.seen, 0);
     }
-    w->_ensure_pages();
-    w->testmode_action->setChecked(true);
-    w->portfolio_page->scan_ib_btn->click();
-    ASSERT_TRUE(wait_until([&] { return w->portfolio_page->scan_ib_btn->isEnabled(); }, RUN_MS));
+    w->ensure_pages();
+    test::test_mode_action(&*w)->setChecked(true);
+    test::scan_button(test::portfolio_page(&*w))->click();
+    ASSERT_TRUE(wait_until([&] { return test::scan_button(test::portfolio_page(&*w))->isEnabled(); }, RUN_MS));
     ASSERT_TRUE(w->has_unsaved_results());
     {
         BoxAnswerer cancel(QMessageBox::Cancel);
@@ -192,7 +193,7 @@ TEST_F(SessionWindowTest, ClosingWithUnsavedResultsAsksFirst) {
     // Save with a file: written, then closed.
     const QString path = dir.filePath("closing.velmora.json");
     ASSERT_EQ(w->save_session_to(path), QString());
-    w->portfolio_page->_on_table_add_requested(4);
+    test::add_from_table(test::portfolio_page(&*w), 4);
     EXPECT_EQ(w->windowTitle(), "Velmora v0.9.0-beta.7 – closing.velmora.json*");
     const QByteArray before = read_file(path);
     {
@@ -209,7 +210,7 @@ TEST_F(SessionWindowTest, ClosingWithUnsavedResultsAsksFirst) {
     w = std::make_unique<MainWindow>();
     w->show();
     ASSERT_TRUE(w->open_session_file(path));
-    w->portfolio_page->_on_table_add_requested(7);
+    test::add_from_table(test::portfolio_page(&*w), 7);
     const QByteArray kept = read_file(path);
     {
         BoxAnswerer discard(QMessageBox::Discard);
@@ -222,7 +223,7 @@ TEST_F(SessionWindowTest, ClosingWithUnsavedResultsAsksFirst) {
     w = std::make_unique<MainWindow>();
     w->show();
     ASSERT_TRUE(w->open_session_file(path));
-    w->portfolio_page->_on_table_add_requested(8);
+    test::add_from_table(test::portfolio_page(&*w), 8);
     w->close_without_asking();
     BoxAnswerer none(QMessageBox::Cancel);
     EXPECT_TRUE(w->close());
@@ -264,10 +265,10 @@ TEST_F(SessionWindowTest, GermanTexts) {
     language_action(w, "Deutsch")->trigger();
     for (const char* text : {"Sitzung öffnen…", "Zuletzt geöffnet", "Sitzung speichern", "Sitzung speichern unter…"})
         EXPECT_NE(file_action(w, text), nullptr) << text;
-    w._ensure_pages();
-    w.testmode_action->setChecked(true);
-    w.portfolio_page->scan_ib_btn->click();
-    ASSERT_TRUE(wait_until([&] { return w.portfolio_page->scan_ib_btn->isEnabled(); }, RUN_MS));
+    w.ensure_pages();
+    test::test_mode_action(&w)->setChecked(true);
+    test::scan_button(test::portfolio_page(&w))->click();
+    ASSERT_TRUE(wait_until([&] { return test::scan_button(test::portfolio_page(&w))->isEnabled(); }, RUN_MS));
     EXPECT_EQ(w.windowTitle(), "Velmora v0.9.0-beta.7 – Ungespeicherte Sitzung*");
     {
         BoxAnswerer cancel(QMessageBox::Cancel);
@@ -283,7 +284,7 @@ TEST_F(SessionWindowTest, GermanTexts) {
     EXPECT_FALSE(w.open_session_file(broken));
     EXPECT_EQ(ok.title, "Sitzung öffnen");
     EXPECT_TRUE(ok.text.startsWith("Die Sitzung konnte nicht geöffnet werden.")) << ok.text.toStdString();
-    EXPECT_TRUE(ok.text.contains("Problem: muss größer als 0.0 sein, ist -45.0")) << ok.text.toStdString();
+    EXPECT_TRUE(ok.text.contains("Problem: muss größer als 0.0 und höchstens 10000000.0 sein, ist -45.0")) << ok.text.toStdString();
     EXPECT_TRUE(ok.text.contains("Stelle in der Datei: options[0].strike"));
     w.close_without_asking();
 }
@@ -301,7 +302,7 @@ TEST_F(SessionWindowTest, TriangleWeightsComeBackToTheLastDigit) {
     ASSERT_EQ(save_session(s, path), QString());
     MainWindow w;
     ASSERT_TRUE(w.open_session_file(path));
-    const auto shown = w.quick_optimization_page->topsis_triangle->get_weights();
+    const auto shown = test::quick_triangle(test::quick_page(&w))->get_weights();
     EXPECT_EQ(shown, (std::array<double, 3>{placed.return_weight, placed.profit_probability_weight,
                                             placed.diversification_weight}));
     const SessionReadResult saved = session_from_json(
@@ -332,7 +333,7 @@ TEST_F(SessionWindowTest, InputsOfBothPagesComeBack) {
     const Session back = w.current_session();
     EXPECT_EQ(back.scanner, s.scanner);
     EXPECT_EQ(back.optimization, s.optimization);
-    EXPECT_EQ(w.quick_optimization_page->tickers_edit->text(), "mo, jnj");
-    EXPECT_EQ(w.quick_optimization_page->max_capital_edit->text(), "$ 25000.50");
-    EXPECT_EQ(w.portfolio_page->min_return_spin->value(), 12.5);
+    EXPECT_EQ(test::quick_tickers(test::quick_page(&w))->text(), "mo, jnj");
+    EXPECT_EQ(test::quick_capital(test::quick_page(&w))->text(), "$ 25000.50");
+    EXPECT_EQ(test::scanner_input<DoubleStepperInput>(test::portfolio_page(&w), "min_return")->value(), 12.5);
 }

@@ -79,16 +79,17 @@ TEST_F(SettingsPanel, InputsStartWithTheirRangesStepsAndTexts) {
     };
     const OptimizationSettingsWidget& p = *panel_;
     const Case cases[] = {
+        // Bounds of the table the command line and sessions keep to (core/model/setting_ranges.h).
         {p.min_capital_spin, 0, 0, 0, 50000, 5000, "$ 0.00", "Min. Capital"},
-        {p.margin_spin, 0, 1, 1000, 10000000, 5000, "$ 50000.00", "Max. Capital"},
-        {p.fee_spin, 0, 2, 0, 50, 0.5, "$ 2.00", "Fee/Contract"},
+        {p.margin_spin, 0, 1, 1000, 1e9, 5000, "$ 50000.00", "Max. Capital"},
+        {p.fee_spin, 0, 2, 0, 1e4, 0.5, "$ 2.00", "Fee/Contract"},
         {p.delta_min_spin, 0, 3, -1, 0, 0.05, "-0.40", "Delta min"},
         {p.delta_max_spin, 0, 4, -1, 0, 0.05, "-0.05", "Delta max"},
-        {p.min_contracts_spin, 1, 0, 1, 100, 1, "3", "Min. Contracts"},
-        {p.min_underlyings_spin, 1, 1, 1, 50, 1, "2", "Min. Underlyings"},
-        {p.max_invest_spin, 1, 2, 1000, 1000000, 1000, "$ 15000.00", "Max/Underlying"},
-        {p.pop_size_spin, 1, 3, 20, 500, 1, "80", "Population size"},
-        {p.n_gen_spin, 1, 4, 5, 500, 1, "50", "Number of generations"},
+        {p.min_contracts_spin, 1, 0, 1, 10000, 1, "3", "Min. Contracts"},
+        {p.min_underlyings_spin, 1, 1, 1, 10000, 1, "2", "Min. Underlyings"},
+        {p.max_invest_spin, 1, 2, 1000, 1e9, 1000, "$ 15000.00", "Max/Underlying"},
+        {p.pop_size_spin, 1, 3, 1, 10000, 1, "80", "Population size"},
+        {p.n_gen_spin, 1, 4, 1, 100000, 1, "50", "Number of generations"},
         {p.topsis_return_spin, 2, 0, 0, 1, 0.05, "0.50 (50%)", "Return"},
         {p.topsis_risk_spin, 2, 1, 0, 1, 0.05, "0.30 (30%)", "Risk"},
         {p.topsis_div_spin, 2, 2, 0, 1, 0.05, "0.20 (20%)", "Diversification"},
@@ -138,7 +139,7 @@ TEST_F(SettingsPanel, RecordsFollowTheEditedInputs) {
     OptimizationSettingsWidget& p = *panel_;
     finish_with(p.margin_spin, "80000");
     finish_with(p.min_capital_spin, "$ 20000");
-    finish_with(p.fee_spin, "1,25");
+    finish_with(p.fee_spin, "1.25");
     finish_with(p.delta_min_spin, "-0.35");
     finish_with(p.delta_max_spin, "-0.1");
     finish_with(p.min_contracts_spin, "7");

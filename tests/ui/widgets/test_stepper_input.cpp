@@ -118,18 +118,26 @@ TEST(StepperInput, StartState) {
     EXPECT_EQ(d.decimals(), 2);
 }
 
+// In German the German amount; in English the same text is refused, not reinterpreted.
 TEST(DoubleStepperInput, PrefixedFieldReadsAGermanAmount) {
-    DoubleStepperInput s;
-    s.setRange(0, 100000);
-    s.setPrefix("$ ");
-    s.setValue(50000);
-    EXPECT_EQ(field(s)->text(), "$ 50000.00");
-    QSignalSpy spy(&s, qOverload<double>(&DoubleStepperInput::valueChanged));
-    finish_with(s, "$ 60.000,50");
-    EXPECT_DOUBLE_EQ(s.value(), 60000.5);
-    EXPECT_EQ(field(s)->text(), "$ 60000.50");
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_DOUBLE_EQ(spy[0][0].toDouble(), 60000.5);
+    for (const char* language : {"de", "en"}) {
+        i18n::set_language(language);
+        const bool german = QString(language) == "de";
+        DoubleStepperInput s;
+        s.setRange(0, 100000);
+        s.setPrefix("$ ");
+        s.setValue(50000);
+        EXPECT_EQ(field(s)->text(), "$ 50000.00");
+        QSignalSpy spy(&s, qOverload<double>(&DoubleStepperInput::valueChanged));
+        finish_with(s, "$ 60.000,50");
+        EXPECT_DOUBLE_EQ(s.value(), german ? 60000.5 : 50000) << language;
+        EXPECT_EQ(field(s)->text(), german ? "$ 60000.50" : "$ 50000.00") << language;
+        ASSERT_EQ(spy.count(), german ? 1 : 0) << language;
+        if (german) {
+            EXPECT_DOUBLE_EQ(spy[0][0].toDouble(), 60000.5);
+        }
+    }
+    i18n::set_language("en");
 }
 
 TEST(DoubleStepperInput, FinishedEditsAreReadClampedAndAnnouncedOnlyWhenTheValueMoves) {
@@ -142,9 +150,11 @@ TEST(DoubleStepperInput, FinishedEditsAreReadClampedAndAnnouncedOnlyWhenTheValue
     constexpr double START = 42.0;
     const Case cases[] = {
         {"1,234.56", 1234.56, "1234.56", 1},
-        {"1.234,56", 1234.56, "1234.56", 1},
-        {"1,5", 1.5, "1.50", 1},
-        {"1 234,5", 1234.5, "1234.50", 1},
+        {"1 234.5", 1234.5, "1234.50", 1},
+        // German notation in English: refused, the value in use comes back.
+        {"1.234,56", START, "42.00", 0},
+        {"1,5", START, "42.00", 0},
+        {"1 234,5", START, "42.00", 0},
         {"1,234,567", 5000.0, "5000.00", 1},    // grouped thousands, above the maximum
         {"abc", START, "42.00", 0},            // refused: the value in use comes back
         {"42.0000000001", START, "42.00", 0},  // within the change tolerance
@@ -317,7 +327,7 @@ TEST(StepperInput, TypingIntoAPrefixedFieldAndPressingReturnStoresTheValue) {
         const char* typed;
         double want;
     };
-    const Case cases[] = {{"60.000,50", 60000.5}, {"2000000", 2000000.0}, {"2,000,000", 2000000.0}};
+    const Case cases[] = {{"60,000.50", 60000.5}, {"2000000", 2000000.0}, {"2,000,000", 2000000.0}};
     for (const auto& c : cases) {
         DoubleStepperInput s;
         s.setRange(1000, 10000000);
@@ -469,7 +479,7 @@ TEST(StepperInput, TypedSettingsBecomeTheValueInUseOrSayWhy) {
         {&max_capital, "en", "-5", 1000, "$ 1000.00", "\u201c-5\u201d is outside the allowed range."},
         {&max_capital, "en", "abc", 20000, "$ 20000.00", "\u201cabc\u201d is not a number."},
         {&max_capital, "de", "1e12", 20000, "$ 20000.00", "\u201e1e12\u201c ist keine Zahl."},
-        {&population, "en", "1,5", 500, "500", "\u201c1,5\u201d is not a whole number."},
+        {&population, "en", "1,5", 500, "500", "\u201c1,5\u201d is not a number."},  // a comma only groups
         {&population, "en", "1.5", 500, "500", "is not a whole number"},
         {&population, "de", "1,5", 500, "500", "\u201e1,5\u201c ist keine ganze Zahl."},
         {&population, "de", "1.5", 500, "500", "ist keine ganze Zahl"},
@@ -482,6 +492,10 @@ TEST(StepperInput, TypedSettingsBecomeTheValueInUseOrSayWhy) {
         {&delta_min, "en", "7", 0.0, "0.00", "Allowed: -1.00 to 0.00."},
         {&delta_min, "en", "-0.4", -0.4, "-0.40", ""},
         {&delta_min, "de", "-0,4", -0.4, "-0.40", ""},
+        {&delta_min, "de", "-0.45", -0.45, "-0.45", ""},  // the point the field itself shows
+        {&delta_min, "en", "-0,4", 0.0, "0.00", "\u201c-0,4\u201d is not a number."},
+        {&max_capital, "en", "25.000,50", 20000, "$ 20000.00", "\u201c25.000,50\u201d is not a number."},
+        {&max_capital, "en", "1,0000", 20000, "$ 20000.00", "\u201c1,0000\u201d is not a number."},
     };
     for (const Case& c : cases) {
         i18n::set_language(c.lang);

@@ -36,10 +36,11 @@ TEST(StepperText, FinishedTextsReadWholeOrAreRefused) {
         {"$ 50,000", "$ ", "", false, EN, Kind::Number, 50000},
         {"$ 50.000", "$ ", "", false, DE, Kind::Number, 50000},
         {"50,000", "$ ", "", false, DE, Kind::Number, 50},
-        {"$ 60.000,50", "$ ", "", false, EN, Kind::Number, 60000.5},
+        {"$ 60.000,50", "$ ", "", false, DE, Kind::Number, 60000.5},
+        {"$ 60.000,50", "$ ", "", false, EN, Kind::NotANumber, 0},  // German notation in English
         {"$ 1,234.56", "$ ", "", false, EN, Kind::Number, 1234.56},
         {"$50000", "$ ", "", false, EN, Kind::Number, 50000},  // the prefix without its space
-        {"1,5", "", "", false, EN, Kind::Number, 1.5},
+        {"1,5", "", "", false, EN, Kind::NotANumber, 0},  // a comma only groups in English
         {"1,5", "", "", false, DE, Kind::Number, 1.5},
         {"-0,4", "", "", false, DE, Kind::Number, -0.4},
         {"10 %", "", " %", false, EN, Kind::Number, 10},
@@ -58,7 +59,7 @@ TEST(StepperText, FinishedTextsReadWholeOrAreRefused) {
         {"1,000", "", "", true, EN, Kind::Number, 1000},
         {"1.000", "", "", true, DE, Kind::Number, 1000},
         {"-12", "", "", true, EN, Kind::Number, -12},
-        {"1,5", "", "", true, EN, Kind::Fraction, 1.5},
+        {"1,5", "", "", true, EN, Kind::NotANumber, 0},
         {"1.5", "", "", true, EN, Kind::Fraction, 1.5},
         {"1,5", "", "", true, DE, Kind::Fraction, 1.5},
         {"1.5", "", "", true, DE, Kind::Fraction, 1.5},

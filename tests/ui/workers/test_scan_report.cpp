@@ -250,6 +250,66 @@ TEST(ScanStatus, KindsOfPricesAndTheHintInBothLanguages) {
     i18n::set_language("en");
 }
 
+TEST(ScanReport, VolatilityOfTheUnderlyingsWithTheReasonsForWhatIsMissing) {
+    ScanSummary s;
+    TickerVolatility ko;
+    ko.ticker = "KO";
+    ko.iv_now = 0.182;
+    ko.iv_rank = 45.26;
+    ko.iv_percentile = 52.0;
+    ko.iv_low = 0.151;
+    ko.iv_high = 0.284;
+    ko.hv30 = 0.16;
+    ko.history_days = 252;
+    ko.history_source = HISTORY_SOURCE_DATABASE;
+    TickerVolatility t;
+    t.ticker = "T";
+    t.iv_now = t.iv_low = t.iv_high = 0.22;
+    t.history_days = 3;
+    t.history_source = HISTORY_SOURCE_SCANS;
+    const Message tws_error{MessageCode::TwsError, {{"code", 162}, {"text", "No market data permissions"}}};
+    t.reason = Message{MessageCode::VolatilityReasons,
+                       {{"cause", Message{MessageCode::TwsHistoryNoPermission, {{"error", tws_error}}}},
+                        {"reason", Message{MessageCode::VolatilityTooLittleHistory, {{"days", 3}, {"minimum", 20}}}}}};
+    TickerVolatility none;
+    none.ticker = "MO";
+    none.reason = Message{MessageCode::VolatilityNoImpliedVolatility};
+    TickerVolatility sample;
+    sample.ticker = "JNJ";
+    sample.iv_now = 0.15;
+    sample.history_days = 252;
+    sample.history_source = HISTORY_SOURCE_TEST;
+    s.volatility = std::vector<TickerVolatility>{ko, t, none, sample};
+    const Message locked{MessageCode::HistoryDbLocked,
+                         {{"path", "/x/history.sqlite"}, {"problem", text_message("database is locked")}}};
+    s.history_problem = Message{MessageCode::HistoryDbScanWithout, {{"problem", locked}}};
+    const QString report = build_scan_report(Portfolio{}, s);
+    EXPECT_TRUE(report.contains(
+        "Volatilität der Underlyings:\n"
+        "  - KO: IV 18.2 %, IV-Rank 45.3, IV-Perzentil 52.0, Spanne 15.1–28.4 %, HV30 16.0 %, "
+        "252 Tage Verlauf aus der Datenbank\n"
+        "  - T: IV 22.0 %, Spanne 22.0–22.0 %, 3 Tage Verlauf aus eigenen Scans – kein IV-Rank: keine "
+        "Berechtigung für historische Daten (TWS-Fehler 162: No market data permissions); zu wenig IV-Verlauf (3 "
+        "Tage, mindestens 20)\n"
+        "  - MO: kein Verlauf – kein IV-Rank: keine implizite Volatilität\n"
+        "  - JNJ: IV 15.0 %, 252 Tage Verlauf Testdaten\n"
+        "Volatilitätsverlauf: Verlaufsdatenbank /x/history.sqlite ist gesperrt, ein anderes Programm schreibt gerade "
+        "(database is locked) – Scan ohne gespeicherten Verlauf"))
+        << report.toStdString();
+    const QString english = build_scan_report(Portfolio{}, s, SCAN_REPORT_SOURCE_IB, TextLanguage::English);
+    EXPECT_TRUE(english.contains(
+        "Volatility of the underlyings:\n"
+        "  - KO: IV 18.2 %, IV rank 45.3, IV percentile 52.0, range 15.1–28.4 %, HV30 16.0 %, "
+        "252 days of history from the database\n"
+        "  - T: IV 22.0 %, range 22.0–22.0 %, 3 days of history from our own scans – no IV rank: no permission for "
+        "historical data (TWS error 162: No market data permissions); too little IV history (3 days, at least 20)\n"
+        "  - MO: no history – no IV rank: no implied volatility\n"
+        "  - JNJ: IV 15.0 %, 252 days of history from test data\n"
+        "Volatility history: History database /x/history.sqlite is locked, another program is writing to it "
+        "(database is locked) – scan without stored history"))
+        << english.toStdString();
+}
+
 // The same status line and result log in English: every fixed word, every reason the scan names
 // and the kinds of data; tickers, numbers and texts from outside stay as they are.
 TEST(ScanReport, StatusAndReportInEnglish) {

@@ -50,6 +50,7 @@ struct ScanOutcome {
     std::optional<QString> error;
     std::optional<Message> error_message;
     std::optional<QString> status;
+    std::optional<ScanSummary> summary;
 };
 
 void watch(IBScanWorker& w, ScanOutcome& out) {
@@ -58,13 +59,15 @@ void watch(IBScanWorker& w, ScanOutcome& out) {
         out.progress.emplace_back(text, percent);
     });
     QObject::connect(&w, &IBScanWorker::finished, &w,
-                     [&out](PortfolioPtr p, std::optional<Message> e, std::optional<QString> s) {
+                     [&out](PortfolioPtr p, std::optional<Message> e, std::optional<QString> s,
+                            std::optional<ScanSummary> summary) {
                          out.all_on_gui_thread &= on_gui_thread();
                          out.finished = true;
                          out.portfolio = std::move(p);
                          out.error = shown(e);
                          out.error_message = std::move(e);
                          out.status = std::move(s);
+                         out.summary = std::move(summary);
                      });
 }
 
@@ -192,8 +195,8 @@ TEST(IBScanWorker, ConnectionFailureIsTheErrorAndTheStatus) {
         << out.error->toStdString();
     EXPECT_EQ(out.status, out.error);
     EXPECT_TRUE(out.portfolio->positions.empty());
-    ASSERT_TRUE(w.result_summary);
-    EXPECT_EQ(w.result_summary->skipped->size(), 2u);
+    ASSERT_TRUE(out.summary);
+    EXPECT_EQ(out.summary->skipped->size(), 2u);
 }
 
 TEST(IBScanWorker, LiveScanOfTheSimulatorMarksTheFront) {
@@ -209,14 +212,15 @@ TEST(IBScanWorker, LiveScanOfTheSimulatorMarksTheFront) {
     ASSERT_EQ(out.error, std::nullopt) << out.error->toStdString();
     EXPECT_TRUE(out.all_on_gui_thread);
     ASSERT_FALSE(out.portfolio->positions.empty());
-    EXPECT_EQ(out.portfolio, w.scan_portfolio);
+    // The signal carries the scan's own options: KO's puts.
+    for (const auto& p : out.portfolio->positions) EXPECT_EQ(p->option->ticker, "KO");
     int pareto = 0;
     for (const auto& p : out.portfolio->positions) pareto += p->is_pareto;
     EXPECT_GT(pareto, 0);
-    ASSERT_TRUE(w.result_summary && w.result_summary->n_qualified && w.result_summary->n_after_filter);
+    ASSERT_TRUE(out.summary && out.summary->n_qualified && out.summary->n_after_filter);
     EXPECT_EQ(out.status, QString("%1 Optionen gefunden, %2 nach Filter. KO geladen")
-                              .arg(*w.result_summary->n_qualified)
-                              .arg(*w.result_summary->n_after_filter));
+                              .arg(*out.summary->n_qualified)
+                              .arg(*out.summary->n_after_filter));
     ASSERT_GE(out.progress.size(), 3u);
     EXPECT_EQ(out.progress.front().first, "Verbinde zu Interactive Brokers...");
     EXPECT_EQ(out.progress[out.progress.size() - 2], (std::pair<QString, int>{"Computing Pareto front...", 95}));

@@ -27,15 +27,6 @@ std::optional<double> computed_iv(double value) {
     return value;
 }
 
-// Counts announced inside a message must fit in what is left of it.
-std::size_t checked_count(FieldReader& r, std::size_t fields_per_item) {
-    const int n = r.read_int();
-    if (n < 0 || static_cast<std::size_t>(n) * fields_per_item > r.remaining())
-        throw ProtocolError("Feld " + std::to_string(r.position()) + ": Anzahl " + std::to_string(n) +
-                            " passt nicht zur Nachrichtenlänge");
-    return static_cast<std::size_t>(n);
-}
-
 ContractData read_contract_data(FieldReader& r, int sv) {
     ContractData m;
     if (sv < SV_SIZE_RULES) r.skip();  // version
@@ -78,7 +69,7 @@ ContractData read_contract_data(FieldReader& r, int sv) {
     d.liquid_hours = r.read_string();
     r.skip();  // evRule
     r.read_double();  // evMultiplier
-    const std::size_t sec_ids = checked_count(r, 2);
+    const std::size_t sec_ids = r.read_count(2);
     for (std::size_t i = 0; i < sec_ids; ++i) {
         std::string tag = r.read_string();
         d.sec_ids.emplace_back(std::move(tag), r.read_string());
@@ -106,10 +97,10 @@ SecDefOptParams read_sec_def(FieldReader& r) {
     c.underlying_con_id = r.read_long();
     c.trading_class = r.read_string();
     c.multiplier = r.read_string();
-    const std::size_t n = checked_count(r, 1);
+    const std::size_t n = r.read_count(1);
     c.expirations.reserve(n);
     for (std::size_t i = 0; i < n; ++i) c.expirations.push_back(r.read_string());
-    const std::size_t k = checked_count(r, 1);
+    const std::size_t k = r.read_count(1);
     c.strikes.reserve(k);
     for (std::size_t i = 0; i < k; ++i) c.strikes.push_back(r.read_double());
     return m;
@@ -210,6 +201,8 @@ Incoming read_message(int id, FieldReader& r, int sv) {
         }
         case in::SECURITY_DEFINITION_OPTION_PARAMETER:
             return read_sec_def(r);
+        case in::HISTORICAL_DATA:
+            return read_historical_data(r);
         case in::SECURITY_DEFINITION_OPTION_PARAMETER_END:
             return SecDefOptParamsEnd{r.read_int()};
         case in::TICK_REQ_PARAMS: {

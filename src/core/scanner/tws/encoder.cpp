@@ -18,7 +18,8 @@ constexpr int CANCEL_MKT_DATA_VERSION = 2;
 constexpr int REQ_CURRENT_TIME_VERSION = 1;
 constexpr int REQ_MARKET_DATA_TYPE_VERSION = 1;
 
-// The contract fields shared by REQ_CONTRACT_DATA and REQ_MKT_DATA, conId to tradingClass.
+}  // namespace
+
 void add_contract(MessageBuilder& m, const Contract& c) {
     m.add(c.con_id)
         .add(c.symbol)
@@ -33,8 +34,6 @@ void add_contract(MessageBuilder& m, const Contract& c) {
         .add(c.local_symbol)
         .add(c.trading_class);
 }
-
-}  // namespace
 
 std::string encode_start_api(int client_id) {
     MessageBuilder m;

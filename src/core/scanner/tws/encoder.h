@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The requests of the read-only client. These and the account requests (positions and summary
-// values, account_requests.h) are all it can send: there is no way to build an order, a
-// cancel-order or any request that changes the account, and the client refuses to send a
-// payload whose id is not in SENDABLE_MESSAGE_IDS.
+// The requests of the read-only client. These, the historical-data request and its cancel
+// (historical_data.h) and the account requests (positions and summary values,
+// account_requests.h) are all it can send: there is no way to build an order, a cancel-order or
+// any request that changes the account, and the client refuses to send a payload whose id is
+// not in SENDABLE_MESSAGE_IDS.
 
 #include <array>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/scanner/tws/account_requests.h"
 #include "core/scanner/tws/contract.h"
+#include "core/scanner/tws/historical_data.h"
 
 namespace velmora::tws {
 
@@ -24,10 +26,16 @@ inline constexpr int START_API = 71;
 inline constexpr int REQ_SEC_DEF_OPT_PARAMS = 78;
 }  // namespace out
 
-inline constexpr std::array<int, 11> SENDABLE_MESSAGE_IDS = {
-    out::REQ_MKT_DATA,         out::CANCEL_MKT_DATA, out::REQ_CONTRACT_DATA,     out::REQ_CURRENT_TIME,
-    out::REQ_MARKET_DATA_TYPE, out::START_API,       out::REQ_SEC_DEF_OPT_PARAMS, out::REQ_POSITIONS,
-    out::CANCEL_POSITIONS,     out::REQ_ACCOUNT_SUMMARY, out::CANCEL_ACCOUNT_SUMMARY};
+inline constexpr std::array<int, 13> SENDABLE_MESSAGE_IDS = {
+    out::REQ_MKT_DATA,          out::CANCEL_MKT_DATA,     out::REQ_CONTRACT_DATA,     out::REQ_CURRENT_TIME,
+    out::REQ_MARKET_DATA_TYPE,  out::START_API,           out::REQ_SEC_DEF_OPT_PARAMS, out::REQ_HISTORICAL_DATA,
+    out::CANCEL_HISTORICAL_DATA, out::REQ_POSITIONS,      out::CANCEL_POSITIONS,      out::REQ_ACCOUNT_SUMMARY,
+    out::CANCEL_ACCOUNT_SUMMARY};
+
+class MessageBuilder;
+
+// The twelve contract fields, conId to tradingClass, that every request naming a contract sends.
+void add_contract(MessageBuilder& m, const Contract& contract);
 
 // Payloads (without length prefix). Text fields must be printable ASCII (std::invalid_argument).
 std::string encode_start_api(int client_id);

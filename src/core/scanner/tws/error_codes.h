@@ -2,6 +2,8 @@
 #pragma once
 // What an ERR_MSG code means for a read-only client.
 
+#include <string_view>
+
 namespace velmora::tws {
 
 namespace code {
@@ -21,6 +23,14 @@ inline constexpr int PART_NOT_SUBSCRIBED = 10090;
 inline constexpr int PART_NEEDS_API_SUBSCRIPTION = 10091;
 inline constexpr int DELAYED_DATA_DISPLAYED = 10167;
 inline constexpr int DELAYED_DATA_NOT_ENABLED = 10168;
+inline constexpr int DELAYED_DATA_NOT_ENABLED_TOO = 10186;
+inline constexpr int COMPETING_SESSION = 10197;
+// Historical data: the service's own errors (the text says which), and their kin.
+inline constexpr int HISTORICAL_DATA_SERVICE = 162;
+inline constexpr int NO_HISTORICAL_QUERY = 366;
+inline constexpr int DUPLICATE_HISTORICAL_ID = 386;
+inline constexpr int ERROR_READING_REQUEST = 320;
+inline constexpr int ERROR_VALIDATING_REQUEST = 321;  // also: generic ticks refused on a market-data request
 // REQ_POSITIONS while TWS is cut off from IB: no list follows (a notice with id -1).
 inline constexpr int POSITIONS_NOT_AVAILABLE = 2151;
 }  // namespace code
@@ -39,5 +49,18 @@ enum class ErrorKind {
 
 // `has_request`: the error's id names a request of this client.
 ErrorKind classify_error(int code, bool has_request);
+
+// Why a historical-data request ended without bars. TWS puts every failure of its historical
+// data service under code 162 and says which in the text; the prefix of that text is in TWS's
+// display language, the part after the colon is not, so only that part is read, and only as a
+// hint: a 162 that names nothing known counts as refused.
+enum class HistoryErrorKind {
+    NoData,        // nothing in the window: an empty series
+    Pacing,        // too many requests: try again later
+    NoPermission,  // no market data permission for the security (162, 354, 10089, 10168, ...)
+    Cancelled,     // confirms a cancel
+    Refused,       // anything else: the request itself was not acceptable
+};
+HistoryErrorKind classify_history_error(int code, std::string_view text);
 
 }  // namespace velmora::tws

@@ -57,6 +57,14 @@ int hex_value(char c) {
 
 }  // namespace
 
+std::size_t FieldReader::read_count(std::size_t fields_per_item) {
+    const int n = read_int();
+    if (n < 0 || static_cast<std::size_t>(n) * fields_per_item > remaining())
+        throw ProtocolError("Feld " + std::to_string(position()) + ": Anzahl " + std::to_string(n) +
+                            " passt nicht zur Nachrichtenlänge");
+    return static_cast<std::size_t>(n);
+}
+
 std::string_view FieldReader::take(const char* what) {
     if (next_ >= fields_.size())
         throw ProtocolError("Nachricht zu kurz: Feld " + std::to_string(next_ + 1) + " (" + what + ") fehlt");

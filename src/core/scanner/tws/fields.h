@@ -28,6 +28,9 @@ public:
     // Text fields in which TWS escapes non-ASCII characters as \uXXXX.
     std::string read_escaped_string();
     void skip(std::size_t count = 1);
+    // A count of items that follow, each of `fields_per_item` fields; a count that does not fit
+    // in what is left of the message throws ProtocolError.
+    std::size_t read_count(std::size_t fields_per_item);
 
     std::size_t position() const { return next_; }
     std::size_t remaining() const { return fields_.size() - next_; }

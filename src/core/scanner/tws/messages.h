@@ -10,6 +10,7 @@
 
 #include "core/scanner/tws/account_messages.h"
 #include "core/scanner/tws/contract.h"
+#include "core/scanner/tws/historical_data.h"
 
 namespace velmora::tws {
 
@@ -110,6 +111,8 @@ constexpr int kind_of_tick(int announced, bool delayed_tick) {
 
 // Generic tick list that delivers option open interest (ticks 27 and 28).
 inline constexpr const char* GENERIC_TICKS_OPEN_INTEREST = "101";
+// Generic tick list of a stock that delivers its 30-day implied volatility (tick 24).
+inline constexpr const char* GENERIC_TICKS_IMPLIED_VOLATILITY = "106";
 
 struct ServerHello {
     int server_version = 0;
@@ -234,7 +237,7 @@ struct UnknownMessage {
 using Incoming = std::variant<TickPrice, TickSize, ErrorMessage, NextValidId, ManagedAccounts, ContractData,
                               TickOptionComputation, TickGeneric, TickString, CurrentTime, ContractDataEnd,
                               TickSnapshotEnd, MarketDataType, SecDefOptParams, SecDefOptParamsEnd,
-                              TickReqParams, PositionData, PositionEnd, AccountSummaryRow, AccountSummaryEnd,
-                              UnknownMessage>;
+                              TickReqParams, HistoricalData, PositionData, PositionEnd, AccountSummaryRow,
+                              AccountSummaryEnd, UnknownMessage>;
 
 }  // namespace velmora::tws

@@ -87,6 +87,7 @@ void TwsClient::disconnect() noexcept {
     details_.clear();
     chains_.clear();
     market_data_.clear();
+    history_.clear();
     positions_ = PositionsRequest{};
     summaries_.clear();
     lines_.reset();
@@ -232,6 +233,8 @@ void TwsClient::handle(const Incoming& message) {
                     it->second.chains.push_back(m.chain);
             } else if constexpr (std::is_same_v<T, SecDefOptParamsEnd>) {
                 if (auto it = chains_.find(m.req_id); it != chains_.end()) it->second.done = true;
+            } else if constexpr (std::is_same_v<T, HistoricalData>) {
+                if (auto it = history_.find(m.req_id); it != history_.end() && !it->second.error) it->second.data = m;
             } else if constexpr (std::is_same_v<T, PositionData> || std::is_same_v<T, PositionEnd> ||
                                  std::is_same_v<T, AccountSummaryRow> || std::is_same_v<T, AccountSummaryEnd>) {
                 handle_account(m);
@@ -248,9 +251,19 @@ void TwsClient::handle_error(const ErrorMessage& e) {
     auto details = e.id >= 0 ? details_.find(e.id) : details_.end();
     auto chains = e.id >= 0 ? chains_.find(e.id) : chains_.end();
     auto market = e.id >= 0 ? market_data_.find(e.id) : market_data_.end();
-    const bool has_request = details != details_.end() || chains != chains_.end() || market != market_data_.end();
+    auto history = e.id >= 0 ? history_.find(e.id) : history_.end();
+    const bool has_request = details != details_.end() || chains != chains_.end() || market != market_data_.end() ||
+                             history != history_.end();
+    const ErrorKind kind = classify_error(e.code, has_request);
 
-    switch (classify_error(e.code, has_request)) {
+    // Any error aimed at a historical request ends it; which kind it was is read from it later.
+    if (history != history_.end() && !history->second.data &&
+        (kind == ErrorKind::NotFound || kind == ErrorKind::NoData || kind == ErrorKind::LinesExhausted)) {
+        history->second.error = e;
+        return;
+    }
+
+    switch (kind) {
         case ErrorKind::Advisory:
             // Kept with the quote: a scan that ends without prices can say why.
             if (market != market_data_.end()) market->second.quote->notice_code = e.code;

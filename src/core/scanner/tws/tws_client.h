@@ -31,6 +31,10 @@ inline constexpr double CONNECT_TIMEOUT_SECONDS = 5.0;
 inline constexpr double HANDSHAKE_TIMEOUT_SECONDS = 10.0;
 // Contract details and option-chain requests.
 inline constexpr double REQUEST_TIMEOUT_SECONDS = 20.0;
+// A historical request that is still unanswered after this is cancelled.
+inline constexpr double HISTORICAL_TIMEOUT_SECONDS = 60.0;
+// TWS takes an identical historical request within this time as a pacing violation.
+inline constexpr double HISTORICAL_IDENTICAL_SECONDS = 15.0;
 // One snapshot, counted from its first request; TWS ends snapshots after about 11 seconds.
 inline constexpr double SNAPSHOT_TIMEOUT_SECONDS = 30.0;
 // Pause before asking again for a line that TWS refused while the client held none.
@@ -44,6 +48,7 @@ struct TwsClientOptions {
     double handshake_timeout = HANDSHAKE_TIMEOUT_SECONDS;
     double request_timeout = REQUEST_TIMEOUT_SECONDS;
     double snapshot_timeout = SNAPSHOT_TIMEOUT_SECONDS;
+    double history_timeout = HISTORICAL_TIMEOUT_SECONDS;
     int line_budget = DEFAULT_LINE_BUDGET;
     double messages_per_second = MAX_MESSAGES_PER_SECOND;
     LivenessLimits liveness{};
@@ -64,6 +69,7 @@ public:
                                                     const std::string& fut_fop_exchange,
                                                     const std::string& underlying_sec_type,
                                                     long long underlying_con_id) override;
+    std::vector<HistoricalBar> req_historical_data(const Contract& stock, const HistoricalRequest& request) override;
     void wait(double seconds) override;
     std::vector<PositionData> req_positions() override;
     std::vector<AccountSummaryRow> req_account_summary(const std::string& group,
@@ -96,6 +102,15 @@ private:
         bool done = false;
         std::optional<ErrorMessage> error;
         double sent_at = 0.0;
+    };
+    struct HistoryRequest {
+        std::optional<HistoricalData> data;
+        std::optional<ErrorMessage> error;
+        double sent_at = 0.0;
+    };
+    struct CachedHistory {
+        double received_at = 0.0;
+        std::vector<HistoricalBar> bars;
     };
     struct MarketData {
         std::shared_ptr<Quote> quote;
@@ -168,6 +183,8 @@ private:
     std::map<int, DetailsRequest> details_;
     std::map<int, ChainRequest> chains_;
     std::map<int, MarketData> market_data_;
+    std::map<int, HistoryRequest> history_;
+    std::map<std::string, CachedHistory> history_cache_;  // by request, answers of the last seconds
     PositionsRequest positions_;
     std::map<int, SummaryRequest> summaries_;
     std::map<int, int> error_counts_;
