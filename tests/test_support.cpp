@@ -28,6 +28,8 @@ void init_test_environment() {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, g_settings_dir->path());
     QCoreApplication::setOrganizationName("VelmoraTests");
     QCoreApplication::setApplicationName("VelmoraTests");
+    // Nor the user's data folder (the history database), also in the programs a test starts.
+    qputenv("XDG_DATA_HOME", QDir(g_settings_dir->path()).filePath("data").toLocal8Bit());
 }
 
 ScopedResourceFolder::ScopedResourceFolder() { set_resource_folder(dir_.path()); }

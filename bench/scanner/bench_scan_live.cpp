@@ -3,7 +3,9 @@
 // `velmora-tws-sim --time-scale 1` (real seconds, the simulator's default market and latencies),
 // each case run several times. Prints every run's wall time, when the progress reached each
 // step, the scan's own time per phase (summary "phase_seconds", where the scan reports it) and
-// what the simulator counted (messages in one second, refusals), then the median per case.
+// what the simulator counted (messages in one second, refusals), then the median per case. The
+// history database is a temporary one shared by all runs: the first scan of a ticker asks TWS for
+// its history, later ones read it from there, as a user's scans of the day do.
 //
 //   bench_scan_live [--runs 3] [--case three|twelve|cap|all] [--cli PATH]
 
@@ -12,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,10 +68,10 @@ double median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-Run run_once(const QString& cli, SimProcess& sim, const Case& c, int client_id, int session) {
+Run run_once(const QString& cli, SimProcess& sim, const Case& c, int client_id, int session, const QString& db) {
     QProcess scan;
     QStringList args{"scan", "--tickers", c.tickers, "--port", QString::number(sim.port()), "--client-id",
-                     QString::number(client_id)};
+                     QString::number(client_id), "--db", db};
     args << c.extra;
     Run r;
     QElapsedTimer t;
@@ -123,6 +126,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_scan_live: velmora-tws-sim did not start\n");
         return 1;
     }
+    QTemporaryDir history;
+    const QString db = history.filePath("history.sqlite");
     int client_id = CLIENT_ID_BASE;
     int sessions = 0;
     for (const Case& c : CASES) {
@@ -132,7 +137,7 @@ int main(int argc, char** argv) {
         std::vector<double> walls;
         std::map<std::string, std::vector<double>> phases;
         for (int i = 0; i < runs; ++i) {
-            const Run r = run_once(cli, sim, c, ++client_id, ++sessions);
+            const Run r = run_once(cli, sim, c, ++client_id, ++sessions, db);
             walls.push_back(r.wall);
             std::printf("  run %d: %.1f s, %d qualified, %d quoted; progress at", i + 1, r.wall, r.n_qualified,
                         r.n_with_market_data);

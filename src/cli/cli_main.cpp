@@ -66,12 +66,12 @@ const std::vector<Command>& commands() {
          run_optimize},
         {"quick", "quick optimization for one capital figure, with the best three portfolios (JSON)",
          "velmora-cli quick (--test | --tickers KO,T [--host H] [--port P] [--client-id N]\n"
-         "         [--market-data live|frozen|delayed|delayed-frozen] | --options FILE|-) --capital C\n"
-         "         [--weights R,P,D] [--session FILE]\n"
+         "         [--market-data live|frozen|delayed|delayed-frozen] [--db FILE] | --options FILE|-)\n"
+         "         --capital C [--weights R,P,D] [--session FILE]\n"
          "  --capital above 0 up to 10,000,000 dollars: 25000, 25,000, 25000.50 or $25,000\n"
          "  --weights default to one third each, where the window's weight triangle starts.\n"
          "  A live run (--tickers) scans TWS with the default filters, progress on standard error.\n"
-         "  --market-data as for scan.\n"
+         "  --market-data and --db as for scan.\n"
          "  --options takes options JSON or a session file (e.g. a saved scan) instead of scanning.\n"
          "  --session FILE also saves the result as a session that the window opens (File menu).",
          run_quick},
@@ -81,7 +81,7 @@ const std::vector<Command>& commands() {
          "         [--max-strikes-per-exp 100] [--max-bid-ask-spread 0.1] [--min-return 0.1]\n"
          "         [--min-open-interest 100] [--min-premium 0.2] [--min-strike 10] [--max-strike 300]\n"
          "         [--max-contracts 500] [--market-data live|frozen|delayed|delayed-frozen] [--min-iv-rank 0]\n"
-         "         [--session FILE]\n"
+         "         [--db FILE] [--session FILE]\n"
          "  Progress and the [IB-Scan] log go to standard error, JSON (options and summary) to standard\n"
          "  output. --min-return is a fraction (0.1 = 10 %). Exit code 1 when the scan fails.\n"
          "  --market-data: live (default) takes live prices only; frozen adds the last close where the\n"
@@ -91,7 +91,11 @@ const std::vector<Command>& commands() {
          "  scan saves none.\n"
          "  --min-iv-rank 0..100 drops options whose ticker's IV rank is lower or unknown (0, the\n"
          "  default, is off). Every option carries break_even, cushion, prob_otm, prob_touch,\n"
-         "  expected_move, iv_rank and iv_percentile (null where they cannot be computed).",
+         "  expected_move, iv_rank and iv_percentile (null where they cannot be computed).\n"
+         "  The summary's volatility lists every priced ticker's iv_now, iv_rank, iv_percentile, iv_low,\n"
+         "  iv_high, hv30 and the days of history with their source. Each ticker's year of daily bars\n"
+         "  is asked from TWS at most once a day and kept in the history database, --db FILE (default:\n"
+         "  history.sqlite in the user's data folder); later scans that day read it from there.",
          run_scan},
         {"history", "print a ticker's stored implied volatility, closes and realised volatility (JSON)",
          "velmora-cli history --ticker KO [--db FILE | --test]\n"

@@ -78,8 +78,8 @@ int run_quick(const CommandArgs& argv) {
     if (int(test) + int(args.has("tickers")) + int(options_path.has_value()) != 1)
         throw UsageError("give either --test or --tickers, or --options FILE");
     if (!args.has("tickers") &&
-        (args.has("host") || args.has("port") || args.has("client_id") || args.has("market_data")))
-        throw UsageError("--host, --port, --client-id and --market-data belong to a live run (--tickers)");
+        (args.has("host") || args.has("port") || args.has("client_id") || args.has("market_data") || args.has("db")))
+        throw UsageError("--host, --port, --client-id, --market-data and --db belong to a live run (--tickers)");
     if (!args.has("capital")) throw UsageError("--capital is required");
     const double capital = capital_option(args);
     // Without --weights: one third each, where the quick page's triangle starts.

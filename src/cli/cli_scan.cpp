@@ -7,6 +7,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_session.h"
+#include "core/history/history_database.h"
 #include "core/io/option_json.h"
 #include "core/support/message_value.h"
 #include "core/model/optimizer.h"
@@ -37,7 +38,7 @@ Session scan_session(const Args& args, const ScanParameters& p, const Portfolio&
 }  // namespace
 
 const std::set<std::string>& scan_connection_options() {
-    static const std::set<std::string> names = {"tickers", "host", "port", "client_id", "market_data"};
+    static const std::set<std::string> names = {"tickers", "host", "port", "client_id", "market_data", "db"};
     return names;
 }
 
@@ -77,6 +78,9 @@ ScanParameters read_scan_parameters(const Args& args) {
     p.port = connection.port;
     p.client_id = connection.client_id;
     p.market_data = connection.market_data;
+    // Where the tickers' history is kept, as for `history`.
+    const std::string db = args.text("db", "");
+    p.history_db = db.empty() ? HistoryDatabase::default_path().toStdString() : db;
     return p;
 }
 

@@ -53,8 +53,8 @@ public:
     void wait_for_news(double s) override { inner_.wait_for_news(s); }
     double now() const override { return inner_.now(); }
     double send_delay() const override { return inner_.send_delay(); }
-    std::vector<tws::HistoricalBar> req_historical_data(const tws::Contract& c,
-                                                        const tws::HistoricalRequest& r) override {
+    std::shared_ptr<const HistoryAnswer> req_historical_data(const tws::Contract& c,
+                                                             const tws::HistoricalRequest& r) override {
         return inner_.req_historical_data(c, r);
     }
     std::vector<tws::PositionData> req_positions() override { return inner_.req_positions(); }

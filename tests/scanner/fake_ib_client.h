@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/scanner/ib_client.h"
+#include "core/scanner/tws/error_codes.h"
 #include "core/support/number_format.h"
 
 namespace velmora::test {
@@ -31,6 +32,10 @@ struct FakeStock {
     int price_type = tws::market_data::LIVE;
     std::optional<double> close;
     std::optional<int> error_code;
+    // Tick 24 on a stream that asked for generic tick 106, with the first reading (absent: never);
+    // or the whole request refused with error 321, as a TWS that does not know the tick does.
+    std::optional<double> implied_volatility = 0.25;
+    bool refuse_implied_vol_tick = false;
 };
 
 class FakeIbClient : public IbClient {
@@ -60,9 +65,12 @@ public:
     int tws_lines = 1000;
     // Said through the notice handler at the first wait.
     std::string notice_at_first_wait;
-    // Daily bars by symbol and series (what_to_show); a failure, if set, is thrown instead.
+    // Daily bars by symbol and series (what_to_show), answered after `history_delay` virtual
+    // seconds (infinity: never). A failure, if set, is thrown: an IbHistoryError becomes the
+    // answer's failure, anything else leaves the call.
     std::map<std::pair<std::string, std::string>, std::vector<tws::HistoricalBar>> history;
     std::function<void(const tws::Contract&, const tws::HistoricalRequest&)> history_failure;
+    double history_delay = 0.0;
     // The account: positions and summary rows as TWS sends them, and failures of the two
     // requests (thrown instead of answering).
     std::vector<tws::PositionData> positions;
@@ -81,6 +89,7 @@ public:
     std::vector<std::pair<std::string, tws::HistoricalRequest>> history_requests;  // symbol, request
     int cancels = 0;
     int max_open_lines = 0;
+    int max_pending_history = 0;  // historical requests awaiting their answer at once
     int refused_streams = 0;
 
     void connect(const std::string&, int, int id) override {
@@ -179,13 +188,24 @@ public:
         return a;
     }
 
-    std::vector<tws::HistoricalBar> req_historical_data(const tws::Contract& c,
-                                                        const tws::HistoricalRequest& r) override {
+    std::shared_ptr<const HistoryAnswer> req_historical_data(const tws::Contract& c,
+                                                             const tws::HistoricalRequest& r) override {
         calls.push_back("history " + c.symbol + " " + r.what_to_show);
         history_requests.emplace_back(c.symbol, r);
-        if (history_failure) history_failure(c, r);
-        const auto it = history.find({c.symbol, r.what_to_show});
-        return it == history.end() ? std::vector<tws::HistoricalBar>{} : it->second;
+        auto a = std::make_shared<HistoryAnswer>();
+        try {
+            if (history_failure) history_failure(c, r);
+            const auto it = history.find({c.symbol, r.what_to_show});
+            if (it != history.end()) a->bars = it->second;
+        } catch (const IbConnectionError&) {
+            throw;
+        } catch (const IbHistoryError& e) {
+            a->failure = HistoryRefusal{e.failure, e.code, e.message()};
+        }
+        if (history_delay > 0.0) pending_history_.emplace_back(clock + history_delay, a);
+        else a->done = true;
+        max_pending_history = std::max(max_pending_history, static_cast<int>(pending_history_.size()));
+        return a;
     }
 
     void wait_for_news(double seconds) override {
@@ -193,6 +213,9 @@ public:
         waits.push_back(seconds);
         clock += seconds;
         for (auto& [id, s] : open_) update(s);
+        for (auto& [due, answer] : pending_history_)
+            if (clock >= due - 1e-9) answer->done = true;
+        std::erase_if(pending_history_, [](const auto& p) { return p.second->done; });
     }
     std::vector<double> waits;
 
@@ -234,14 +257,16 @@ private:
         const double elapsed = clock - s.opened;
         if (s.contract.sec_type == "STK") {
             const FakeStock& stock = stocks[s.contract.symbol];
-            if (stock.error_code) {
-                s.quote->error_code = stock.error_code;
+            const bool wants_iv = s.generic.find(tws::GENERIC_TICKS_IMPLIED_VOLATILITY) != std::string::npos;
+            if (stock.error_code || (wants_iv && stock.refuse_implied_vol_tick)) {
+                s.quote->error_code = stock.error_code ? *stock.error_code : tws::code::ERROR_VALIDATING_REQUEST;
                 s.quote->ended = true;
                 return;
             }
             const auto& prices = stock.prices;
             const auto reading = static_cast<std::size_t>(std::floor(elapsed + 1e-9));
             if (reading >= 1 && reading <= prices.size()) s.quote->last = prices[reading - 1];
+            if (reading >= 1 && wants_iv) s.quote->implied_volatility = stock.implied_volatility;
             s.quote->last_type = stock.price_type;
             s.quote->close = stock.close;
         } else if (open_interest) {
@@ -251,6 +276,7 @@ private:
 
     std::map<int, Stream> open_;
     int next_id_ = 1;
+    std::vector<std::pair<double, std::shared_ptr<HistoryAnswer>>> pending_history_;  // due time, answer
 };
 
 }  // namespace velmora::test

@@ -4,7 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "sim_process.h"
 #include "cli_runner.h"
@@ -158,4 +160,38 @@ TEST(CliScan, MarketDataDelayedOnAMixedAccount) {
     EXPECT_FALSE(summary.contains("market_data_hint"));
     EXPECT_TRUE(QString::fromUtf8(r.err).contains("[IB-Scan] Marktdaten: Live, sonst verzögert (TWS-Marktdatentyp 3)"))
         << r.err.toStdString();
+}
+
+// Real seconds. The summary's volatility and every option's rank for a live scan; the second scan
+// of the day reads the history from the database named by --db, and --min-iv-rank acts on it.
+TEST(CliScan, LiveScanCarriesTheVolatilityContextAndFiltersByRank) {
+    SimProcess sim(1.0, R"({"tickers": {"T": {"spot": 21.6, "volatility": 0.3}}})");
+    ASSERT_NE(sim.port(), 0);
+    QTemporaryDir dir;
+    const QString db = dir.filePath("history.sqlite");
+    const QStringList scan{"scan", "--tickers", "T", "--port", QString::number(sim.port()), "--max-days", "21",
+                           "--min-return", "0.05", "--db", db};
+    const CliResult first = cli(scan);
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    const QJsonArray volatility = first.json().value("summary").toObject().value("volatility").toArray();
+    ASSERT_EQ(volatility.size(), 1) << first.out.toStdString();
+    const QJsonObject t = volatility[0].toObject();
+    EXPECT_EQ(t.value("ticker").toString(), "T");
+    for (const char* key : {"iv_now", "iv_rank", "iv_percentile", "iv_low", "iv_high", "hv30"})
+        EXPECT_TRUE(t.value(key).isDouble()) << key;
+    EXPECT_EQ(t.value("history_days").toInt(), 252);
+    EXPECT_EQ(t.value("history_source").toString(), "tws");
+    const double rank = t.value("iv_rank").toDouble();
+    const QJsonArray options = first.json().value("options").toArray();
+    ASSERT_FALSE(options.isEmpty());
+    for (const auto& o : options) EXPECT_EQ(o.toObject().value("iv_rank").toDouble(), rank);
+    EXPECT_TRUE(QFile::exists(db));
+
+    ASSERT_LT(rank, 99.0) << "the case needs a rank below the minimum";
+    const CliResult ranked = cli(QStringList(scan) << "--min-iv-rank" << QString::number(rank + 1.0));
+    ASSERT_EQ(ranked.code, 0) << ranked.err.toStdString();
+    const QJsonObject summary = ranked.json().value("summary").toObject();
+    EXPECT_TRUE(ranked.json().value("options").toArray().isEmpty());
+    EXPECT_EQ(summary.value("filter_reasons").toObject().value("IV-Rank zu niedrig").toInt(), options.size());
+    EXPECT_EQ(summary.value("volatility").toArray()[0].toObject().value("history_source").toString(), "database");
 }

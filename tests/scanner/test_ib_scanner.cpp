@@ -11,7 +11,7 @@
 #include "core/scanner/market_data_queue.h"
 #include "core/scanner/ib_scanner.h"
 #include "core/support/message_text.h"
-#include "fake_ib_client.h"
+#include "fake_scan.h"
 #include "test_support.h"
 
 using velmora::test::fixed;
@@ -21,77 +21,19 @@ using namespace velmora;
 using namespace std::chrono;
 using velmora::test::FakeIbClient;
 using velmora::test::FakeStock;
+using velmora::test::ScanRun;
+using velmora::test::TODAY;
+using velmora::test::chain;
+using velmora::test::default_market_data;
+using velmora::test::params;
+using velmora::test::quote;
+using velmora::test::run;
+using velmora::test::stock;
 
 namespace {
 
-const Date TODAY{year{2025}, month{1}, day{1}};
-const std::string IN_14_DAYS = "20250115";
+const std::string IN_14_DAYS = velmora::test::IN_14_DAYS;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
-
-tws::OptionChain chain(const std::string& exchange, std::vector<std::string> expirations, std::vector<double> strikes) {
-    tws::OptionChain c;
-    c.exchange = exchange;
-    c.expirations = std::move(expirations);
-    c.strikes = std::move(strikes);
-    return c;
-}
-
-FakeStock stock(double price, std::vector<double> strikes, std::vector<std::string> expirations = {IN_14_DAYS}) {
-    FakeStock s;
-    s.prices = {price};
-    s.chains = {chain("SMART", std::move(expirations), std::move(strikes))};
-    return s;
-}
-
-tws::Quote quote(double bid, double ask, double delta = -0.25) {
-    tws::Quote q;
-    q.bid = bid;
-    q.ask = ask;
-    q.bid_size = 10;
-    q.ask_size = 10;
-    tws::OptionComputation model;
-    model.delta = delta;
-    model.implied_vol = 0.3;
-    q.model_computation = model;
-    return q;
-}
-
-// Every option: bid 1.00 / ask 1.05, open interest 500 one second after subscribing.
-void default_market_data(FakeIbClient& c) {
-    c.snapshot = [](const tws::Contract&) { return quote(1.00, 1.05); };
-    c.open_interest = [](const tws::Contract&, double elapsed) -> std::optional<double> {
-        return elapsed >= 1.0 ? std::optional<double>(500) : std::nullopt;
-    };
-}
-
-struct ScanRun {
-    ScanResult result;
-    ScanSummary summary;
-    std::vector<std::pair<std::string, int>> progress;
-    std::vector<Message> progress_messages;
-    std::string log;
-};
-
-ScanRun run(FakeIbClient& client, ScanParameters p) {
-    if (!p.client_id) p.client_id = 7;
-    ScanRun r;
-    std::ostringstream log;
-    r.result = scan_ib(
-        p, client, TODAY, log,
-        [&](const Message& m, int pct) {
-            r.progress.emplace_back(render_message(m), pct);
-            r.progress_messages.push_back(m);
-        },
-        &r.summary);
-    r.log = log.str();
-    return r;
-}
-
-ScanParameters params(std::vector<std::string> tickers) {
-    ScanParameters p;
-    p.tickers = std::move(tickers);
-    return p;
-}
 
 std::vector<double> strikes_of(const ScanRun& r) {
     std::vector<double> out;

@@ -57,7 +57,7 @@ TEST(ScanEndToEnd, LiveScanThroughTheSocketClient) {
 
     const std::set<int> sent = message_ids_sent(r.sim_log);
     EXPECT_FALSE(sent.empty()) << r.sim_log;
-    for (int id : sent) EXPECT_TRUE(id == 1 || id == 2 || id == 9 || id == 71 || id == 78) << id;
+    for (int id : sent) EXPECT_TRUE(id == 1 || id == 2 || id == 9 || id == 20 || id == 71 || id == 78) << id;
     EXPECT_EQ(r.log.find("DU5550001"), std::string::npos) << "account ids are never shown";
 }
 

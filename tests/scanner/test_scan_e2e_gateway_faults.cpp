@@ -91,6 +91,8 @@ TEST(ScanGatewayFaults, SlowButLivingGatewayKeepsTheUsualTimeOut) {
     ASSERT_NE(sim.port(), 0);
     ScanParameters p;
     p.tickers = {"KO"};
+    // Without the history's answers, which would show the gateway alive without a probe.
+    p.volatility_context = false;
     const E2E r = scan_against(sim, p, SCALE);
     ASSERT_TRUE(r.result.error);
     EXPECT_EQ(fixed_text(r.result.error),

@@ -117,7 +117,8 @@ void check(const QStringList& state, const Expected& e, const Contracts& open_ma
 
     // Read-only either way; the market data type is asked for only beyond live.
     const std::set<int> sent = message_ids_sent(r.sim_log);
-    for (int id : sent) EXPECT_TRUE(id == 1 || id == 2 || id == 9 || id == 49 || id == 59 || id == 71 || id == 78) << id;
+    for (int id : sent)
+        EXPECT_TRUE(id == 1 || id == 2 || id == 9 || id == 20 || id == 49 || id == 59 || id == 71 || id == 78) << id;
     EXPECT_EQ(sent.count(59), live_only ? 0u : 1u) << name;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The client's historical-data request against a scripted TWS: bars, the failures of TWS's
-// historical data service told apart, the time limit with its cancel, and no identical request
-// sent twice within TWS's pacing window.
+// historical data service told apart, the time limit with its cancel, requests under way side by
+// side, and no identical request sent twice within TWS's pacing window.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "core/scanner/ib_client_calls.h"
 #include "core/scanner/tws/tws_client.h"
 #include "tws_client_fixture.h"
 #include "tws_peer.h"
@@ -68,11 +69,11 @@ TEST(TwsClientHistory, BarsAndTheFailuresOfTheHistoricalDataService) {
     TwsClient client(quick());
     client.connect(HOST, peer.port(), 5);
 
-    const auto bars = client.req_historical_data(stock("KO"), daily_bars_of_a_year(WHAT_TO_SHOW_IMPLIED_VOLATILITY));
+    const auto bars = historical_bars(client, stock("KO"), daily_bars_of_a_year(WHAT_TO_SHOW_IMPLIED_VOLATILITY));
     ASSERT_EQ(bars.size(), 2u);
     EXPECT_EQ(bars[0].date, "20250102");
     EXPECT_EQ(bars[1].close, 0.225);
-    EXPECT_TRUE(client.req_historical_data(stock("EMPTY"), daily_bars_of_a_year(WHAT_TO_SHOW_TRADES)).empty())
+    EXPECT_TRUE(historical_bars(client, stock("EMPTY"), daily_bars_of_a_year(WHAT_TO_SHOW_TRADES)).empty())
         << "no data in the window is an empty series, not a failure";
 
     const struct {
@@ -94,7 +95,7 @@ TEST(TwsClientHistory, BarsAndTheFailuresOfTheHistoricalDataService) {
     for (const auto& f : failures) {
         SCOPED_TRACE(f.symbol);
         try {
-            client.req_historical_data(stock(f.symbol), daily_bars_of_a_year(WHAT_TO_SHOW_IMPLIED_VOLATILITY));
+            historical_bars(client, stock(f.symbol), daily_bars_of_a_year(WHAT_TO_SHOW_IMPLIED_VOLATILITY));
             ADD_FAILURE() << "no failure";
         } catch (const IbConnectionError& e) {
             ADD_FAILURE() << "the connection is fine: " << e.what();
@@ -106,7 +107,7 @@ TEST(TwsClientHistory, BarsAndTheFailuresOfTheHistoricalDataService) {
         }
     }
     // The session goes on after all of them.
-    EXPECT_EQ(client.req_historical_data(stock("KO"), daily_bars_of_a_year(WHAT_TO_SHOW_TRADES)).size(), 2u);
+    EXPECT_EQ(historical_bars(client, stock("KO"), daily_bars_of_a_year(WHAT_TO_SHOW_TRADES)).size(), 2u);
 }
 
 TEST(TwsClientHistory, AnUnansweredRequestIsCancelledAtItsTimeLimit) {
@@ -126,7 +127,7 @@ TEST(TwsClientHistory, AnUnansweredRequestIsCancelledAtItsTimeLimit) {
     TwsClient client(quick());
     client.connect(HOST, peer.port(), 5);
     try {
-        client.req_historical_data(stock("KO"), daily_bars_of_a_year(WHAT_TO_SHOW_IMPLIED_VOLATILITY));
+        historical_bars(client, stock("KO"), daily_bars_of_a_year(WHAT_TO_SHOW_IMPLIED_VOLATILITY));
         ADD_FAILURE() << "no answer came";
     } catch (const IbHistoryError& e) {
         EXPECT_EQ(e.failure, HistoryFailure::TimedOut);
@@ -153,12 +154,18 @@ TEST(TwsClientHistory, AnIdenticalRequestIsAnsweredWithoutAskingAgain) {
         TwsClient client(quick());
         client.connect(HOST, peer.port(), 5);
         const auto trades = daily_bars_of_a_year(WHAT_TO_SHOW_TRADES);
-        EXPECT_EQ(client.req_historical_data(stock("KO"), trades)[0].close, 61.5);
-        EXPECT_EQ(client.req_historical_data(stock("KO"), trades)[0].close, 61.5);
-        EXPECT_EQ(client.req_historical_data(stock("INTC"), trades)[0].close, 30.0);
-        client.req_historical_data(stock("KO"), daily_bars_of_a_year(WHAT_TO_SHOW_IMPLIED_VOLATILITY));
+        EXPECT_EQ(historical_bars(client, stock("KO"), trades)[0].close, 61.5);
+        EXPECT_EQ(historical_bars(client, stock("KO"), trades)[0].close, 61.5);
+        EXPECT_EQ(historical_bars(client, stock("INTC"), trades)[0].close, 30.0);
+        historical_bars(client, stock("KO"), daily_bars_of_a_year(WHAT_TO_SHOW_IMPLIED_VOLATILITY));
+        // Asked again while the first is under way: the same answer, one request.
+        const auto first = client.req_historical_data(stock("MO"), trades);
+        const auto again = client.req_historical_data(stock("MO"), trades);
+        EXPECT_EQ(first, again);
+        while (!first->done) client.wait_for_news(1.0);
+        EXPECT_FALSE(first->failure);
         client.disconnect();
     }  // the peer has seen everything once it is gone
     EXPECT_EQ(received, (std::map<std::string, int>{
-                            {"INTC TRADES", 1}, {"KO OPTION_IMPLIED_VOLATILITY", 1}, {"KO TRADES", 1}}));
+                            {"INTC TRADES", 1}, {"KO OPTION_IMPLIED_VOLATILITY", 1}, {"KO TRADES", 1}, {"MO TRADES", 1}}));
 }

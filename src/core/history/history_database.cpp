@@ -250,25 +250,42 @@ bool HistoryDatabase::store_bars(const std::string& ticker, const std::vector<Hi
 }
 
 bool HistoryDatabase::store_reading(const std::string& ticker, const HistoryDay& day) {
+    return store_readings({{ticker, day}});
+}
+
+bool HistoryDatabase::store_readings(const std::vector<std::pair<std::string, HistoryDay>>& readings) {
     if (!ready()) return false;
+    if (readings.empty()) return true;
     std::lock_guard guard(*file_lock_);
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    // One statement: SQLite runs it as a transaction of its own. A value from TWS's bars stays.
-    q.prepare("INSERT INTO days (ticker, day, iv, close, hv, source) VALUES (?, ?, ?, ?, ?, ?) "
-              "ON CONFLICT (ticker, day) DO UPDATE SET "
-              "iv = CASE WHEN source = 'tws' AND iv IS NOT NULL THEN iv ELSE COALESCE(excluded.iv, iv) END, "
-              "close = CASE WHEN source = 'tws' AND close IS NOT NULL THEN close ELSE COALESCE(excluded.close, close) END, "
-              "hv = CASE WHEN source = 'tws' AND hv IS NOT NULL THEN hv ELSE COALESCE(excluded.hv, hv) END");
-    q.addBindValue(QString::fromStdString(ticker));
-    q.addBindValue(day_text(day.date));
-    q.addBindValue(nullable(day.iv));
-    q.addBindValue(nullable(day.close));
-    q.addBindValue(nullable(day.hv));
-    q.addBindValue(QString(DAY_SOURCE_SCAN));
-    if (!q.exec()) {
-        fail(sql_problem(q.lastError()), q.lastError().nativeErrorCode());
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    // One transaction for all: a scan's readings cost one write of the file, not one per ticker.
+    if (!db.transaction()) {
+        fail(sql_problem(db.lastError()), db.lastError().nativeErrorCode());
         return false;
     }
+    const auto failed = [&](const QSqlError& e) {
+        db.rollback();
+        fail(sql_problem(e), e.nativeErrorCode());
+        return false;
+    };
+    QSqlQuery q(db);
+    // A value from TWS's bars stays.
+    if (!q.prepare("INSERT INTO days (ticker, day, iv, close, hv, source) VALUES (?, ?, ?, ?, ?, ?) "
+                   "ON CONFLICT (ticker, day) DO UPDATE SET "
+                   "iv = CASE WHEN source = 'tws' AND iv IS NOT NULL THEN iv ELSE COALESCE(excluded.iv, iv) END, "
+                   "close = CASE WHEN source = 'tws' AND close IS NOT NULL THEN close ELSE COALESCE(excluded.close, close) END, "
+                   "hv = CASE WHEN source = 'tws' AND hv IS NOT NULL THEN hv ELSE COALESCE(excluded.hv, hv) END"))
+        return failed(q.lastError());
+    for (const auto& [ticker, day] : readings) {
+        q.addBindValue(QString::fromStdString(ticker));
+        q.addBindValue(day_text(day.date));
+        q.addBindValue(nullable(day.iv));
+        q.addBindValue(nullable(day.close));
+        q.addBindValue(nullable(day.hv));
+        q.addBindValue(QString(DAY_SOURCE_SCAN));
+        if (!q.exec()) return failed(q.lastError());
+    }
+    if (!db.commit()) return failed(db.lastError());
     return true;
 }
 

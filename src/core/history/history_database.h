@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/model/date.h"
@@ -69,6 +70,8 @@ public:
     // A scan's reading of one day: it fills what the day lacks and replaces earlier readings,
     // never a value from TWS's bars.
     bool store_reading(const std::string& ticker, const HistoryDay& day);
+    // Several tickers' readings (ticker, day) in one transaction.
+    bool store_readings(const std::vector<std::pair<std::string, HistoryDay>>& readings);
 
     // Whether TWS was asked for the ticker's history on `day`, and what it answered.
     std::optional<HistoryOutcome> requested_on(const std::string& ticker, Date day);

@@ -43,9 +43,17 @@ enum class HistoryFailure {
     Refused,       // TWS refused the request otherwise
 };
 
+// Why one historical-data request gave no bars, with the TWS error code (0 when none came).
+struct HistoryRefusal {
+    HistoryFailure failure = HistoryFailure::Refused;
+    int code = 0;
+    Message message;
+};
+
 struct IbHistoryError : IbError {
     IbHistoryError(HistoryFailure f, int tws_code, Message message)
         : IbError(std::move(message)), failure(f), code(tws_code) {}
+    explicit IbHistoryError(const HistoryRefusal& r) : IbHistoryError(r.failure, r.code, r.message) {}
     HistoryFailure failure;
     int code;  // the TWS error code, 0 when none came
 };
@@ -80,6 +88,15 @@ struct ContractAnswer {
     bool done = false;
     std::vector<tws::Contract> contracts;  // completed, with the exchange that was asked for
     std::optional<Message> failure;
+};
+
+// The answer to one historical-data request: one daily series, oldest bar first, `done` once TWS
+// sent it (empty when it has no data in the window) or once it failed, refused or unanswered
+// within the client's time limit, with the reason in `failure`.
+struct HistoryAnswer {
+    bool done = false;
+    std::vector<tws::HistoricalBar> bars;
+    std::optional<HistoryRefusal> failure;
 };
 
 // The answer to one option-chain request: one chain per exchange and trading class, in the
@@ -130,13 +147,12 @@ public:
     // A request sent earlier waits for its slot inside the call.
     virtual double send_delay() const = 0;
 
-    // One daily series of a stock (request.what_to_show), oldest bar first, from the single
-    // answer that also ends the request. Empty when TWS has no data in the window. Throws
-    // IbHistoryError when TWS refuses or does not answer in time, IbConnectionError when the
-    // connection is gone. An identical request within a short time is answered from the
-    // previous answer instead of being sent again (TWS counts repeats as a pacing violation).
-    virtual std::vector<tws::HistoricalBar> req_historical_data(const tws::Contract& stock,
-                                                                const tws::HistoricalRequest& request) = 0;
+    // One daily series of a stock (request.what_to_show), from the single answer that also ends
+    // the request. A request unanswered within the client's time limit is cancelled and fails.
+    // An identical request within a short time, or one still under way, is answered from that
+    // request instead of being sent again (TWS counts repeats as a pacing violation).
+    virtual std::shared_ptr<const HistoryAnswer> req_historical_data(const tws::Contract& stock,
+                                                                     const tws::HistoricalRequest& request) = 0;
 
     // Every position of every account the login sees, read to the end of the list, after which
     // the subscription is cancelled. The rows carry no account. Throws IbError when the list

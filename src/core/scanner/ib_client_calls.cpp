@@ -93,4 +93,12 @@ std::vector<tws::OptionChain> option_chains(IbClient& client, const std::string&
     return answer->chains;
 }
 
+std::vector<tws::HistoricalBar> historical_bars(IbClient& client, const tws::Contract& stock,
+                                                const tws::HistoricalRequest& request) {
+    const auto answer = client.req_historical_data(stock, request);
+    wait_until(client, [&] { return answer->done; });
+    if (answer->failure) throw IbHistoryError(*answer->failure);
+    return answer->bars;
+}
+
 }  // namespace velmora

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Blocking forms of the client's requests, for readers that ask for one thing after another (the
-// account's positions and their roll candidates): each call sends its requests, processes
-// messages until every answer is in, and returns them.
+// account's positions and their roll candidates, the history command's tests): each call sends
+// its requests, processes messages until every answer is in, and returns them.
 
 #include <string>
 #include <vector>
@@ -24,5 +24,10 @@ std::vector<QuotePtr> snapshot_quotes(IbClient& client, const std::vector<tws::C
 std::vector<tws::OptionChain> option_chains(IbClient& client, const std::string& underlying_symbol,
                                             const std::string& fut_fop_exchange, const std::string& underlying_sec_type,
                                             long long underlying_con_id);
+
+// One daily series of a stock, oldest bar first; empty when TWS has no data in the window.
+// Throws IbHistoryError when TWS refuses it or does not answer in time.
+std::vector<tws::HistoricalBar> historical_bars(IbClient& client, const tws::Contract& stock,
+                                                const tws::HistoricalRequest& request);
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/scanner/history_fetch.h"
 #include "core/scanner/ib_filters.h"
 #include "core/scanner/ib_open_interest.h"
 #include "core/scanner/ib_sanity.h"
@@ -40,6 +41,11 @@ constexpr double DETAIL_INTERVAL_SECONDS = 0.5;
 constexpr int MESSAGES_PER_TICKER = 10;
 // Messages of one contract's market data: its snapshot, its open-interest stream and the cancel.
 constexpr int MESSAGES_PER_CONTRACT = 3;
+// Historical requests open at once: a few, since TWS allows 50 to all its clients together.
+constexpr int MAX_OPEN_HISTORY_REQUESTS = 6;
+// History still unanswered this long after everything else of the scan is done is gone without;
+// the stored days still count.
+constexpr double HISTORY_EXTRA_WAIT_SECONDS = 10.0;
 
 
 // First and last clock time of a step, over all tickers or contracts.
@@ -60,12 +66,13 @@ struct Span {
 class ScanRun {
 public:
     ScanRun(const ScanParameters& p, IbClient& client, Date today, std::ostream& log, const ProgressCallback& progress,
-            const ScanProgressCallback& detail)
-        : p_(p), client_(client), today_(today), log_(log), progress_(progress), detail_(detail),
+            const ScanProgressCallback& detail, HistoryDatabase* db)
+        : p_(p), client_(client), today_(today), log_(log), progress_(progress), detail_(detail), db_(db),
           thresholds_{p.min_premium, p.max_bid_ask_spread, p.min_return, p.min_open_interest,
                       p.min_strike,  p.max_strike,         p.min_iv_rank},
           queue_(tws::SNAPSHOT_TIMEOUT_SECONDS) {
         for (const std::string& t : p.tickers) tickers_.emplace_back(t, p, today);
+        history_started_.assign(tickers_.size(), false);
     }
 
     std::vector<std::string> loaded;
@@ -113,7 +120,8 @@ public:
     std::vector<OptionPtr> filter(ScanSummary& summary) {
         for (const OptionPtr& o : options_) estimate_missing_delta(*o);
         // The screening figures need no ticker context; without one the IV ranks stay absent.
-        apply_volatility(options_, {});
+        const std::vector<TickerVolatility> volatility = volatility_figures();
+        apply_volatility(options_, volatility);
         // Options with values that make no sense go first, under a reason of their own.
         std::vector<OptionPtr> sound;
         FilterReasons implausible_reasons;
@@ -142,6 +150,11 @@ public:
         }
         summary.filter_reasons = std::move(outcome.reasons);
         summary.filter_details = std::move(outcome.details);
+        if (p_.volatility_context) summary.volatility = volatility;
+        if (auto problem = history_problem_for_summary(db_)) {
+            write_log_line(log_, *problem);
+            summary.history_problem = std::move(problem);
+        }
         write_filter_log(log_, summary);
         if (!options_.empty() && none_quoted_) set_hint(summary);
         if (!live_only()) {
@@ -186,6 +199,7 @@ private:
 
     void look_at_answers() {
         for (std::size_t i = committed_; i < window_end(); ++i) tickers_[i].advance(client_);
+        look_at_volatility();
         while (committed_ < tickers_.size() && tickers_[committed_].done()) {
             commit(tickers_[committed_]);
             if (++committed_ < tickers_.size()) {
@@ -206,7 +220,67 @@ private:
     }
 
     bool finished() const {
-        return qualified_reported_ && (n_qualified_ == 0 || (quotes_reported_ && open_interest_reported_));
+        return qualified_reported_ &&
+               (n_qualified_ == 0 || (quotes_reported_ && open_interest_reported_ && volatility_settled()));
+    }
+
+    // Every priced ticker (the first of a repeated symbol) gets its history fetched beside its
+    // other steps; tick 24 is taken from streams kept open for it.
+    void look_at_volatility() {
+        if (!p_.volatility_context) return;
+        for (std::size_t i = 0; i < window_end(); ++i) {
+            TickerScan& t = tickers_[i];
+            t.look_at_iv_tick(client_);
+            if (history_started_[i] || !t.price()) continue;
+            history_started_[i] = true;
+            if (fetch_index_.count(t.symbol())) continue;
+            fetch_index_[t.symbol()] = fetches_.size();
+            fetches_.emplace_back(t.stock(), today_, db_);
+        }
+        for (HistoryFetch& f : fetches_) f.advance();
+        if (!quotes_reported_ || !open_interest_reported_) return;
+        // Everything else is done: no scan waits for a tick 24 still to come, and the history
+        // gets a last while before the scan goes without.
+        for (TickerScan& t : tickers_) t.look_at_iv_tick(client_, true);
+        if (volatility_settled()) return;
+        const double now = client_.now();
+        if (!rest_done_at_) rest_done_at_ = now;
+        if (now < *rest_done_at_ + HISTORY_EXTRA_WAIT_SECONDS) return;
+        for (HistoryFetch& f : fetches_)
+            f.abandon({MessageCode::TwsHistoryTimeout,
+                       {{"what", tws::WHAT_TO_SHOW_IMPLIED_VOLATILITY}, {"seconds", HISTORY_EXTRA_WAIT_SECONDS}}});
+    }
+
+    bool volatility_settled() const {
+        return std::none_of(tickers_.begin(), tickers_.end(), [](const TickerScan& t) { return t.iv_tick_pending(); }) &&
+               std::all_of(fetches_.begin(), fetches_.end(), [](const HistoryFetch& f) { return f.done(); });
+    }
+
+    // The figures of every priced ticker, in ticker order, and today's readings stored with them.
+    std::vector<TickerVolatility> volatility_figures() {
+        std::vector<TickerVolatility> out;
+        if (!p_.volatility_context) return out;
+        std::vector<ScanReading> readings;
+        std::set<std::string> seen;
+        for (const TickerScan& t : tickers_) {
+            const auto it = fetch_index_.find(t.symbol());
+            if (it == fetch_index_.end() || !seen.insert(t.symbol()).second) continue;
+            const TickerHistory& h = fetches_[it->second].history();
+            out.push_back(ticker_volatility_for_scan(t.symbol(), h, t.iv_tick()));
+            readings.push_back({t.symbol(), t.iv_tick(), t.price(), out.back()});
+        }
+        record_scan_readings(db_, today_, readings);
+        return out;
+    }
+
+    // History requests go beside the tickers' own, a few at a time.
+    bool send_history() {
+        int open = 0;
+        for (const HistoryFetch& f : fetches_) open += f.awaiting_answer();
+        if (open >= MAX_OPEN_HISTORY_REQUESTS) return false;
+        for (HistoryFetch& f : fetches_)
+            if (f.send_next(client_)) return true;
+        return false;
     }
 
     // A finished ticker, in ticker order: its report, its skip or contracts, its price.
@@ -335,7 +409,7 @@ private:
     }
 
     bool any_price_stream() const {
-        for (std::size_t i = committed_; i < window_end(); ++i)
+        for (std::size_t i = 0; i < window_end(); ++i)
             if (tickers_[i].holds_line()) return true;
         return false;
     }
@@ -345,6 +419,7 @@ private:
         const bool line_free = client_.free_market_data_lines() > 0;
         for (std::size_t i = committed_; i < window_end(); ++i)
             if (tickers_[i].send_next(client_, line_free, i == committed_)) return true;
+        if (send_history()) return true;
         const double now = client_.now();
         const std::optional<MarketDataJob> job = queue_.next(now, client_.free_market_data_lines());
         if (!job) return false;
@@ -363,7 +438,8 @@ private:
         const auto earlier = [&](std::optional<double> t) {
             if (t) wake = std::min(wake, *t);
         };
-        for (std::size_t i = committed_; i < window_end(); ++i) earlier(tickers_[i].wake());
+        for (std::size_t i = 0; i < window_end(); ++i) earlier(tickers_[i].wake());
+        if (rest_done_at_) earlier(*rest_done_at_ + HISTORY_EXTRA_WAIT_SECONDS);
         for (const auto& [id, f] : in_flight_)
             if (f.job.kind == MarketDataKind::OpenInterest) earlier(f.opened_at + OI_MAX_SECONDS);
         earlier(queue_.wake());
@@ -434,6 +510,7 @@ private:
     std::ostream& log_;
     const ProgressCallback& progress_;
     const ScanProgressCallback& detail_;
+    HistoryDatabase* db_;
     Message last_text_;
     int last_percent_ = 0;
     int ticker_percent_ = TICKER_PERCENT_BASE;
@@ -441,6 +518,10 @@ private:
     const FilterThresholds thresholds_;
     std::vector<TickerScan> tickers_;
     std::size_t committed_ = 0;  // tickers finished, in order
+    std::vector<bool> history_started_;  // by ticker
+    std::vector<HistoryFetch> fetches_;  // one per priced symbol, in the order they were priced
+    std::map<std::string, std::size_t> fetch_index_;  // symbol -> its fetch
+    std::optional<double> rest_done_at_;  // when only the volatility context was left to wait for
     int n_qualified_ = 0;
     std::vector<std::string> tickers_beyond_cap_;
     std::vector<tws::Contract> contracts_;  // qualified puts within the cap, in order of the tickers
@@ -499,7 +580,10 @@ ScanResult scan_ib(const ScanParameters& p, IbClient& client, Date today, std::o
     ScanSummary local;
     ScanSummary& summary = result_summary ? *result_summary : local;
     ScanResult result{std::make_shared<Portfolio>(), std::nullopt};
-    ScanRun run(p, client, today, log, progress_callback, detail);
+    // Opened on this thread, which is the only one to use it.
+    std::unique_ptr<HistoryDatabase> db;
+    if (p.volatility_context && !p.history_db.empty()) db = std::make_unique<HistoryDatabase>(QString::fromStdString(p.history_db));
+    ScanRun run(p, client, today, log, progress_callback, detail, db.get());
     client.set_notice_handler([&run](const Message& notice) { run.client_notice(notice); });
     // The handler refers to this call's state; the client may outlive the call.
     struct ForgetHandler {

@@ -71,6 +71,11 @@ struct ScanParameters {
     double min_iv_rank = DEFAULT_MIN_IV_RANK;
     // Live only by default; the others let TWS fill in delayed or closing prices.
     MarketDataSetting market_data = MarketDataSetting::Live;
+    // Each ticker's IV rank, IV percentile and realised volatility: tick 106 on the stock's
+    // quote and its year of daily bars, kept in the history database at `history_db` so that TWS
+    // is asked at most once a day (empty: no database, TWS is asked at every scan).
+    bool volatility_context = true;
+    std::string history_db;
 };
 
 // Called on the scanning thread with what the scan is doing and a percentage.

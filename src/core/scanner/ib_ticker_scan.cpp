@@ -8,6 +8,7 @@
 
 #include "core/scanner/ib_sanity.h"
 #include "core/scanner/ib_scanner.h"
+#include "core/scanner/volatility_context.h"
 #include "core/scanner/tws/error_codes.h"
 #include "core/support/number_format.h"
 
@@ -43,7 +44,8 @@ bool is_subscription_code(int code) {
 }
 
 TickerScan::TickerScan(std::string symbol, const ScanParameters& params, Date today)
-    : symbol_(std::move(symbol)), p_(params), today_(today) {}
+    : symbol_(std::move(symbol)), p_(params), today_(today),
+      price_ticks_(params.volatility_context ? tws::GENERIC_TICKS_IMPLIED_VOLATILITY : "") {}
 
 bool TickerScan::live_only() const { return p_.market_data == MarketDataSetting::Live; }
 
@@ -71,7 +73,7 @@ bool TickerScan::send_next(IbClient& client, bool may_open_line, bool may_ask_fo
             return true;
         case Stage::Price:
             if (price_stream_.quote || !may_open_line) return false;
-            price_stream_ = client.req_mkt_data(stock_, "", false);
+            price_stream_ = client.req_mkt_data(stock_, price_ticks_, false);
             price_opened_ = client.now();
             return true;
         case Stage::Chain:
@@ -107,6 +109,14 @@ void TickerScan::advance(IbClient& client) {
         }
         stock_ = stock_answer_->contracts.front();
         stage_ = Stage::Price;
+    }
+    if (stage_ == Stage::Price && price_stream_.quote && !price_ticks_.empty() &&
+        generic_ticks_refused(*price_stream_.quote)) {
+        // The refusal ended the stream (the cancel only tidies up); send_next() asks again at
+        // once without the tick list.
+        ignoring_refusal([&] { client.cancel_mkt_data(price_stream_); });
+        price_ticks_.clear();
+        price_stream_ = {};
     }
     if (stage_ == Stage::Price && price_stream_.quote) {
         const tws::Quote& q = *price_stream_.quote;
@@ -145,8 +155,15 @@ void TickerScan::read_price(IbClient& client) {
             ++refusals_[*code];
             break;
         }
-    // The price is read once; the line is worth more to the option requests than an open stream.
-    ignoring_refusal([&] { client.cancel_mkt_data(price_stream_); });
+    // The price is read once; the line is worth more to the option requests than an open stream,
+    // unless tick 24 is still to come.
+    if (!price_ticks_.empty() && !q.implied_volatility && !q.ended && price_) {
+        iv_stream_ = price_stream_;
+        iv_until_ = price_opened_ + IV_TICK_WAIT_SECONDS;
+    } else {
+        iv_tick_ = q.implied_volatility;
+        ignoring_refusal([&] { client.cancel_mkt_data(price_stream_); });
+    }
     price_stream_ = {};
     times_.priced = client.now();
     if (!price_) {
@@ -235,7 +252,17 @@ void TickerScan::skip_as(const Message& reason, MessageCode report) {
     stage_ = Stage::Done;
 }
 
+void TickerScan::look_at_iv_tick(IbClient& client, bool stop) {
+    if (!iv_stream_.quote) return;
+    const tws::Quote& q = *iv_stream_.quote;
+    if (!stop && !q.implied_volatility && !q.ended && client.now() < iv_until_) return;
+    iv_tick_ = q.implied_volatility;
+    ignoring_refusal([&] { client.cancel_mkt_data(iv_stream_); });
+    iv_stream_ = {};
+}
+
 std::optional<double> TickerScan::wake() const {
+    if (iv_stream_.quote && !(stage_ == Stage::Price && price_stream_.quote)) return iv_until_;
     if (stage_ != Stage::Price || !price_stream_.quote) return std::nullopt;
     return price_opened_ + STOCK_QUOTE_WAIT_SECONDS * (valid_market_price(*price_stream_.quote) ? 1.0 : 2.0);
 }

@@ -10,6 +10,12 @@
 // readings after 1 and 2 seconds), the chain and the contracts at their ends. The chain is asked
 // for only once every ticker before has finished (`may_ask_for_chain`), so a failure that ends
 // the scan finds the tickers before it done, as when the tickers were worked one by one.
+//
+// With the volatility context, the price stream also asks for the stock's implied volatility
+// (generic tick 106, tick 24). The price is read exactly as without it; should TWS refuse the
+// tick list (error 321), the stock is quoted again without it at once. A stream whose tick 24 has
+// not come when the price is read stays open for it, beside the ticker's next steps, until it
+// comes or IV_TICK_WAIT_SECONDS after the stream opened.
 
 #include <map>
 #include <memory>
@@ -36,6 +42,8 @@ inline const Message SKIP_NO_CHAIN{MessageCode::SkipNoChain};
 // The stock's price is read after this long, and once more after twice this long when it was not
 // valid; a full market (bid, ask and a last price between them) is read at once.
 inline constexpr double STOCK_QUOTE_WAIT_SECONDS = 1.0;
+// Tick 24 is waited for no longer than the price itself may take.
+inline constexpr double IV_TICK_WAIT_SECONDS = 2.0 * STOCK_QUOTE_WAIT_SECONDS;
 
 class TickerScan {
 public:
@@ -49,13 +57,24 @@ public:
     // Looks at the answers that arrived. Throws for a failure that ends the whole scan (a chain
     // refused or unanswered, an expiry that is not a date); a lost connection propagates.
     void advance(IbClient& client);
-    // When advance() may next move on without any answer arriving (the price wait).
+    // When advance() or look_at_iv_tick() may next move on without any answer arriving (the
+    // price wait, the wait for tick 24).
     std::optional<double> wake() const;
+    // Takes tick 24 from a stream kept open for it, and closes the stream once it came or its
+    // time is up, or at once with `stop`. Called after the ticker is done, too.
+    void look_at_iv_tick(IbClient& client, bool stop = false);
 
     Stage stage() const { return stage_; }
     bool done() const { return stage_ == Stage::Done; }
-    bool holds_line() const { return stage_ == Stage::Price && price_stream_.quote != nullptr; }
+    bool holds_line() const {
+        return (stage_ == Stage::Price && price_stream_.quote != nullptr) || iv_stream_.quote != nullptr;
+    }
     const std::string& symbol() const { return symbol_; }
+    // The qualified stock, once the stage is past Stock.
+    const tws::Contract& stock() const { return stock_; }
+    // Tick 24 as it came (absent when it did not, or TWS refused it); final once !iv_tick_pending().
+    std::optional<double> iv_tick() const { return iv_tick_; }
+    bool iv_tick_pending() const { return iv_stream_.quote != nullptr; }
 
     // When done: the reason it was skipped with the progress text, or its qualified puts.
     struct Skip {
@@ -105,6 +124,10 @@ private:
     tws::Contract stock_;
     QuoteStream price_stream_;
     double price_opened_ = 0.0;
+    std::string price_ticks_;  // the price stream's generic tick list
+    QuoteStream iv_stream_;    // the price stream, kept open for tick 24
+    double iv_until_ = 0.0;
+    std::optional<double> iv_tick_;
     std::optional<tws::TypedPrice> price_;
     double lower_ = 0.0, upper_ = 0.0;
     std::shared_ptr<const ChainAnswer> chain_answer_;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/model/option_figures.h"
+#include "core/scanner/history_fetch.h"
 #include "core/scanner/tws/error_codes.h"
 
 namespace velmora {
@@ -14,30 +15,8 @@ namespace {
 
 bool positive(double v) { return std::isfinite(v) && v > 0.0; }
 
-std::vector<HistoryDay> since(std::vector<HistoryDay> days, Date from) {
-    std::erase_if(days, [from](const HistoryDay& d) { return d.date < from; });
-    return days;
-}
-
-std::string source_of(const std::vector<HistoryDay>& days, bool fresh_bars) {
-    const bool any_iv = std::any_of(days.begin(), days.end(), [](const HistoryDay& d) { return d.iv.has_value(); });
-    if (!any_iv) return HISTORY_SOURCE_NONE;
-    if (fresh_bars) return HISTORY_SOURCE_TWS;
-    const bool from_tws = std::any_of(days.begin(), days.end(), [](const HistoryDay& d) { return d.source == DAY_SOURCE_TWS; });
-    return from_tws ? HISTORY_SOURCE_DATABASE : HISTORY_SOURCE_SCANS;
-}
-
-std::optional<Message> earlier_answer(HistoryOutcome outcome) {
-    switch (outcome) {
-        case HistoryOutcome::NoPermission:
-            return Message{MessageCode::VolatilityNoPermissionToday};
-        case HistoryOutcome::NoData:
-            return Message{MessageCode::VolatilityNoIvHistoryToday};
-        case HistoryOutcome::Bars:
-            break;
-    }
-    return std::nullopt;
-}
+// The longest the blocking form sleeps with nothing due; any message wakes it earlier.
+constexpr double HISTORY_IDLE_WAKE_SECONDS = 1.0;
 
 }  // namespace
 
@@ -67,53 +46,12 @@ std::vector<HistoryDay> days_from_bars(const std::vector<tws::HistoricalBar>& iv
 }
 
 TickerHistory load_ticker_history(IbClient& client, HistoryDatabase* db, const tws::Contract& stock, Date today) {
-    TickerHistory h;
-    const std::string& ticker = stock.symbol;
-    const Date from = add_days(today, -HISTORY_LOOKBACK_DAYS);
-    const bool stored = db && db->usable();
-    const std::optional<HistoryOutcome> asked = stored ? db->requested_on(ticker, today) : std::nullopt;
-
-    std::vector<HistoryDay> fresh;
-    bool fresh_bars = false;
-    if (asked) {
-        h.tws_reason = earlier_answer(*asked);
-    } else {
-        h.asked_tws = true;
-        std::optional<HistoryOutcome> outcome;
-        std::vector<tws::HistoricalBar> iv, trades;
-        bool ask_trades = true;
-        try {
-            iv = client.req_historical_data(stock, tws::daily_bars_of_a_year(tws::WHAT_TO_SHOW_IMPLIED_VOLATILITY));
-            outcome = iv.empty() ? HistoryOutcome::NoData : HistoryOutcome::Bars;
-            if (iv.empty()) h.tws_reason = Message{MessageCode::VolatilityNoIvHistory};
-        } catch (const IbConnectionError&) {
-            throw;
-        } catch (const IbHistoryError& e) {
-            h.tws_reason = e.message();
-            if (e.failure == HistoryFailure::NoPermission) outcome = HistoryOutcome::NoPermission;
-            if (e.failure == HistoryFailure::Refused) outcome = HistoryOutcome::NoData;
-            // The trades would meet the same refusal or the same wait.
-            ask_trades = e.failure == HistoryFailure::Refused;
-        }
-        if (ask_trades) {
-            try {
-                trades = client.req_historical_data(stock, tws::daily_bars_of_a_year(tws::WHAT_TO_SHOW_TRADES));
-            } catch (const IbConnectionError&) {
-                throw;
-            } catch (const IbHistoryError&) {
-                // Without trades only hv30 is missing; the IV's reason is what the user needs.
-            }
-        }
-        fresh = days_from_bars(iv, trades);
-        fresh_bars = !iv.empty();
-        if (stored && !fresh.empty()) db->store_bars(ticker, fresh);
-        if (stored && outcome) db->mark_requested(ticker, today, *outcome);
+    HistoryFetch fetch(stock, today, db);
+    while (true) {
+        fetch.advance();
+        if (fetch.done()) return fetch.history();
+        if (!fetch.send_next(client)) client.wait_for_news(HISTORY_IDLE_WAKE_SECONDS);
     }
-    h.days = db && db->usable() ? db->days(ticker, from) : since(fresh, from);
-    // A database that failed just now still leaves the bars that came.
-    if (h.days.empty() && !fresh.empty()) h.days = since(fresh, from);
-    h.source = source_of(h.days, fresh_bars);
-    return h;
 }
 
 TickerVolatility ticker_volatility_for_scan(const std::string& ticker, const TickerHistory& history,
@@ -124,16 +62,23 @@ TickerVolatility ticker_volatility_for_scan(const std::string& ticker, const Tic
     return v;
 }
 
+void record_scan_readings(HistoryDatabase* db, Date today, const std::vector<ScanReading>& readings) {
+    if (!db) return;
+    std::vector<std::pair<std::string, HistoryDay>> days;
+    for (const ScanReading& r : readings) {
+        HistoryDay day;
+        day.date = today;
+        if (r.iv_tick && positive(*r.iv_tick)) day.iv = r.iv_tick;
+        if (r.price && positive(*r.price)) day.close = r.price;
+        day.hv = r.figures.hv30;
+        if (day.iv || day.close) days.emplace_back(r.ticker, std::move(day));
+    }
+    if (!days.empty()) db->store_readings(days);
+}
+
 void record_scan_reading(HistoryDatabase* db, const std::string& ticker, Date today, std::optional<double> iv_tick,
                          std::optional<double> price, const TickerVolatility& figures) {
-    if (!db) return;
-    HistoryDay day;
-    day.date = today;
-    if (iv_tick && positive(*iv_tick)) day.iv = iv_tick;
-    if (price && positive(*price)) day.close = price;
-    day.hv = figures.hv30;
-    if (!day.iv && !day.close) return;
-    db->store_reading(ticker, day);
+    record_scan_readings(db, today, {{ticker, iv_tick, price, figures}});
 }
 
 void apply_volatility(const std::vector<OptionPtr>& options, const std::vector<TickerVolatility>& tickers) {

@@ -38,7 +38,8 @@ std::vector<HistoryDay> days_from_bars(const std::vector<tws::HistoricalBar>& iv
 // The ticker's history for a scan on `today`: read from the database when TWS was asked for it
 // today already; otherwise both series are asked from TWS, stored, and the request noted, unless
 // it failed for a passing reason (pacing, no answer in time), so that a later scan asks again.
-// Only a lost connection (IbConnectionError) leaves this function. `db` may be null.
+// Only a lost connection (IbConnectionError) leaves this function. `db` may be null. The
+// blocking form of HistoryFetch (history_fetch.h), which the live scan runs side by side.
 TickerHistory load_ticker_history(IbClient& client, HistoryDatabase* db, const tws::Contract& stock, Date today);
 
 // The ticker's figures from its history and today's tick 24, if it came; the reason says what
@@ -46,8 +47,18 @@ TickerHistory load_ticker_history(IbClient& client, HistoryDatabase* db, const t
 TickerVolatility ticker_volatility_for_scan(const std::string& ticker, const TickerHistory& history,
                                             std::optional<double> iv_tick);
 
-// Today's reading joins the ticker's stored days: the tick (not a bar TWS sent), the stock's
-// price and the hv30 the scan computed. Nothing is stored without a database.
+// What a scan read of a ticker today: the tick (not a bar TWS sent), the stock's price and the
+// figures it computed.
+struct ScanReading {
+    std::string ticker;
+    std::optional<double> iv_tick;
+    std::optional<double> price;
+    TickerVolatility figures;
+};
+
+// Today's readings join the tickers' stored days, all in one write: the tick, the price and the
+// hv30. Nothing is stored without a database, nor for a ticker without tick and price.
+void record_scan_readings(HistoryDatabase* db, Date today, const std::vector<ScanReading>& readings);
 void record_scan_reading(HistoryDatabase* db, const std::string& ticker, Date today, std::optional<double> iv_tick,
                          std::optional<double> price, const TickerVolatility& figures);
 

@@ -60,6 +60,7 @@ void PortfolioOptimizationPage::scan_ib() {
     p.port = tws.port;
     p.client_id = tws.client_id;
     p.market_data = tws.market_data;
+    p.history_db = state_->history_path().toStdString();
 
     auto* worker = new IBScanWorker(p, scan_client_options_);
     worker->setObjectName("ibScanWorker");

@@ -5,9 +5,15 @@
 #include <utility>
 #include <variant>
 
+#include "core/history/history_database.h"
+
 namespace velmora {
 
 WindowState::WindowState(QObject* parent) : QObject(parent), status_(new StatusService(this)) {}
+
+QString WindowState::history_path() const {
+    return history_path_.isEmpty() ? HistoryDatabase::default_path() : history_path_;
+}
 
 void WindowState::set_test_mode(bool on) {
     if (on == test_mode_) return;

@@ -28,6 +28,11 @@ public:
     // Where pages report to the user.
     StatusService* status() const { return status_; }
 
+    // The history database the live scans keep each ticker's implied volatility in and the
+    // option detail reads its chart from: the user's data folder unless set (tests set their own).
+    QString history_path() const;
+    void set_history_path(const QString& path) { history_path_ = path; }
+
     // Help › Test mode: the synthetic options instead of a live scan.
     bool test_mode() const { return test_mode_; }
     void set_test_mode(bool on);
@@ -95,6 +100,7 @@ signals:
 
 private:
     StatusService* const status_;
+    QString history_path_;
     bool test_mode_ = false;
     PortfolioPtr _all_portfolio;
     std::optional<QDateTime> _scan_time;

@@ -65,6 +65,7 @@ void QuickOptimizationWorker::_body(QuickRunOutcome& outcome) {
         params.port = port_.value_or(DEFAULT_IB_PORT);
         params.client_id = client_id_;
         params.market_data = market_data_;
+        params.history_db = history_path_.toStdString();
         ScanSummary summary;
         const ScanResult scan = scan_ib(
             params, client_, today_local(), std::cout,

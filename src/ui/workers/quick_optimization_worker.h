@@ -57,6 +57,8 @@ public:
     OptimizationSettings settings() const;
     // Which market data the live scan asks for; live only unless set before start().
     void set_market_data(MarketDataSetting setting) { market_data_ = setting; }
+    // The history database of the live scan; none unless set before start().
+    void set_history_path(const QString& path) { history_path_ = path; }
 
 signals:
     void finished(const velmora::QuickRunOutcome& outcome);
@@ -77,6 +79,7 @@ private:
     tws::TwsClient client_;
     std::atomic<bool> cancel_{false};
     MarketDataSetting market_data_ = MarketDataSetting::Live;
+    QString history_path_;
 };
 
 }  // namespace velmora

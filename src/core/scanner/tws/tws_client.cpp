@@ -212,6 +212,7 @@ std::optional<double> TwsClient::next_deadline() const {
     for (const auto& [id, r] : chains_) earlier(r.deadline);
     for (const auto& [id, r] : market_data_)
         if (r.snapshot) earlier(r.deadline);
+    for (const auto& [id, r] : history_) earlier(r.deadline);
     return next;
 }
 
@@ -255,8 +256,11 @@ void TwsClient::expire_requests() {
         ++timed_out_snapshots_;
         ++news_;
     }
+    // Still running at TWS: cancelled, so that they stop counting against TWS's limits.
+    const std::vector<int> histories = expire_history(lapsed);
     try {
         for (int id : snapshots) send(encode_cancel_mkt_data(id));
+        for (int id : histories) send(encode_cancel_historical_data(id));
         // Nothing at all arrived since such a request left: TWS must answer a probe, or the
         // session ends as silent.
         if (probe && !live_.probe_pending()) send_probe();
@@ -355,7 +359,7 @@ void TwsClient::handle(const Incoming& message) {
                     chains_.erase(it);
                 }
             } else if constexpr (std::is_same_v<T, HistoricalData>) {
-                if (auto it = history_.find(m.req_id); it != history_.end() && !it->second.error) it->second.data = m;
+                history_answered(m.req_id, &m, nullptr);
             } else if constexpr (std::is_same_v<T, PositionData> || std::is_same_v<T, PositionEnd> ||
                                  std::is_same_v<T, AccountSummaryRow> || std::is_same_v<T, AccountSummaryEnd>) {
                 handle_account(m);
@@ -377,10 +381,10 @@ void TwsClient::handle_error(const ErrorMessage& e) {
                              history != history_.end();
     const ErrorKind kind = classify_error(e.code, has_request);
 
-    // Any error aimed at a historical request ends it; which kind it was is read from it later.
-    if (history != history_.end() && !history->second.data &&
+    // Any error aimed at a historical request ends it.
+    if (history != history_.end() &&
         (kind == ErrorKind::NotFound || kind == ErrorKind::NoData || kind == ErrorKind::LinesExhausted)) {
-        history->second.error = e;
+        history_answered(e.id, nullptr, &e);
         return;
     }
 

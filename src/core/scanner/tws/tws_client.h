@@ -80,7 +80,8 @@ public:
     void wait_for_news(double seconds) override;
     double now() const override { return active_now(); }
     double send_delay() const override;
-    std::vector<HistoricalBar> req_historical_data(const Contract& stock, const HistoricalRequest& request) override;
+    std::shared_ptr<const HistoryAnswer> req_historical_data(const Contract& stock,
+                                                             const HistoricalRequest& request) override;
     std::vector<PositionData> req_positions() override;
     std::vector<AccountSummaryRow> req_account_summary(const std::string& group,
                                                        const std::vector<std::string>& tags) override;
@@ -120,9 +121,11 @@ private:
         std::size_t bytes = 0;
     };
     struct HistoryRequest {
-        std::optional<HistoricalData> data;
-        std::optional<ErrorMessage> error;
+        std::shared_ptr<HistoryAnswer> answer;
+        std::string key;   // identical requests have the same key
+        std::string what;  // the series, for the failure text
         double sent_at = 0.0;
+        double deadline = 0.0;
     };
     struct CachedHistory {
         double received_at = 0.0;
@@ -177,6 +180,11 @@ private:
     void handle_account(const AccountSummaryEnd& m);
     bool handle_account_error(const ErrorMessage& e);
     void end_market_data(int req_id);
+    // The history request's answer (tws_client_history.cpp): its bars, or the error that ended it.
+    void history_answered(int req_id, const HistoricalData* data, const ErrorMessage* error);
+    // Ends the history requests whose time is up (`lapsed(deadline, sent_at)`); returns their
+    // ids, to be cancelled at TWS.
+    std::vector<int> expire_history(const std::function<bool(double, double)>& lapsed);
     void mark_fatal(const Message& text);
     [[noreturn]] void fail(const Message& text);
     void fail_if_stuck();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The client's historical-data request: one request, one answer that holds every bar, or one
+// The client's historical-data requests: one request, one answer that holds every bar, or one
 // error naming the request; a time limit after which the request is cancelled; and a short
 // memory of answers, so that an identical request is never sent twice within TWS's pacing
-// window.
+// window (one still under way shares its answer).
 
 #include <stdexcept>
 
@@ -23,66 +23,85 @@ std::string request_key(const Contract& c, const HistoricalRequest& q) {
 
 Message cause(const ErrorMessage& e) { return {MessageCode::TwsError, {{"code", e.code}, {"text", e.text}}}; }
 
+// What an error aimed at a historical request means for its answer; nothing for an empty series.
+std::optional<HistoryRefusal> refusal_of(const ErrorMessage& e) {
+    switch (classify_history_error(e.code, e.text)) {
+        case HistoryErrorKind::NoData:
+            return std::nullopt;
+        case HistoryErrorKind::NoPermission:
+            return HistoryRefusal{HistoryFailure::NoPermission, e.code,
+                                  {MessageCode::TwsHistoryNoPermission, {{"error", cause(e)}}}};
+        case HistoryErrorKind::Pacing:
+            return HistoryRefusal{HistoryFailure::Pacing, e.code, {MessageCode::TwsHistoryPacing, {{"error", cause(e)}}}};
+        case HistoryErrorKind::Cancelled:
+        case HistoryErrorKind::Refused:
+            break;
+    }
+    return HistoryRefusal{HistoryFailure::Refused, e.code, {MessageCode::TwsHistoryRefused, {{"error", cause(e)}}}};
+}
+
 }  // namespace
 
-std::vector<HistoricalBar> TwsClient::req_historical_data(const Contract& stock, const HistoricalRequest& request) {
+std::shared_ptr<const HistoryAnswer> TwsClient::req_historical_data(const Contract& stock,
+                                                                   const HistoricalRequest& request) {
     require_ready();
     const std::string key = request_key(stock, request);
     const double now = clock_.now();
     std::erase_if(history_cache_,
                   [now](const auto& kv) { return now - kv.second.received_at >= HISTORICAL_IDENTICAL_SECONDS; });
-    if (const auto cached = history_cache_.find(key); cached != history_cache_.end()) return cached->second.bars;
+    if (const auto cached = history_cache_.find(key); cached != history_cache_.end()) {
+        auto answer = std::make_shared<HistoryAnswer>();
+        answer->bars = cached->second.bars;
+        answer->done = true;
+        return answer;
+    }
+    for (const auto& [id, r] : history_)
+        if (r.key == key) return r.answer;
 
+    auto answer = std::make_shared<HistoryAnswer>();
     const int id = next_req_id_++;
     std::string payload;
     try {
         payload = encode_req_historical_data(id, stock, request);
     } catch (const std::invalid_argument& e) {
-        throw IbHistoryError(HistoryFailure::Refused, 0,
-                             {MessageCode::TwsHistoryNotPossible, {{"description", std::string(e.what())}}});
+        answer->failure = HistoryRefusal{HistoryFailure::Refused, 0,
+                                         {MessageCode::TwsHistoryNotPossible, {{"description", std::string(e.what())}}}};
+        answer->done = true;
+        return answer;
     }
-    history_[id];
     send(payload);
-    history_[id].sent_at = clock_.now();
-    const auto answered = [&] {
-        const HistoryRequest& r = history_[id];
-        return r.data.has_value() || r.error.has_value();
-    };
-    if (!pump_until(active_now() + options_.history_timeout, answered)) {
-        fail_if_stuck();
-        confirm_alive_since(history_[id].sent_at);
-        if (!answered()) {
-            history_.erase(id);
-            // Still running at TWS: cancel it, so that it stops counting against TWS's limits.
-            send(encode_cancel_historical_data(id));
-            throw IbHistoryError(
-                HistoryFailure::TimedOut, 0,
-                {MessageCode::TwsHistoryTimeout, {{"what", request.what_to_show}, {"seconds", options_.history_timeout}}});
-        }
-    }
-    HistoryRequest answer = std::move(history_[id]);
-    history_.erase(id);
+    history_[id] = HistoryRequest{answer, key, request.what_to_show, clock_.now(), active_now() + options_.history_timeout};
+    return answer;
+}
 
-    std::vector<HistoricalBar> bars;
-    if (answer.error) {
-        const ErrorMessage& e = *answer.error;
-        switch (classify_history_error(e.code, e.text)) {
-            case HistoryErrorKind::NoData:
-                break;  // an empty series
-            case HistoryErrorKind::NoPermission:
-                throw IbHistoryError(HistoryFailure::NoPermission, e.code,
-                                     {MessageCode::TwsHistoryNoPermission, {{"error", cause(e)}}});
-            case HistoryErrorKind::Pacing:
-                throw IbHistoryError(HistoryFailure::Pacing, e.code, {MessageCode::TwsHistoryPacing, {{"error", cause(e)}}});
-            case HistoryErrorKind::Cancelled:
-            case HistoryErrorKind::Refused:
-                throw IbHistoryError(HistoryFailure::Refused, e.code, {MessageCode::TwsHistoryRefused, {{"error", cause(e)}}});
+void TwsClient::history_answered(int req_id, const HistoricalData* data, const ErrorMessage* error) {
+    auto it = history_.find(req_id);
+    if (it == history_.end()) return;
+    HistoryRequest r = std::move(it->second);
+    history_.erase(it);
+    if (error) r.answer->failure = refusal_of(*error);
+    if (data) r.answer->bars = data->bars;
+    r.answer->done = true;
+    if (!r.answer->failure) history_cache_[r.key] = CachedHistory{clock_.now(), r.answer->bars};
+}
+
+std::vector<int> TwsClient::expire_history(const std::function<bool(double, double)>& lapsed) {
+    std::vector<int> cancelled;
+    for (auto it = history_.begin(); it != history_.end();) {
+        if (!lapsed(it->second.deadline, it->second.sent_at)) {
+            ++it;
+            continue;
         }
-    } else {
-        bars = std::move(answer.data->bars);
+        HistoryAnswer& a = *it->second.answer;
+        a.failure = HistoryRefusal{
+            HistoryFailure::TimedOut, 0,
+            {MessageCode::TwsHistoryTimeout, {{"what", it->second.what}, {"seconds", options_.history_timeout}}}};
+        a.done = true;
+        ++news_;
+        cancelled.push_back(it->first);
+        it = history_.erase(it);
     }
-    history_cache_[key] = CachedHistory{clock_.now(), bars};
-    return bars;
+    return cancelled;
 }
 
 }  // namespace velmora::tws
