@@ -77,4 +77,10 @@ TickerVolatility test_ticker_volatility(const std::string& ticker, Date today) {
     return ticker_volatility(ticker, test_history(ticker, today), std::nullopt, HISTORY_SOURCE_TEST);
 }
 
+std::vector<TickerVolatility> test_tickers_volatility(Date today) {
+    std::vector<TickerVolatility> out;
+    for (std::string_view t : PARETO_TEST_TICKERS) out.push_back(test_ticker_volatility(std::string(t), today));
+    return out;
+}
+
 }  // namespace velmora

@@ -24,5 +24,7 @@ std::vector<HistoryDay> test_history(const std::string& ticker, Date today);
 
 // The ticker's figures from that history (source "test").
 TickerVolatility test_ticker_volatility(const std::string& ticker, Date today);
+// Those of every test ticker, in their order: test mode's scan summary.
+std::vector<TickerVolatility> test_tickers_volatility(Date today);
 
 }  // namespace velmora

@@ -43,6 +43,7 @@
 #include "ui/widgets/portfolio_table_model.h"
 #include "ui/widgets/portfolio_table_widget.h"
 #include "ui/widgets/single_view_widget.h"
+#include "ui/charts/iv_history_chart.h"
 #include "ui/widgets/sortable_portfolio_proxy.h"
 #include "ui/widgets/table_csv.h"
 #include "ui/widgets/wrapping_grid.h"
@@ -173,6 +174,8 @@ QWidget* PortfolioOptimizationPage::_build_options_overview_tile() {
     // Ticker to Ann. Return always in sight; the detail view takes the rest.
     portfolio_table->set_min_visible_columns(PortfolioTableModel::ANN_RETURN + 1);
     single_view = new SingleViewWidget;
+    iv_chart = new IvHistoryChart;
+    single_view->set_chart(iv_chart);
     splitter->addWidget(portfolio_table);
     // The detail view keeps the width of its captions and values beside the table (or goes below
     // it, _arrange_lower_tiles); its area never scrolls down: its height, which follows its width,
@@ -277,6 +280,14 @@ void PortfolioOptimizationPage::_wire() {
     connect(portfolio_pareto_chart, &PortfolioParetoChart::portfolio_clicked, this,
             &PortfolioOptimizationPage::_on_portfolio_chart_clicked);
     connect(state_, &WindowState::shared_results_changed, this, &PortfolioOptimizationPage::_show_shared_results);
+    // The detail's history is read anew for a new scan, session or mode, before anything shows it;
+    // the scan's summary (its figures) comes just after its options.
+    connect(state_, &WindowState::working_set_changed, this, [this] { ticker_history_.forget(); });
+    connect(state_, &WindowState::test_mode_changed, this, [this] { ticker_history_.forget(); });
+    connect(state_, &WindowState::scan_report_changed, this, [this] {
+        ticker_history_.forget();
+        _show_option_detail(single_view->position());
+    });
     connect(state_, &WindowState::working_set_changed, this, &PortfolioOptimizationPage::_show_working_set);
     connect(state_, &WindowState::scan_report_changed, this, &PortfolioOptimizationPage::_show_scan_report_link);
     connect(state_, &WindowState::test_mode_changed, this, &PortfolioOptimizationPage::_on_testmode_toggled);
@@ -361,6 +372,7 @@ void PortfolioOptimizationPage::retranslate_ui() {
     portfolio_selector->retranslate_ui();
     if (!state_->optimized_portfolios().empty()) _keep_selection_after_rebuild();
     single_view->retranslate_ui();
+    iv_chart->retranslate_ui();
     portfolio_table->retranslate_ui();
 }
 

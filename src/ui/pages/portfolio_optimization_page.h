@@ -25,6 +25,7 @@
 #include "core/scanner/tws/tws_client.h"
 #include "core/session/session.h"
 #include "core/support/message.h"
+#include "ui/pages/ticker_history_source.h"
 #include "ui/widgets/record_metatypes.h"
 
 class QBoxLayout;
@@ -40,6 +41,7 @@ namespace ui {
 class WrappingGrid;
 }
 
+class IvHistoryChart;
 class MainTileGroupBox;
 class OptimizationSettingsWidget;
 class OptimizedPortfolioListWidget;
@@ -138,6 +140,8 @@ private:
     void _refresh_chart_colors();
     static bool _option_matches(const Position& a, const Position& b);
     bool _showing_manual_portfolio() const;
+    // The detail view shows the option (null: none), with its ticker's volatility context and chart.
+    void _show_option_detail(const PositionPtr& position);
     void _update_manual_metrics();
     double _max_capital() const;
 
@@ -183,6 +187,8 @@ private:
     ParetoChart* pareto_chart = nullptr;
     PortfolioTableWidget* portfolio_table = nullptr;
     SingleViewWidget* single_view = nullptr;
+    IvHistoryChart* iv_chart = nullptr;
+    TickerHistorySource ticker_history_;
     MainTileGroupBox* _portfolio_overview_group = nullptr;
     PortfolioParetoChart* portfolio_pareto_chart = nullptr;
     QLabel* _portfolios_label = nullptr;

@@ -92,7 +92,7 @@ void PortfolioOptimizationPage::_arrange_lower_tiles(int half, int full) {
     // The options tile holds the table up to Ann. Return beside the detail view's narrowest form;
     // its frame is what it needs beyond its splitter, the widest of its parts in either direction.
     QWidget* detail = detail_area_;
-    const int detail_width = single_view->minimumSizeHint().width();
+    const int detail_width = single_view->stacked_width();
     const int options_frame =
         _options_overview_group->minimumSizeHint().width() - options_splitter_->minimumSizeHint().width();
     const int options_beside = options_frame + portfolio_table->minimumSizeHint().width() +
@@ -103,8 +103,10 @@ void PortfolioOptimizationPage::_arrange_lower_tiles(int half, int full) {
     for (QWidget* tile : {static_cast<QWidget*>(_options_overview_group), static_cast<QWidget*>(_portfolio_overview_group)})
         tile->setMaximumWidth(stacked ? QWIDGETSIZE_MAX : half);
     const Qt::Orientation orientation = detail_below ? Qt::Vertical : Qt::Horizontal;
-    // Beside the table the detail keeps the width of its captions and values.
+    // Beside the table the detail keeps the width of its captions and values; below it, its tiles
+    // stand side by side.
     detail->setMinimumWidth(detail_below ? 0 : detail_width);
+    single_view->set_tiles_side_by_side(detail_below);
     if (stacked == lower_stacked_ && orientation == options_splitter_->orientation()) return;
     lower_stacked_ = stacked;
     lower_row_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);

@@ -20,6 +20,7 @@
 #include "ui/widgets/portfolio_metrics_widget.h"
 #include "ui/widgets/portfolio_table_widget.h"
 #include "ui/widgets/single_view_widget.h"
+#include "ui/charts/iv_history_chart.h"
 #include "ui/widgets/sortable_portfolio_proxy.h"
 
 namespace velmora {
@@ -60,10 +61,24 @@ void PortfolioOptimizationPage::_update_manual_metrics() {
     portfolio_metrics->update_metrics(state_->selected_positions(), _max_capital(), _manual_return());
 }
 
+void PortfolioOptimizationPage::_show_option_detail(const PositionPtr& position) {
+    single_view->set_option(position);
+    if (!position || !position->option) {
+        single_view->set_volatility(std::nullopt);
+        iv_chart->clear_history();
+        return;
+    }
+    const std::string& ticker = position->option->ticker;
+    const TickerHistoryView view = ticker_history_.lookup(ticker, state_->test_mode(), state_->history_path(),
+                                                          state_->last_scan_summary(), today_local());
+    single_view->set_volatility(view.figures);
+    iv_chart->set_history(QString::fromStdString(ticker), view.days, view.figures);
+}
+
 void PortfolioOptimizationPage::_on_option_selected(const PositionPtr& position) {
     if (!position) return;
     state_->set_active_position(position);
-    single_view->set_option(position);
+    _show_option_detail(position);
     portfolio_table->highlight_position(position);
     portfolio_list->highlight_position(position);
     _refresh_chart_colors();
@@ -80,7 +95,7 @@ void PortfolioOptimizationPage::_on_table_selection_changed() {
             if (source_row >= 0 && source_row < static_cast<int>(working_set->positions.size())) {
                 const PositionPtr& position = working_set->positions[source_row];
                 state_->set_active_position(position);
-                single_view->set_option(position);
+                _show_option_detail(position);
                 portfolio_list->highlight_position(position);
                 _refresh_chart_colors();
                 return;
@@ -88,7 +103,7 @@ void PortfolioOptimizationPage::_on_table_selection_changed() {
         }
     }
     state_->set_active_position(nullptr);
-    single_view->set_option(nullptr);
+    _show_option_detail(nullptr);
     _refresh_chart_colors();
 }
 
@@ -97,7 +112,7 @@ void PortfolioOptimizationPage::_on_portfolio_item_clicked(const PositionPtr& po
     // Positions of optimized portfolios are records of their own: the table keeps its row then.
     if (is_loaded(state_->all_portfolio(), position)) portfolio_table->highlight_position(position);
     state_->set_active_position(position);
-    single_view->set_option(position);
+    _show_option_detail(position);
     _refresh_chart_colors();
 }
 

@@ -14,6 +14,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/model/test_history.h"
 #include "core/support/i18n.h"
 #include "core/support/tws_settings.h"
 #include "ui/charts/pareto_chart.h"
@@ -79,7 +80,10 @@ void PortfolioOptimizationPage::_scan_testmode() {
     worker->setObjectName("testModeWorker");
     scan_run_->start(worker, &TestModeWorker::finished,
                      [this](const PortfolioPtr& portfolio, const std::optional<Message>& error) {
-                         _on_ib_scanned(portfolio, error, std::nullopt, std::nullopt);
+                         // The test tickers' volatility context, for the result log and the detail.
+                         ScanSummary summary;
+                         summary.volatility = test_tickers_volatility(today_local());
+                         _on_ib_scanned(portfolio, error, std::nullopt, error ? std::nullopt : std::optional(summary));
                      },
                      i18n::tr("progress.loading_options", "Loading options..."),
                      i18n::tr("progress.loading_test_data", "Loading test data..."));
@@ -127,7 +131,7 @@ void PortfolioOptimizationPage::_show_working_set() {
         portfolio_list->clear_positions();
         portfolio_metrics->update_metrics({});
     }
-    single_view->set_option(nullptr);
+    _show_option_detail(nullptr);
 
     portfolio_table->load_portfolio(working_set);
     // The chart is drawn once, below, with the table's first row as the active option.

@@ -25,6 +25,7 @@ constexpr int SCANNER_SPACING = 10;
 constexpr int GRID_SPACING = 12;
 constexpr int SCAN_BUTTON_MIN_WIDTH = 110;
 constexpr double PERCENT = 100.0;
+constexpr double IV_RANK_STEP = 5.0;
 // The property that names a stepper's ScanParameters field.
 constexpr const char* SCAN_PARAM_PROPERTY = "scanParam";
 
@@ -91,6 +92,10 @@ ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
     max_strike_spin = real_stepper("max_strike", MAX_STRIKE.min, MAX_STRIKE.max, 1, DEFAULT_MAX_STRIKE, 1);
     bid_ask_spread_spin = real_stepper("max_bid_ask_spread", MAX_BID_ASK_SPREAD.min, MAX_BID_ASK_SPREAD.max, 0.05,
                                        DEFAULT_MAX_BID_ASK_SPREAD, 2);
+    // Off (0) unless asked for; traders speak of ranks in steps of five ("above 50").
+    min_iv_rank_spin = real_stepper("min_iv_rank", MIN_IV_RANK.min, MIN_IV_RANK.max, IV_RANK_STEP, DEFAULT_MIN_IV_RANK, 0);
+    // Whole ranks from the start (the decimals show from the next value on).
+    min_iv_rank_spin->setValue(DEFAULT_MIN_IV_RANK);
 
     struct Cell {
         QWidget* input;
@@ -119,6 +124,10 @@ ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
          {"scanner.max_strike_tooltip", "Upper bound for strike price in $. Options with higher strike are filtered out."}},
         {bid_ask_spread_spin, 1, 4, {"Max Bid/Ask Spread", "Max Bid/Ask Spread"},
          {"scanner.bid_ask_tooltip", "Maximum bid-ask spread in $. Options with larger spread (illiquid) are excluded."}},
+        {min_iv_rank_spin, 2, 0, {"Min. IV rank", "Min. IV-Rank"},
+         {"scanner.min_iv_rank_tooltip",
+          "Minimum IV rank (0–100) of the option's underlying: today's implied volatility between its 52-week low (0) "
+          "and high (100). 0 = off; above 0, options whose underlying has no IV rank are excluded too."}},
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(GRID_SPACING);
@@ -175,6 +184,7 @@ ScanParameters ScannerSettingsTile::scan_parameters() const {
     p.min_premium = min_premium_spin->value();
     p.min_strike = min_strike_spin->value();
     p.max_strike = max_strike_spin->value();
+    p.min_iv_rank = min_iv_rank_spin->value();
     return p;
 }
 
@@ -194,6 +204,7 @@ void ScannerSettingsTile::restore_session(const SessionScanner& in) {
     min_strike_spin->setValue(in.min_strike);
     max_strike_spin->setValue(in.max_strike);
     bid_ask_spread_spin->setValue(in.max_bid_ask_spread);
+    min_iv_rank_spin->setValue(in.min_iv_rank);
 }
 
 void ScannerSettingsTile::set_tickers_text(const QString& text) { tickers_edit->setText(text); }

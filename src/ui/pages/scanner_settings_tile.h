@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The portfolio page's scanner tile: the ticker field and the ten threshold steppers of a scan,
-// with the Scan button and the link to the last result log. Its inputs go in and out as the
+// The portfolio page's scanner tile: the ticker field and the threshold steppers of a scan (among
+// them the minimum IV rank), with the Scan button and the link to the last result log. Its inputs go in and out as the
 // scan's parameters and as a session's scanner part; the page runs the scan it asks for.
 
 #include <QString>
@@ -76,6 +76,7 @@ private:
     DoubleStepperInput* min_strike_spin = nullptr;
     DoubleStepperInput* max_strike_spin = nullptr;
     DoubleStepperInput* bid_ask_spread_spin = nullptr;
+    DoubleStepperInput* min_iv_rank_spin = nullptr;
     QPushButton* scan_ib_btn = nullptr;
     ClickableLabel* scan_report_label = nullptr;
     std::unique_ptr<ui::WrappingGrid> _scanner_grid;

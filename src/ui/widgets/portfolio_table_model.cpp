@@ -2,6 +2,7 @@
 #include "ui/widgets/portfolio_table_model.h"
 
 #include <array>
+#include <cmath>
 
 #include "core/support/i18n.h"
 #include "ui/widgets/number_text.h"
@@ -26,12 +27,47 @@ constexpr std::array<HeaderText, PortfolioTableModel::COLUMN_COUNT> HEADERS = {{
     {"table.ann_return", "Ann. Return"},
     {"table.pareto", "Pareto"},
     {"table.source", "Source"},
+    {"table.break_even", "Break-even"},
+    {"table.cushion", "Cushion %"},
+    {"table.prob_otm", "P(OTM)"},
+    {"table.prob_touch", "P(touch)"},
+    {"table.expected_move", "Exp. move"},
+    {"table.iv_rank", "IV rank"},
+    {"table.iv_percentile", "IV pct."},
 }};
+
+constexpr std::array<const char*, PortfolioTableModel::COLUMN_COUNT> NAMES = {{
+    "ticker", "type", "strike", "expiry", "premium", "delta", "dte", "ann_return", "pareto", "source",
+    "break_even", "cushion", "prob_otm", "prob_touch", "expected_move", "iv_rank", "iv_percentile",
+}};
+
+constexpr double PERCENT = 100.0;
+
+QString fixed_or_empty(const std::optional<double>& v, int places) {
+    return v && std::isfinite(*v) ? ui::fixed_text(*v, places, false) : QString();
+}
+QString percent_or_empty(const std::optional<double>& fraction, int places) {
+    return fraction && std::isfinite(*fraction) ? ui::percent_text(*fraction * PERCENT, places) : QString();
+}
+QString probability_or_empty(const std::optional<double>& p) {
+    return p && std::isfinite(*p) ? ui::probability_text(*p, 1) : QString();
+}
 
 const QString PARETO_MARK = QStringLiteral("★");
 const QString LIVE_SOURCE = QStringLiteral("Live");
 
 }  // namespace
+
+QString PortfolioTableModel::column_name(int column) {
+    if (column < 0 || column >= COLUMN_COUNT) return {};
+    return QString::fromLatin1(NAMES[static_cast<std::size_t>(column)]);
+}
+
+int PortfolioTableModel::column_of(const QString& name) {
+    for (int c = 0; c < COLUMN_COUNT; ++c)
+        if (name == QLatin1String(NAMES[static_cast<std::size_t>(c)])) return c;
+    return -1;
+}
 
 QString data_source_text(const Option& option) {
     if (!option.data_source || option.data_source->empty()) return LIVE_SOURCE;
@@ -72,15 +108,27 @@ QVariant PortfolioTableModel::data(const QModelIndex& index, int role) const {
         return o.annualized_return ? ui::fixed_text(*o.annualized_return * 100.0, 2, false) + "%" : QString();
     case PARETO: return position->is_pareto ? PARETO_MARK : QString();
     case SOURCE: return data_source_text(o);
+    case BREAK_EVEN: return fixed_or_empty(o.break_even, 2);
+    case CUSHION: return percent_or_empty(o.cushion, 1);
+    case PROB_OTM: return probability_or_empty(o.prob_otm);
+    case PROB_TOUCH: return probability_or_empty(o.prob_touch);
+    case EXPECTED_MOVE: return fixed_or_empty(o.expected_move, 2);
+    case IV_RANK: return fixed_or_empty(o.iv_rank, 1);
+    case IV_PERCENTILE: return fixed_or_empty(o.iv_percentile, 1);
     default: return {};
     }
+}
+
+QString PortfolioTableModel::header_text(int column) {
+    if (column < 0 || column >= COLUMN_COUNT) return {};
+    const HeaderText& h = HEADERS[static_cast<std::size_t>(column)];
+    return i18n::tr(h.key, h.english);
 }
 
 QVariant PortfolioTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= COLUMN_COUNT)
         return {};
-    const HeaderText& h = HEADERS[static_cast<std::size_t>(section)];
-    return i18n::tr(h.key, h.english);
+    return header_text(section);
 }
 
 Qt::ItemFlags PortfolioTableModel::flags(const QModelIndex& index) const {

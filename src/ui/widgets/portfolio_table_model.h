@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Read-only table over the positions of one scanned portfolio: one row per position, ten fixed
-// columns. A new scan gets a new model; the model shares the portfolio and never copies it.
+// Read-only table over the positions of one scanned portfolio: one row per position, the ten
+// columns of the options table and behind them the figures a put seller screens by. A new scan
+// gets a new model; the model shares the portfolio and never copies it.
 
 #include <QAbstractTableModel>
 
@@ -13,8 +14,14 @@ class PortfolioTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column {
-        TICKER, TYPE, STRIKE, EXPIRY, PREMIUM, DELTA, DTE, ANN_RETURN, PARETO, SOURCE, COLUMN_COUNT
+        TICKER, TYPE, STRIKE, EXPIRY, PREMIUM, DELTA, DTE, ANN_RETURN, PARETO, SOURCE,
+        BREAK_EVEN, CUSHION, PROB_OTM, PROB_TOUCH, EXPECTED_MOVE, IV_RANK, IV_PERCENTILE, COLUMN_COUNT
     };
+    // The header text of a column in the current language.
+    static QString header_text(int column);
+    // A name per column that stays when columns are added or moved (stored settings use it).
+    static QString column_name(int column);
+    static int column_of(const QString& name);  // -1 for no column
 
     // A null portfolio counts as empty.
     explicit PortfolioTableModel(PortfolioPtr portfolio, QObject* parent = nullptr);

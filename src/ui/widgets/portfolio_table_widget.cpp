@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -43,6 +44,66 @@ PortfolioTableWidget::PortfolioTableWidget(QWidget* parent) : QWidget(parent) {
     table_view->setItemDelegate(new PortfolioTableHoverDelegate(this, table_view));
     // Column widths decide the width the widget asks for.
     connect(table_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { updateGeometry(); });
+
+    hidden_.assign(PortfolioTableModel::COLUMN_COUNT, false);
+    for (const QString& name : QSettings().value(HIDDEN_COLUMNS_KEY).toStringList())
+        if (const int c = PortfolioTableModel::column_of(name); c >= 0) hidden_[static_cast<std::size_t>(c)] = true;
+    // A stored choice that hides everything shows everything.
+    if (std::all_of(hidden_.begin(), hidden_.end(), [](bool h) { return h; })) hidden_.assign(hidden_.size(), false);
+    columns_menu_ = new QMenu(this);
+    columns_menu_->setObjectName("tableColumnsMenu");
+    for (int c = 0; c < PortfolioTableModel::COLUMN_COUNT; ++c) {
+        QAction* action = columns_menu_->addAction(PortfolioTableModel::header_text(c));
+        action->setCheckable(true);
+        action->setData(c);
+        connect(action, &QAction::toggled, this, [this, c](bool on) { set_column_visible(c, on); });
+    }
+    _refresh_columns_menu();
+    QHeaderView* header = table_view->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, &PortfolioTableWidget::_on_header_menu);
+}
+
+bool PortfolioTableWidget::column_visible(int column) const {
+    return column >= 0 && column < PortfolioTableModel::COLUMN_COUNT && !hidden_[static_cast<std::size_t>(column)];
+}
+
+void PortfolioTableWidget::set_column_visible(int column, bool visible) {
+    if (column < 0 || column >= PortfolioTableModel::COLUMN_COUNT || column_visible(column) == visible) return;
+    if (!visible && std::count(hidden_.begin(), hidden_.end(), false) <= 1) {
+        _refresh_columns_menu();  // the entry of the last column shown stays ticked
+        return;
+    }
+    hidden_[static_cast<std::size_t>(column)] = !visible;
+    QStringList names;
+    for (int c = 0; c < PortfolioTableModel::COLUMN_COUNT; ++c)
+        if (hidden_[static_cast<std::size_t>(c)]) names << PortfolioTableModel::column_name(c);
+    QSettings().setValue(HIDDEN_COLUMNS_KEY, names);
+    _apply_hidden_columns();
+    _refresh_columns_menu();
+    updateGeometry();
+}
+
+void PortfolioTableWidget::_apply_hidden_columns() {
+    if (!model_) return;
+    QHeaderView* header = table_view->horizontalHeader();
+    for (int c = 0; c < PortfolioTableModel::COLUMN_COUNT; ++c) header->setSectionHidden(c, hidden_[static_cast<std::size_t>(c)]);
+}
+
+void PortfolioTableWidget::_refresh_columns_menu() {
+    const bool last_one = std::count(hidden_.begin(), hidden_.end(), false) <= 1;
+    for (QAction* action : columns_menu_->actions()) {
+        const int c = action->data().toInt();
+        const QSignalBlocker quiet(action);
+        action->setText(PortfolioTableModel::header_text(c));
+        action->setChecked(column_visible(c));
+        action->setEnabled(!(last_one && column_visible(c)));
+    }
+}
+
+void PortfolioTableWidget::_on_header_menu(const QPoint& point) {
+    _refresh_columns_menu();
+    columns_menu_->popup(table_view->horizontalHeader()->mapToGlobal(point));
 }
 
 int PortfolioTableWidget::width_for_columns(int columns) const {
@@ -83,6 +144,7 @@ void PortfolioTableWidget::load_portfolio(PortfolioPtr portfolio) {
     table_view->setModel(proxy_);
     // Re-sorts by the header's indicator, so the user's sort holds for the new scan.
     table_view->setSortingEnabled(true);
+    _apply_hidden_columns();
 
     // setModel() leaves the old selection model to its owner.
     if (old_selection && old_selection != table_view->selectionModel()) old_selection->deleteLater();
@@ -136,6 +198,7 @@ int PortfolioTableWidget::source_row_at(const QPoint& viewport_point) const {
 }
 
 void PortfolioTableWidget::retranslate_ui() {
+    _refresh_columns_menu();
     if (!model_) return;
     model_->retranslate_headers();
     _fit_header_texts();

@@ -2,22 +2,28 @@
 #pragma once
 // The options table: one row per position of the loaded scan, sortable by any column, with a
 // two-tone hover, one row always selected while there are rows, and a context menu that asks
-// the page to add an option to the manual portfolio. Signals carry source rows (indexes into
-// the loaded portfolio), never view rows.
+// the page to add an option to the manual portfolio. The header's context menu shows or hides
+// any column but the last one shown; the choice is kept in the user settings (HIDDEN_COLUMNS_KEY,
+// by column name). Signals carry source rows (indexes into the loaded portfolio), never view rows.
 
 #include <QModelIndex>
 #include <QWidget>
+
+#include <vector>
 
 #include "core/model/models.h"
 #include "ui/widgets/record_metatypes.h"
 
 class QItemSelectionModel;
+class QMenu;
 class QTableView;
 
 namespace velmora {
 
 class PortfolioTableModel;
 class SortablePortfolioProxy;
+
+inline constexpr const char* HIDDEN_COLUMNS_KEY = "table/hidden_columns";
 
 class PortfolioTableWidget : public QWidget {
     Q_OBJECT
@@ -42,6 +48,13 @@ public:
     int source_row_at(const QPoint& viewport_point) const;
     void retranslate_ui();
 
+    // Shows or hides a column (PortfolioTableModel::Column) and stores the choice; the last column
+    // shown stays.
+    void set_column_visible(int column, bool visible);
+    bool column_visible(int column) const;
+    // The header's menu of columns, one checkable entry each (object name "tableColumnsMenu").
+    QMenu* columns_menu() const { return columns_menu_; }
+
     // The width that shows the first `columns` columns side by side without scrolling sideways.
     int width_for_columns(int columns) const;
     // From now on the widget is never narrower than its first `columns` columns; 0 leaves the
@@ -60,6 +73,7 @@ protected:
 private slots:
     void _on_cell_entered(const QModelIndex& index);
     void _on_context_menu(const QPoint& point);
+    void _on_header_menu(const QPoint& point);
     void _ensure_one_row_selected();
 
 private:
@@ -68,12 +82,16 @@ private:
     void _select_view_row(int view_row);
     void _fit_columns();
     void _fit_header_texts();
+    void _apply_hidden_columns();
+    void _refresh_columns_menu();
 
     PortfolioPtr portfolio_;
     PortfolioTableModel* model_ = nullptr;
     SortablePortfolioProxy* proxy_ = nullptr;
     QModelIndex hover_index_;
     int min_visible_columns_ = 0;
+    std::vector<bool> hidden_;  // by column
+    QMenu* columns_menu_ = nullptr;
 };
 
 }  // namespace velmora

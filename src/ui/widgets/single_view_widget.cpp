@@ -34,15 +34,32 @@ constexpr std::array<Caption, SingleViewWidget::ROW_COUNT> CAPTIONS = {{
     {"metrics.spot", "Spot price:"},
     {"metrics.moneyness", "Moneyness (Strike/Spot):"},
     {"metrics.pct_under", "% below stock price:"},
+    {"metrics.break_even", "Break-even:"},
+    {"metrics.cushion", "Cushion:"},
+    {"metrics.prob_otm", "P(OTM):"},
+    {"metrics.prob_touch", "P(touch):"},
+    {"metrics.expected_move", "Expected move:"},
+    {"metrics.iv_now", "Implied volatility:"},
+    {"metrics.iv_rank", "IV rank:"},
+    {"metrics.iv_percentile", "IV percentile:"},
+    {"metrics.iv_range", "IV range, 52 weeks:"},
+    {"metrics.hv30", "HV30 (realised):"},
 }};
-constexpr int FIRST_UNDERLYING_ROW = SingleViewWidget::SPOT;
+using R = SingleViewWidget::Row;
+// The rows of each tile, in their order.
+const std::vector<R> OPTION_ROWS = {R::STRIKE,     R::DELTA,   R::THETA,    R::GAMMA,      R::VEGA,
+                                    R::BID_ASK_SPREAD, R::OPEN_INTEREST, R::DATA_SOURCE, R::BREAK_EVEN,
+                                    R::CUSHION,    R::PROB_OTM, R::PROB_TOUCH, R::EXPECTED_MOVE};
+const std::vector<R> UNDERLYING_ROWS = {R::SPOT,    R::MONEYNESS,     R::PCT_UNDER, R::IV_NOW,
+                                        R::IV_RANK, R::IV_PERCENTILE, R::IV_RANGE,  R::HV30};
 
 // The widest text a row's value takes for the options a scan usually brings (strikes and spots to
 // four digits, premiums below $100, the longest data source): the view is that wide whatever it
 // shows, so that it keeps its place beside or below the table from one option to the next.
 constexpr std::array<const char*, SingleViewWidget::ROW_COUNT> WIDEST_VALUES = {{
     "$9,999.99", "-0.0000", "-0.0000", "-0.0000", "-0.0000", "0.00 (00.00 / 00.00)", "9999999", "Schlusskurs",
-    "9,999.99", "100.00%", "-100.0%",
+    "9,999.99", "100.00%", "-100.0%", "$9,999.99", "-100.0%", "> 99.9%", "> 99.9%", "±$9,999.99", "100.0%", "100.0",
+    "100.0", "100.0–100.0%", "100.0%",
 }};
 
 // A value that asks for the room of the widest value of its row.
@@ -76,6 +93,10 @@ QString dash() { return i18n::tr("metrics.dash", "—"); }
 QString greek(double v) { return ui::fixed_text(v, 4); }
 QString two_places(double v) { return ui::fixed_text(v, 2); }
 
+constexpr double PERCENT = 100.0;
+QString percent(double fraction) { return ui::percent_text(fraction * PERCENT, 1); }
+QString one_place(double v) { return ui::fixed_text(v, 1); }
+
 QLabel* bold_label(QWidget* parent) {
     auto* label = new QLabel(parent);
     QFont f = label->font();
@@ -108,34 +129,66 @@ SingleViewWidget::SingleViewWidget(QWidget* parent) : QFrame(parent) {
     header_->setWordWrap(true);
     layout->addWidget(header_);
 
-    QFormLayout* form = nullptr;
-    for (int row = 0; row < ROW_COUNT; ++row) {
-        if (row == 0 || row == FIRST_UNDERLYING_ROW) {
-            auto* tile = new QWidget(this);
-            tile->setObjectName(QStringLiteral("detailTile"));
-            tile->setAttribute(Qt::WA_StyledBackground, true);
-            tile->setStyleSheet(_DETAIL_PANEL_STYLE);
-            auto* tile_layout = new QVBoxLayout(tile);
-            tile_layout->setContentsMargins(TILE_PADDING);
-            tile_layout->setSpacing(TILE_SPACING);
-            QLabel* title = bold_label(tile);
-            (row == 0 ? option_title_ : underlying_title_) = title;
-            tile_layout->addWidget(title);
-            form = new QFormLayout();
-            form->setSpacing(FORM_SPACING);
-            form->setHorizontalSpacing(CAPTION_GAP);
-            // Caption and value always side by side: the view asks for that width (the page puts
-            // it below the table where the width beside the table is too small).
-            form->setRowWrapPolicy(QFormLayout::DontWrapRows);
-            tile_layout->addLayout(form);
-            layout->addWidget(tile);
+    tiles_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    tiles_->setSpacing(OUTER_SPACING);
+    layout->addLayout(tiles_);
+    for (const auto& [rows, title] : {std::pair{&OPTION_ROWS, &option_title_}, std::pair{&UNDERLYING_ROWS, &underlying_title_}}) {
+        QWidget* tile = _add_tile(title);
+        auto* form = new QFormLayout();
+        form->setSpacing(FORM_SPACING);
+        form->setHorizontalSpacing(CAPTION_GAP);
+        // Caption and value always side by side: the view asks for that width (the page puts
+        // it below the table where the width beside the table is too small).
+        form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+        static_cast<QBoxLayout*>(tile->layout())->addLayout(form);
+        for (const R row : *rows) {
+            captions_[row] = new QLabel(tile);
+            values_[row] = new ValueLabel(WIDEST_VALUES[static_cast<std::size_t>(row)], tile);
+            form->addRow(captions_[row], values_[row]);
         }
-        captions_[row] = new QLabel(form->parentWidget());
-        values_[row] = new ValueLabel(WIDEST_VALUES[static_cast<std::size_t>(row)], form->parentWidget());
-        form->addRow(captions_[row], values_[row]);
+        // Side by side with a taller tile, the rows stay at the top.
+        static_cast<QBoxLayout*>(tile->layout())->addStretch();
     }
     layout->addStretch();
     retranslate_ui();
+}
+
+QWidget* SingleViewWidget::_add_tile(QLabel** title) {
+    auto* tile = new QWidget(this);
+    tile->setObjectName(QStringLiteral("detailTile"));
+    tile->setAttribute(Qt::WA_StyledBackground, true);
+    tile->setStyleSheet(_DETAIL_PANEL_STYLE);
+    auto* tile_layout = new QVBoxLayout(tile);
+    tile_layout->setContentsMargins(TILE_PADDING);
+    tile_layout->setSpacing(TILE_SPACING);
+    *title = bold_label(tile);
+    tile_layout->addWidget(*title);
+    tiles_->addWidget(tile);
+    tile_widgets_.push_back(tile);
+    return tile;
+}
+
+void SingleViewWidget::set_chart(QWidget* chart) {
+    if (chart_title_ || !chart) return;
+    QWidget* tile = _add_tile(&chart_title_);
+    static_cast<QBoxLayout*>(tile->layout())->addWidget(chart, 1);
+    set_tiles_side_by_side(side_by_side_);
+    retranslate_ui();
+}
+
+void SingleViewWidget::set_tiles_side_by_side(bool side_by_side) {
+    side_by_side_ = side_by_side;
+    tiles_->setDirection(side_by_side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // Beside the others the chart takes the room that is left; below them it is as wide as the view.
+    for (std::size_t i = 0; i < tile_widgets_.size(); ++i)
+        tiles_->setStretch(static_cast<int>(i), side_by_side && chart_title_ && i + 1 == tile_widgets_.size() ? 1 : 0);
+}
+
+int SingleViewWidget::stacked_width() const {
+    int widest = 0;
+    for (const QWidget* tile : tile_widgets_) widest = std::max(widest, tile->minimumSizeHint().width());
+    const QMargins m = layout()->contentsMargins();
+    return std::max(widest, header_->minimumSizeHint().width()) + m.left() + m.right();
 }
 
 void SingleViewWidget::set_option(PositionPtr position) {
@@ -143,9 +196,15 @@ void SingleViewWidget::set_option(PositionPtr position) {
     _refresh();
 }
 
+void SingleViewWidget::set_volatility(std::optional<TickerVolatility> figures) {
+    volatility_ = std::move(figures);
+    _refresh();
+}
+
 void SingleViewWidget::retranslate_ui() {
     option_title_->setText(i18n::tr("metrics.option", "Option"));
     underlying_title_->setText(i18n::tr("metrics.underlying", "Underlying"));
+    if (chart_title_) chart_title_->setText(i18n::tr("metrics.iv_chart", "Implied volatility, 52 weeks"));
     for (int row = 0; row < ROW_COUNT; ++row) {
         const Caption& c = CAPTIONS[static_cast<std::size_t>(row)];
         captions_[row]->setText(i18n::tr(c.key, c.english));
@@ -191,6 +250,23 @@ void SingleViewWidget::_refresh() {
         values_[MONEYNESS]->setText(dash());
         values_[PCT_UNDER]->setText(dash());
     }
+
+    values_[BREAK_EVEN]->setText(_fmt(o.break_even, [](double v) { return ui::money_text(v, 2); }, dash()));
+    values_[CUSHION]->setText(_fmt(o.cushion, percent, dash()));
+    values_[PROB_OTM]->setText(_fmt(o.prob_otm, [](double v) { return ui::probability_text(v, 1); }, dash()));
+    values_[PROB_TOUCH]->setText(_fmt(o.prob_touch, [](double v) { return ui::probability_text(v, 1); }, dash()));
+    values_[EXPECTED_MOVE]->setText(
+        _fmt(o.expected_move, [](double v) { return QStringLiteral("±") + ui::money_text(v, 2); }, dash()));
+    values_[IV_RANK]->setText(_fmt(o.iv_rank, one_place, dash()));
+    values_[IV_PERCENTILE]->setText(_fmt(o.iv_percentile, one_place, dash()));
+    // The ticker's own figures only for the ticker shown.
+    const TickerVolatility* v = volatility_ && volatility_->ticker == o.ticker ? &*volatility_ : nullptr;
+    values_[IV_NOW]->setText(v ? _fmt(v->iv_now, percent, dash()) : dash());
+    values_[HV30]->setText(v ? _fmt(v->hv30, percent, dash()) : dash());
+    const bool range = v && v->iv_low && v->iv_high && std::isfinite(*v->iv_low) && std::isfinite(*v->iv_high);
+    values_[IV_RANGE]->setText(range ? ui::fixed_text(*v->iv_low * PERCENT, 1) + QStringLiteral("–") +
+                                           ui::percent_text(*v->iv_high * PERCENT, 1)
+                                     : dash());
 }
 
 void SingleViewWidget::paintEvent(QPaintEvent* event) {

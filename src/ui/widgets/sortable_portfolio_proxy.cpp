@@ -31,6 +31,13 @@ std::partial_ordering compare_column(int column, const Position& a, const Positi
     case PortfolioTableModel::PARETO: return int(a.is_pareto) <=> int(b.is_pareto);
     case PortfolioTableModel::SOURCE:
         return data_source_text(x).compare(data_source_text(y), Qt::CaseSensitive) <=> 0;
+    case PortfolioTableModel::BREAK_EVEN: return key(x.break_even) <=> key(y.break_even);
+    case PortfolioTableModel::CUSHION: return key(x.cushion) <=> key(y.cushion);
+    case PortfolioTableModel::PROB_OTM: return key(x.prob_otm) <=> key(y.prob_otm);
+    case PortfolioTableModel::PROB_TOUCH: return key(x.prob_touch) <=> key(y.prob_touch);
+    case PortfolioTableModel::EXPECTED_MOVE: return key(x.expected_move) <=> key(y.expected_move);
+    case PortfolioTableModel::IV_RANK: return key(x.iv_rank) <=> key(y.iv_rank);
+    case PortfolioTableModel::IV_PERCENTILE: return key(x.iv_percentile) <=> key(y.iv_percentile);
     default: return std::partial_ordering::unordered;
     }
 }

@@ -277,11 +277,15 @@ TEST_F(PageTest, ExportWritesTheTableAsShownAndIsOffWithoutOptions) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), TEST_DATA_COUNT + 1);
-    EXPECT_EQ(lines[0], "Ticker,Type,Strike,Expiry,Premium,Delta,DTE,Ann. Return,Pareto,Source");
+    EXPECT_EQ(lines[0], "Ticker,Type,Strike,Expiry,Premium,Delta,DTE,Ann. Return,Pareto,Source,Break-even,Cushion %,"
+                        "P(OTM),P(touch),Exp. move,IV rank,IV pct.");
     double previous = 1e9;
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList cells = lines[i].split(',');
-        ASSERT_EQ(cells.size(), 10) << lines[i].toStdString();
+        ASSERT_EQ(cells.size(), PortfolioTableModel::COLUMN_COUNT) << lines[i].toStdString();
+        // Test data has every figure, its tickers a year of history: no column is left empty.
+        for (int c = PortfolioTableModel::BREAK_EVEN; c < PortfolioTableModel::COLUMN_COUNT; ++c)
+            EXPECT_FALSE(cells[c].isEmpty()) << c << ": " << lines[i].toStdString();
         bool ok = false;
         const double strike = cells[2].toDouble(&ok);
         ASSERT_TRUE(ok) << "strike written with a point: " << cells[2].toStdString();
@@ -318,9 +322,16 @@ TEST_F(PageTest, TileWidthsFollowTheStackedWidget) {
         int stacked_width, want;
         bool lower_stacked;
     };
-    for (const Case c : {Case{1000, 478, true}, Case{500, 300, true}, Case{1401, 678, false}}) {
+    auto* area = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    int last = 0;
+    // `want` without a scroll bar; where the page is taller than the window, the bar takes its share.
+    for (Case c : {Case{1000, 478, true}, Case{500, 300, true}, Case{1401, 678, false}}) {
         test::stacked_pages(window.get())->setFixedWidth(c.stacked_width);
+        QCoreApplication::processEvents();
         page->_update_portfolio_page_max_widths();
+        if (area->verticalScrollBar()->isVisible() && c.want > 300) c.want -= (area->verticalScrollBar()->width() + 1) / 2;
+        last = c.want;
         EXPECT_EQ(test::tile(page, "scannerSettingsGroup")->minimumWidth(), c.want) << c.stacked_width;
         EXPECT_EQ(test::tile(page, "scannerSettingsGroup")->maximumWidth(), c.want) << c.stacked_width;
         EXPECT_EQ(test::tile(page, "optimizationSettingsGroup")->minimumWidth(), c.want) << c.stacked_width;
@@ -334,7 +345,7 @@ TEST_F(PageTest, TileWidthsFollowTheStackedWidget) {
     test::sidebar(window.get())->setCurrentRow(0);
     test::stacked_pages(window.get())->setFixedWidth(1000);
     page->_update_portfolio_page_max_widths();
-    EXPECT_EQ(test::tile(page, "scannerSettingsGroup")->maximumWidth(), 678);
+    EXPECT_EQ(test::tile(page, "scannerSettingsGroup")->maximumWidth(), last);
 }
 
 TEST_F(PageTest, TilesTooLowForTheWindowScrollAndTheBarTakesItsWidth) {

@@ -317,6 +317,7 @@ TEST_F(SessionWindowTest, InputsOfBothPagesComeBack) {
     QTemporaryDir dir;
     Session s;
     s.scanner = SessionScanner{"KO, T", 7, 60, 0.75, 1.05, 0.125, 50, 0.3, 12.5, 250.0, 0.15};
+    s.scanner->min_iv_rank = 35.0;
     OptimizationSettings settings;
     settings.margin = 80000.0;
     settings.min_capital = 60000.0;
@@ -336,4 +337,5 @@ TEST_F(SessionWindowTest, InputsOfBothPagesComeBack) {
     EXPECT_EQ(test::quick_tickers(test::quick_page(&w))->text(), "mo, jnj");
     EXPECT_EQ(test::quick_capital(test::quick_page(&w))->text(), "$ 25000.50");
     EXPECT_EQ(test::scanner_input<DoubleStepperInput>(test::portfolio_page(&w), "min_return")->value(), 12.5);
+    EXPECT_EQ(test::scanner_input<DoubleStepperInput>(test::portfolio_page(&w), "min_iv_rank")->line_edit()->text(), "35");
 }

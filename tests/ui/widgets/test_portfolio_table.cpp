@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -49,6 +50,23 @@ PortfolioPtr table_fixture() {
         make_test_position({.ticker = "T", .strike = 20.0, .expiry = ymd(2026, 3, 20), .premium = 0.3,
                             .delta = -0.25, .dte = 30, .ret = 0.1234}),
     };
+    // The screening figures on three rows, absent on the others; ties and a near-certainty included.
+    struct Figures { std::size_t row; double break_even, cushion, otm, touch, move, rank, pct; };
+    const Figures figures[] = {
+        {0, 58.8, 0.0691, 0.78, 0.412, 4.567, 45.25, 61.0},
+        {2, 29.5, 0.1234, 0.99996, 0.0004, 2.0, 80.0, 61.0},
+        {4, 19.7, -0.015, 0.45, 0.95, 1.234, 12.5, 8.75},
+    };
+    for (const Figures& f : figures) {
+        Option& o = *p->positions[f.row]->option;
+        o.break_even = f.break_even;
+        o.cushion = f.cushion;
+        o.prob_otm = f.otm;
+        o.prob_touch = f.touch;
+        o.expected_move = f.move;
+        o.iv_rank = f.rank;
+        o.iv_percentile = f.pct;
+    }
     return p;
 }
 
@@ -116,10 +134,15 @@ TEST_F(PortfolioTableTest, CellTextsAndHeadersInBothLanguages) {
 
     struct Case { int row; std::vector<QString> cells; };
     const Case cases[] = {
-        {0, {"KO", "put", "60", "2026-03-20", "1.20", "-0.2500", "30", "12.34%", "★", "Live"}},
-        {1, {"MSFT", "put", "400", "2026-02-20", "", "", "", "", "", "Letzte"}},
-        {2, {"INTC", "put", "30", "2026-03-20", "0.50", "-0.1000", "30", "8.00%", "★", "Live"}},
-        {3, {"KO", "put", "152.5", "2026-01-16", "2.00", "-0.4000", "7", "35.00%", "", "Live"}},
+        {0, {"KO", "put", "60", "2026-03-20", "1.20", "-0.2500", "30", "12.34%", "★", "Live",
+             "58.80", "6.9%", "78.0%", "41.2%", "4.57", "45.2", "61.0"}},
+        {1, {"MSFT", "put", "400", "2026-02-20", "", "", "", "", "", "Letzte", "", "", "", "", "", "", ""}},
+        {2, {"INTC", "put", "30", "2026-03-20", "0.50", "-0.1000", "30", "8.00%", "★", "Live",
+             "29.50", "12.3%", "> 99.9%", "< 0.1%", "2.00", "80.0", "61.0"}},
+        {3, {"KO", "put", "152.5", "2026-01-16", "2.00", "-0.4000", "7", "35.00%", "", "Live", "", "", "", "", "", "",
+             ""}},
+        {4, {"T", "put", "20", "2026-03-20", "0.30", "-0.2500", "30", "12.34%", "", "Live",
+             "19.70", "-1.5%", "45.0%", "95.0%", "1.23", "12.5", "8.8"}},
     };
     for (const auto& c : cases)
         for (int col = 0; col < Col::COLUMN_COUNT; ++col)
@@ -128,9 +151,11 @@ TEST_F(PortfolioTableTest, CellTextsAndHeadersInBothLanguages) {
     EXPECT_EQ(w.source_model()->index(3, Col::STRIKE).data().typeId(), QMetaType::Double);
 
     const QStringList english = {"Ticker", "Type", "Strike", "Expiry", "Premium", "Delta", "DTE", "Ann. Return",
-                                 "Pareto", "Source"};
+                                 "Pareto", "Source", "Break-even", "Cushion %", "P(OTM)", "P(touch)", "Exp. move",
+                                 "IV rank", "IV pct."};
     const QStringList german = {"Ticker", "Typ", "Strike", "Verfall", "Prämie", "Delta", "DTE", "Rendite p.a.",
-                                "Pareto", "Quelle"};
+                                "Pareto", "Quelle", "Break-even", "Puffer %", "P(OTM)", "P(Berührung)",
+                                "Erw. Bewegung", "IV-Rank", "IV-Perz."};
     QSignalSpy header_changed(w.source_model(), &QAbstractItemModel::headerDataChanged);
     for (const auto& [lang, headers] : {std::pair{"en", english}, std::pair{"de", german}}) {
         i18n::set_language(lang);
@@ -147,7 +172,7 @@ TEST_F(PortfolioTableTest, CellTextsAndHeadersInBothLanguages) {
 
     const auto* model = w.source_model();
     EXPECT_FALSE(model->headerData(0, Qt::Vertical).isValid());
-    EXPECT_FALSE(model->headerData(10, Qt::Horizontal).isValid());
+    EXPECT_FALSE(model->headerData(Col::COLUMN_COUNT, Qt::Horizontal).isValid());
     EXPECT_FALSE(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
     EXPECT_FALSE(model->index(0, 0).data(Qt::TextAlignmentRole).isValid());
     EXPECT_EQ(model->rowCount(model->index(0, 0)), 0);
@@ -168,6 +193,14 @@ TEST_F(PortfolioTableTest, SortsByTheValuesAndKeepsPortfolioOrderForTies) {
         {Col::ANN_RETURN, {1, 2, 0, 4, 3}, {3, 0, 4, 2, 1}},  // 8.00% before 12.34%: numbers, not texts
         {Col::PARETO, {1, 3, 4, 0, 2}, {0, 2, 1, 3, 4}},
         {Col::SOURCE, {1, 0, 2, 3, 4}, {0, 2, 3, 4, 1}},      // "Letzte" before "Live"; empty reads "Live"
+        // Absent figures as 0, like the columns before them.
+        {Col::BREAK_EVEN, {1, 3, 4, 2, 0}, {0, 2, 4, 1, 3}},
+        {Col::CUSHION, {4, 1, 3, 0, 2}, {2, 0, 1, 3, 4}},     // a negative cushion below the absent ones
+        {Col::PROB_OTM, {1, 3, 4, 0, 2}, {2, 0, 4, 1, 3}},
+        {Col::PROB_TOUCH, {1, 3, 2, 0, 4}, {4, 0, 2, 1, 3}},
+        {Col::EXPECTED_MOVE, {1, 3, 4, 2, 0}, {0, 2, 4, 1, 3}},
+        {Col::IV_RANK, {1, 3, 4, 0, 2}, {2, 0, 4, 1, 3}},
+        {Col::IV_PERCENTILE, {1, 3, 4, 0, 2}, {0, 2, 4, 1, 3}},  // a tie keeps the portfolio order
     };
     PortfolioTableWidget w;
     w.load_portfolio(table_fixture());
@@ -196,6 +229,13 @@ TEST_F(PortfolioTableTest, EveryColumnOfTheSyntheticSetSortsLikeAStableSortOfIts
         {Col::ANN_RETURN, [&](const Position& x) { return number(x.option->annualized_return.value_or(0.0)); }},
         {Col::PARETO, [&](const Position& x) { return number(x.is_pareto ? 1 : 0); }},
         {Col::SOURCE, [&](const Position& x) { return text(x.option->data_source.value_or("Live")); }},
+        {Col::BREAK_EVEN, [&](const Position& x) { return number(x.option->break_even.value_or(0.0)); }},
+        {Col::CUSHION, [&](const Position& x) { return number(x.option->cushion.value_or(0.0)); }},
+        {Col::PROB_OTM, [&](const Position& x) { return number(x.option->prob_otm.value_or(0.0)); }},
+        {Col::PROB_TOUCH, [&](const Position& x) { return number(x.option->prob_touch.value_or(0.0)); }},
+        {Col::EXPECTED_MOVE, [&](const Position& x) { return number(x.option->expected_move.value_or(0.0)); }},
+        {Col::IV_RANK, [&](const Position& x) { return number(x.option->iv_rank.value_or(0.0)); }},
+        {Col::IV_PERCENTILE, [&](const Position& x) { return number(x.option->iv_percentile.value_or(0.0)); }},
     };
     PortfolioTableWidget w;
     w.load_portfolio(p);
@@ -230,7 +270,7 @@ TEST_F(PortfolioTableTest, ProxyComparisonOutsideThePortfolioOrOverAnotherModel)
     EXPECT_FALSE(proxy.lessThan(outside, inside));
     EXPECT_TRUE(proxy.lessThan(model.index(4, Col::STRIKE), inside));
     // A column the table does not have answers false.
-    EXPECT_FALSE(proxy.lessThan(model.createIndex(4, 11), model.createIndex(0, 11)));
+    EXPECT_FALSE(proxy.lessThan(model.createIndex(4, Col::COLUMN_COUNT), model.createIndex(0, Col::COLUMN_COUNT)));
 
     QStringListModel words({"b", "a"});
     proxy.setSourceModel(&words);
@@ -460,4 +500,84 @@ TEST_F(PortfolioTableTest, HoverBeforeAnyLoadReportsNothing) {
     QApplication::sendEvent(w.table_view->viewport(), &leave);
     ASSERT_EQ(hovered.size(), 2);
     for (const auto& args : hovered) EXPECT_EQ(args.front().value<PositionPtr>(), nullptr);
+}
+
+// The header's menu shows or hides any column; the choice is kept by column name for the next
+// table, and the last column shown cannot go.
+TEST_F(PortfolioTableTest, TheHeaderMenuHidesColumnsAndTheChoiceIsKept) {
+    QSettings().remove(HIDDEN_COLUMNS_KEY);
+    {
+        PortfolioTableWidget w;
+        w.load_portfolio(table_fixture());
+        QHeaderView* header = w.table_view->horizontalHeader();
+        w.resize(1400, 300);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        // The header opens the menu: one checked entry per column, named as in the header.
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) entries << a->text() + (a->isChecked() ? "+" : "-");
+            menu->close();
+        });
+        const QPoint at(header->sectionViewportPosition(Col::STRIKE) + 5, header->height() / 2);
+        emit header->customContextMenuRequested(at);
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        ASSERT_EQ(entries.size(), Col::COLUMN_COUNT);
+        EXPECT_EQ(entries[Col::TICKER], "Ticker+");
+        EXPECT_EQ(entries[Col::IV_PERCENTILE], "IV pct.+");
+        EXPECT_EQ(w.columns_menu()->objectName(), "tableColumnsMenu");
+
+        // Unticking an entry hides its column; ticking it shows it again.
+        auto action = [&](int column) { return w.columns_menu()->actions()[column]; };
+        action(Col::DELTA)->trigger();
+        action(Col::PROB_TOUCH)->trigger();
+        EXPECT_TRUE(header->isSectionHidden(Col::DELTA));
+        EXPECT_TRUE(header->isSectionHidden(Col::PROB_TOUCH));
+        EXPECT_FALSE(w.column_visible(Col::DELTA));
+        EXPECT_FALSE(header->isSectionHidden(Col::PREMIUM));
+        action(Col::PROB_TOUCH)->trigger();
+        EXPECT_FALSE(header->isSectionHidden(Col::PROB_TOUCH));
+        EXPECT_EQ(QSettings().value(HIDDEN_COLUMNS_KEY).toStringList(), QStringList{"delta"});
+
+        // A new scan keeps the choice; so does a language switch, which renames the entries.
+        w.load_portfolio(synthetic_set());
+        EXPECT_TRUE(w.table_view->horizontalHeader()->isSectionHidden(Col::DELTA));
+        i18n::set_language("de");
+        w.retranslate_ui();
+        EXPECT_EQ(action(Col::PROB_TOUCH)->text(), "P(Berührung)");
+        EXPECT_FALSE(action(Col::DELTA)->isChecked());
+        EXPECT_TRUE(action(Col::TICKER)->isChecked());
+    }
+    // The next table (the next start) reads the choice; a name no column has is passed over.
+    QSettings().setValue(HIDDEN_COLUMNS_KEY, QStringList{"delta", "cushion", "no_such_column"});
+    {
+        PortfolioTableWidget w;
+        w.load_portfolio(table_fixture());
+        QHeaderView* header = w.table_view->horizontalHeader();
+        std::vector<int> hidden;
+        for (int c = 0; c < Col::COLUMN_COUNT; ++c)
+            if (header->isSectionHidden(c)) hidden.push_back(c);
+        EXPECT_EQ(hidden, (std::vector<int>{Col::DELTA, Col::CUSHION}));
+
+        // Hiding all but one: the last stays, and its entry cannot be unticked.
+        for (int c = 1; c < Col::COLUMN_COUNT; ++c) w.set_column_visible(c, false);
+        w.set_column_visible(Col::TICKER, false);
+        EXPECT_FALSE(header->isSectionHidden(Col::TICKER));
+        EXPECT_FALSE(w.columns_menu()->actions()[Col::TICKER]->isEnabled());
+        EXPECT_TRUE(w.columns_menu()->actions()[Col::TICKER]->isChecked());
+        EXPECT_TRUE(w.columns_menu()->actions()[Col::STRIKE]->isEnabled());
+    }
+    // A stored list that hides every column shows them all.
+    QStringList all;
+    for (int c = 0; c < Col::COLUMN_COUNT; ++c) all << PortfolioTableModel::column_name(c);
+    QSettings().setValue(HIDDEN_COLUMNS_KEY, all);
+    {
+        PortfolioTableWidget w;
+        w.load_portfolio(table_fixture());
+        for (int c = 0; c < Col::COLUMN_COUNT; ++c) EXPECT_TRUE(w.column_visible(c)) << c;
+    }
+    QSettings().remove(HIDDEN_COLUMNS_KEY);
 }

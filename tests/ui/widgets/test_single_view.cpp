@@ -100,21 +100,87 @@ TEST_F(SingleViewTest, ShowsTheOptionAndItsUnderlying) {
           "Verzögert", "63.16", "95.00%", "5.0%"}},
         {"cleared", nullptr, {D, D, D, D, D, D, D, D, D, D, D, D}},
     };
+    // None of these options has the screening figures, nor is a volatility context given.
+    const auto with_dashes = [](QStringList shown) {
+        for (int r = Row::BREAK_EVEN; r < Row::ROW_COUNT; ++r) shown << D;
+        return shown;
+    };
     SingleViewWidget w;
-    EXPECT_EQ(values(w), cases[std::size(cases) - 1].shown) << "at start";
+    EXPECT_EQ(values(w), with_dashes(cases[std::size(cases) - 1].shown)) << "at start";
     for (const auto& c : cases) {
         w.set_option(c.position);
-        EXPECT_EQ(values(w), c.shown) << c.name;
+        EXPECT_EQ(values(w), with_dashes(c.shown)) << c.name;
+    }
+}
+
+// The screening figures come from the option; today's IV, the 52-week range and HV30 from its
+// ticker's volatility context, and only while that is the option's ticker.
+TEST_F(SingleViewTest, ShowsTheScreeningFiguresAndTheTickersVolatility) {
+    auto figures = with_greeks(full_option());
+    Option& o = *figures->option;
+    o.break_even = 58.8;
+    o.cushion = 0.0691;
+    o.prob_otm = 0.99996;
+    o.prob_touch = 0.4123;
+    o.expected_move = 3.456;
+    o.iv_rank = 45.25;
+    o.iv_percentile = 61.0;
+    TickerVolatility ko{.ticker = "KO", .iv_now = 0.2434, .iv_low = 0.15, .iv_high = 0.3522, .iv_rank = 45.25,
+                        .iv_percentile = 61.0, .hv30 = 0.1875, .history_days = 252,
+                        .history_source = HISTORY_SOURCE_DATABASE, .reason = std::nullopt};
+    TickerVolatility no_hv = ko;
+    no_hv.hv30.reset();
+    no_hv.iv_low.reset();
+    TickerVolatility other = ko;
+    other.ticker = "PEP";
+    auto thin = with_greeks(full_option());
+    thin->option->cushion = -0.015;
+    thin->option->prob_otm = 0.0004;
+
+    struct Case {
+        const char* name;
+        PositionPtr position;
+        std::optional<TickerVolatility> volatility;
+        // break-even, cushion, P(OTM), P(touch), exp. move, IV now, IV rank, IV pct., IV range, HV30
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"all", figures, ko,
+         {"$58.80", "6.9%", "> 99.9%", "41.2%", "±$3.46", "24.3%", "45.2", "61.0", "15.0–35.2%", "18.8%"}},
+        {"no context", figures, std::nullopt, {"$58.80", "6.9%", "> 99.9%", "41.2%", "±$3.46", D, "45.2", "61.0", D, D}},
+        {"another ticker's context", figures, other,
+         {"$58.80", "6.9%", "> 99.9%", "41.2%", "±$3.46", D, "45.2", "61.0", D, D}},
+        {"no HV30, no low", figures, no_hv,
+         {"$58.80", "6.9%", "> 99.9%", "41.2%", "±$3.46", "24.3%", "45.2", "61.0", D, D}},
+        {"strike above the break-even spot, nearly certain touch", thin, ko,
+         {D, "-1.5%", "< 0.1%", D, D, "24.3%", D, D, "15.0–35.2%", "18.8%"}},
+        {"cleared", nullptr, ko, {D, D, D, D, D, D, D, D, D, D}},
+    };
+    for (const char* lang : {"en", "de"}) {
+        i18n::set_language(lang);
+        SingleViewWidget w;
+        for (const auto& c : cases) {
+            w.set_option(c.position);
+            w.set_volatility(c.volatility);
+            QStringList shown;
+            for (int r = Row::BREAK_EVEN; r < Row::ROW_COUNT; ++r) shown << w.value_label(static_cast<Row>(r))->text();
+            EXPECT_EQ(shown, c.shown) << lang << ": " << c.name;
+        }
     }
 }
 
 TEST_F(SingleViewTest, CaptionsAndValuesFollowTheLanguage) {
     SingleViewWidget w;
     const QStringList english = {"Strike:", "Delta:", "Theta:", "Gamma:", "Vega:", "Bid/Ask spread:", "Open interest:",
-                                 "Data source:", "Spot price:", "Moneyness (Strike/Spot):", "% below stock price:"};
+                                 "Data source:", "Spot price:", "Moneyness (Strike/Spot):", "% below stock price:",
+                                 "Break-even:", "Cushion:", "P(OTM):", "P(touch):", "Expected move:",
+                                 "Implied volatility:", "IV rank:", "IV percentile:", "IV range, 52 weeks:",
+                                 "HV30 (realised):"};
     const QStringList german = {"Strike:", "Delta:", "Theta:", "Gamma:", "Vega:", "Geld/Brief-Spanne:",
                                 "Offene Kontrakte:", "Datenquelle:", "Kurs:", "Moneyness (Strike/Kurs):",
-                                "% unter Aktienkurs:"};
+                                "% unter Aktienkurs:", "Break-even:", "Puffer:", "P(OTM):", "P(Berührung):",
+                                "Erwartete Bewegung:", "Implizite Volatilität:", "IV-Rank:", "IV-Perzentil:",
+                                "IV-Spanne 52 Wochen:", "HV30 (realisiert):"};
     struct Case { const char* lang; QStringList captions; QString option_title; QString underlying_title; };
     const Case cases[] = {{"en", english, "Option", "Underlying"}, {"de", german, "Option", "Basiswert"}};
     w.set_option(with_greeks(full_option()));
