@@ -18,6 +18,7 @@
 #include "core/model/test_history.h"
 #include "core/scanner/ib_filters.h"
 #include "fake_scan.h"
+#include "options_without_ranks.h"
 #include "test_support.h"
 
 using namespace velmora;
@@ -79,17 +80,6 @@ ScanParameters without_context(ScanParameters p) {
     return p;
 }
 
-// The options as the design's scan gives them, without the volatility figures.
-std::vector<Option> design_fields(const ScanRun& r) {
-    std::vector<Option> out;
-    for (const auto& pos : r.result.portfolio->positions) {
-        Option o = *pos->option;
-        o.iv_rank.reset();
-        o.iv_percentile.reset();
-        out.push_back(o);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -142,7 +132,7 @@ TEST(ScanVolatility, EveryOptionCarriesItsTickersRankAndTheMinimumRankFiltersOnI
     }
 }
 
-// The design's price reading: the same requests, the same virtual seconds and the same options,
+// The price reading: the same requests, the same virtual seconds and the same options,
 // whether the stock's quote asks for tick 106 or not, TWS refuses it, or tick 24 never comes.
 TEST(ScanVolatility, ThePriceReadingIsUnchangedByTheVolatilityTick) {
     FakeIbClient plain = two_tickers();
@@ -170,7 +160,7 @@ TEST(ScanVolatility, ThePriceReadingIsUnchangedByTheVolatilityTick) {
         }
         const ScanRun r = velmora::test::run(c, velmora::test::params({"KO", "T"}));
         ASSERT_FALSE(r.result.error) << *r.result.error;
-        EXPECT_EQ(design_fields(r), design_fields(without));
+        EXPECT_EQ(test::options_without_ranks(r.result.portfolio), test::options_without_ranks(without.result.portfolio));
         EXPECT_NEAR(c.clock, plain.clock, 1e-9) << "the scan takes as long";
         EXPECT_EQ(std::count(c.streams_opened.begin(), c.streams_opened.end(), "KO"), k.stock_streams);
         EXPECT_EQ(c.open_lines(), 0) << "every stream cancelled";

@@ -22,6 +22,7 @@
 #include "core/scanner/scan_report.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/scanner/volatility_context.h"
+#include "options_without_ranks.h"
 #include "sim_process.h"
 #include "test_support.h"
 
@@ -89,17 +90,6 @@ ScanParameters with_db(const QTemporaryDir& dir, const QString& name = "history.
     return p;
 }
 
-// The design's part of the options: what a scan gave before the volatility context.
-std::vector<Option> design_fields(const ScanResult& r) {
-    std::vector<Option> out;
-    for (const auto& pos : r.portfolio->positions) {
-        Option o = *pos->option;
-        o.iv_rank.reset();
-        o.iv_percentile.reset();
-        out.push_back(o);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -226,7 +216,7 @@ TEST(VolatilityScanEndToEnd, RanksOnEveryOptionAndTheSecondScanOfTheDayAsksNoHis
     EXPECT_EQ(history_requests(sim, 2), std::pair(0, 0)) << "the database has today's history";
     EXPECT_EQ(figures_of(second, "KO")->history_source, HISTORY_SOURCE_DATABASE);
     EXPECT_EQ(figures_of(second, "KO")->iv_rank, figures_of(first, "KO")->iv_rank);
-    EXPECT_EQ(design_fields(second.result), design_fields(first.result));
+    EXPECT_EQ(test::options_without_ranks(second.result.portfolio), test::options_without_ranks(first.result.portfolio));
 
     // The minimum rank between the two tickers' keeps the higher one's options only.
     const double ko = *figures_of(first, "KO")->iv_rank, t = *figures_of(first, "T")->iv_rank;
@@ -318,7 +308,7 @@ TEST(VolatilityScanEndToEnd, ARefusedTick106LeavesTheDesignsScanAsItWas) {
     ASSERT_FALSE(without.result.error);
     ASSERT_FALSE(with.result.error) << *with.result.error;
     ASSERT_FALSE(with.result.portfolio->positions.empty());
-    EXPECT_EQ(design_fields(with.result), design_fields(without.result));
+    EXPECT_EQ(test::options_without_ranks(with.result.portfolio), test::options_without_ranks(without.result.portfolio));
     const TickerVolatility* ko = figures_of(with, "KO");
     ASSERT_TRUE(ko);
     EXPECT_TRUE(ko->iv_rank) << "today's value is the last bar's";

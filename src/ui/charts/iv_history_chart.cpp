@@ -18,7 +18,7 @@ namespace {
 
 constexpr double PERCENT = 100.0;
 constexpr double SECONDS_PER_DAY = 86400.0;
-constexpr double DATE_MARGIN_DAYS = 3.0;   // left and right of the data
+constexpr double DATE_MARGIN_DAYS = 8.0;   // left and right of the data: room for today's marker
 constexpr double VALUE_MARGIN = 0.08;      // of the value span, above and below
 constexpr double MIN_VALUE_SPAN = 2.0;     // percentage points: a flat series still has a scale
 constexpr double LABEL_ROOM = 0.35;        // of the value span, above the highest value

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <QSettings>
-
 #include <optional>
 #include <vector>
 
+#include "chart_test_support.h"
 #include "core/model/volatility.h"
 #include "core/support/i18n.h"
-#include "core/support/resources.h"
 #include "ui/charts/iv_history_chart.h"
 
 using namespace velmora;
@@ -39,15 +37,7 @@ TickerVolatility figures(const char* ticker, double iv_now, std::optional<double
     return v;
 }
 
-class IvHistoryChartTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        QSettings().remove(i18n::SETTINGS_KEY);
-        i18n::initialize(resource_path("i18n"));
-        i18n::set_language("en");
-    }
-    void TearDown() override { i18n::set_language("en"); }
-};
+class IvHistoryChartTest : public test::ChartTest {};
 
 }  // namespace
 
