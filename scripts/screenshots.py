@@ -10,8 +10,10 @@ quick optimization, scans and optimizes on the portfolio page, calculates the ex
 the first option, and saves into OUT_DIR, at the window's opening size: each page as it opens
 (quick-optimization-LANG.png, portfolio-optimization-LANG.png, expected-value-LANG.png) and each
 page scrolled to its end (quick-optimization-charts-LANG.png, portfolio-optimization-lower-LANG.png
-with the recommended portfolio chosen, expected-value-results-LANG.png), and the expected value's
-charts (expected-value-charts-LANG.png). Elements are found by the
+with the recommended portfolio chosen, expected-value-results-LANG.png), the options table with the
+option's detail view and IV chart (portfolio-options-LANG.png) and the table's last columns
+(portfolio-options-columns-LANG.png), and the expected value's charts
+(expected-value-charts-LANG.png). Elements are found by the
 texts the user reads."""
 import os
 import subprocess
@@ -26,6 +28,11 @@ WINDOW_SIZE = (1400, 800)  # the opening size
 SCROLL_TO_END = 60
 # Wheel steps that bring the expected-value page's charts, below its settings, to the top.
 CHARTS_TO_TOP = 12
+# Wheel steps that bring the portfolio page's options tile (table and detail view) into sight.
+OPTIONS_TO_TOP = 16
+# A row of the options table once it is in sight, and the sideways wheel steps to its last column.
+TABLE_ROW_Y = 150
+TABLE_TO_END = 30
 RUN_TIMEOUT_S = 120
 
 TEXTS = {
@@ -139,6 +146,14 @@ class Window:
             subprocess.run(["xdotool", "click", "5" if steps > 0 else "4"], check=True)
         time.sleep(0.8)
 
+    def scroll_table_right(self):
+        """Turns the wheel sideways over the options table (at the top of the window once the
+        options tile is in sight) until its last columns show."""
+        subprocess.run(["xdotool", "mousemove", str(WINDOW_SIZE[0] // 2), str(TABLE_ROW_Y)], check=True)
+        for _ in range(TABLE_TO_END):
+            subprocess.run(["xdotool", "click", "7"], check=True)
+        time.sleep(0.8)
+
     def shot(self, path):
         # A pointer left over a button would show it hovered.
         subprocess.run(["xdotool", "mousemove", "20", str(WINDOW_SIZE[1] - 60)], check=True)
@@ -177,6 +192,10 @@ def main():
         window.shot(os.path.join(out_dir, f"portfolio-optimization-lower-{language}.png"))
         window.scroll_page(-SCROLL_TO_END)
         window.shot(os.path.join(out_dir, f"portfolio-optimization-{language}.png"))
+        window.scroll_page(OPTIONS_TO_TOP)
+        window.shot(os.path.join(out_dir, f"portfolio-options-{language}.png"))
+        window.scroll_table_right()
+        window.shot(os.path.join(out_dir, f"portfolio-options-columns-{language}.png"))
 
         window.click(window.find(texts["ev"], "list item"))
         window.run_button(texts["calculate"])

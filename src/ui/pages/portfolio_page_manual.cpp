@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "core/support/i18n.h"
+#include "ui/charts/iv_history_chart.h"
 #include "ui/charts/pareto_chart.h"
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/window_state.h"
@@ -20,7 +21,6 @@
 #include "ui/widgets/portfolio_metrics_widget.h"
 #include "ui/widgets/portfolio_table_widget.h"
 #include "ui/widgets/single_view_widget.h"
-#include "ui/charts/iv_history_chart.h"
 #include "ui/widgets/sortable_portfolio_proxy.h"
 
 namespace velmora {
