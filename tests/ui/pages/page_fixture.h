@@ -46,6 +46,15 @@ inline bool wait_until(const std::function<bool()>& done, int ms) {
     return done();
 }
 
+// The TWS connection the window's next scan uses: the simulator on loopback.
+inline void store_connection(int port, int client_id) {
+    QSettings s;
+    s.setValue("tws/host", "127.0.0.1");
+    s.setValue("tws/port", port);
+    s.setValue("tws/client_id", client_id);
+    s.sync();
+}
+
 class PageTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -23,6 +23,7 @@
 using namespace velmora;
 using velmora::test::PageTest;
 using velmora::test::SimProcess;
+using velmora::test::store_connection;
 using velmora::test::wait_until;
 
 namespace {
@@ -34,14 +35,6 @@ tws::TwsClientOptions scaled_clock() {
     tws::TwsClientOptions o;
     o.clock_scale = SCALE;
     return o;
-}
-
-void store_connection(int port, int client_id) {
-    QSettings s;
-    s.setValue("tws/host", "127.0.0.1");
-    s.setValue("tws/port", port);
-    s.setValue("tws/client_id", client_id);
-    s.sync();
 }
 
 }  // namespace

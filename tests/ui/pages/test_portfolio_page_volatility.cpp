@@ -30,6 +30,7 @@
 using namespace velmora;
 using velmora::test::PageTest;
 using velmora::test::SimProcess;
+using velmora::test::store_connection;
 using Row = SingleViewWidget::Row;
 using Col = PortfolioTableModel::Column;
 
@@ -42,14 +43,6 @@ IvHistoryChart* iv_chart(const QObject* root) { return test::find_named<IvHistor
 
 DoubleStepperInput* min_iv_rank(const QObject* root) {
     return test::scanner_input<DoubleStepperInput>(root, "min_iv_rank");
-}
-
-void store_connection(int port, int client_id) {
-    QSettings s;
-    s.setValue("tws/host", "127.0.0.1");
-    s.setValue("tws/port", port);
-    s.setValue("tws/client_id", client_id);
-    s.sync();
 }
 
 // Selects the table's view row and returns the option it shows.
