@@ -400,7 +400,8 @@ QString PortfolioOptimizationPage::export_options_csv_to(const QString& path) co
     if (!proxy || proxy->rowCount() == 0) return i18n::tr("No options loaded.", "Keine Optionen geladen.");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    file.write(ui::table_to_csv(*proxy).toUtf8());
+    // The columns the user hid stay out, as on screen.
+    file.write(ui::table_to_csv(*proxy, [this](int column) { return portfolio_table->column_visible(column); }).toUtf8());
     if (!file.commit()) return file.errorString();
     return {};
 }

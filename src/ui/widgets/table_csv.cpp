@@ -4,6 +4,8 @@
 #include <QAbstractItemModel>
 #include <QStringList>
 
+#include <vector>
+
 #include "ui/widgets/number_text.h"
 
 namespace velmora::ui {
@@ -28,15 +30,17 @@ QString field(const QString& text) {
 
 }  // namespace
 
-QString table_to_csv(const QAbstractItemModel& model) {
-    const int columns = model.columnCount();
+QString table_to_csv(const QAbstractItemModel& model, const std::function<bool(int column)>& shown) {
+    std::vector<int> columns;
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (!shown || shown(c)) columns.push_back(c);
     QString out;
     QStringList header;
-    for (int c = 0; c < columns; ++c) header << field(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    for (int c : columns) header << field(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
     out += header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     for (int r = 0; r < model.rowCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < columns; ++c) row << field(cell_text(model.data(model.index(r, c), Qt::DisplayRole)));
+        for (int c : columns) row << field(cell_text(model.data(model.index(r, c), Qt::DisplayRole)));
         out += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return out;

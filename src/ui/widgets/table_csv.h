@@ -7,10 +7,13 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAbstractItemModel;
 
 namespace velmora::ui {
 
-QString table_to_csv(const QAbstractItemModel& model);
+// `shown` picks the columns written (all without it), as a view hides the others.
+QString table_to_csv(const QAbstractItemModel& model, const std::function<bool(int column)>& shown = {});
 
 }  // namespace velmora::ui

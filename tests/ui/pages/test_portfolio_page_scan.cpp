@@ -293,6 +293,22 @@ TEST_F(PageTest, ExportWritesTheTableAsShownAndIsOffWithoutOptions) {
         previous = strike;
     }
     EXPECT_EQ(page->export_options_csv_to(dir.filePath("no/such/folder/x.csv")).isEmpty(), false);
+
+    // Columns hidden through the header's menu are left out, as on screen.
+    PortfolioTableWidget* table = test::options_table(page);
+    table->set_column_visible(PortfolioTableModel::DELTA, false);
+    table->set_column_visible(PortfolioTableModel::PROB_TOUCH, false);
+    const QString fewer = dir.filePath("fewer.csv");
+    ASSERT_EQ(page->export_options_csv_to(fewer), "");
+    QFile g(fewer);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    const QStringList shown = QString::fromUtf8(g.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(shown[0], "Ticker,Type,Strike,Expiry,Premium,DTE,Ann. Return,Pareto,Source,Break-even,Cushion %,P(OTM),"
+                        "Exp. move,IV rank,IV pct.");
+    ASSERT_EQ(shown.size(), lines.size());
+    EXPECT_EQ(shown[1].split(',').size(), PortfolioTableModel::COLUMN_COUNT - 2);
+    table->set_column_visible(PortfolioTableModel::DELTA, true);
+    table->set_column_visible(PortfolioTableModel::PROB_TOUCH, true);
 }
 
 TEST_F(PageTest, LanguageSwitchRetranslatesThePageButNotTheFixedTitle) {

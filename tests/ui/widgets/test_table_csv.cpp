@@ -45,6 +45,12 @@ TEST(TableCsv, WritesTheRowsInTheViewsOrderWithPlainNumbers) {
               "AAPL,152.5,8.00%,\"a, b\"\r\n"
               "KO,60,12.34%,\r\n"
               "T,1234567.25,,\"say \"\"hi\"\"\nnow\"\r\n");
+    // Columns hidden in the view stay out, header and cells alike.
+    EXPECT_EQ(ui::table_to_csv(sorted, [](int c) { return c != 1 && c != 3; }),
+              "Ticker,Ann. Return\r\n"
+              "AAPL,8.00%\r\n"
+              "KO,12.34%\r\n"
+              "T,\r\n");
 }
 
 TEST(TableCsv, AnEmptyTableIsItsHeaderLine) {
