@@ -27,8 +27,10 @@
 #include "ui/widgets/book_sort_proxy.h"
 #include "ui/widgets/book_table_model.h"
 #include "ui/widgets/book_texts.h"
+#include "ui/widgets/compact_sort_header.h"
 #include "ui/widgets/main_tile_group_box.h"
 #include "ui/widgets/roll_table_model.h"
+#include "ui/widgets/wrapping_grid.h"
 
 namespace velmora {
 
@@ -41,7 +43,6 @@ constexpr int FIGURE_COLUMNS = 5;
 constexpr int FIGURE_H_SPACING = 24;
 constexpr int FIGURE_V_SPACING = 8;
 constexpr int SWATCH_SIZE = 14;
-constexpr int VALUE_BOX_MIN_WIDTH = 150;
 
 const char* const VALUE_BOX_STYLE =
     "QFrame#%1 { background-color: #f8f9fa; border: 1px solid #dee2e6; border-radius: 8px; }"
@@ -75,14 +76,17 @@ QWidget* transparent(QWidget* w) {
     return w;
 }
 
-// Narrower header padding than the sheet's: the book's columns fit beside each other.
+// A dense table, as trading screens show a book: a point smaller than the sheet's text and
+// narrower header padding, so that all columns fit beside each other at 1280 pixels.
 const char* const TABLE_STYLE =
-    "QHeaderView::section { padding: 6px 6px; }"
-    "QTableView { selection-background-color: #598392; selection-color: #ffffff; }";
+    "QTableView { font-size: 10pt; selection-background-color: #598392; selection-color: #ffffff; }"
+    "QHeaderView::section { padding: 6px 4px; font-size: 10pt; }"
+    "QHeaderView::up-arrow, QHeaderView::down-arrow { width: 9px; height: 9px; }";
 
 QTableView* make_table(QWidget* parent, const char* name) {
     auto* view = new QTableView(parent);
     view->setObjectName(name);
+    view->setHorizontalHeader(new CompactSortHeader(view));
     view->verticalHeader()->setVisible(false);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -125,6 +129,9 @@ PositionsPage::PositionsPage(WindowState* state, SettingsSource settings, QWidge
     layout->addWidget(positions_tile_);
     layout->addWidget(detail_tile_);
     layout->addStretch(1);
+    // Their content (texts, fonts, the language) decides the arrangement as much as the width.
+    for (QWidget* tile : {static_cast<QWidget*>(account_tile_), static_cast<QWidget*>(detail_tile_)})
+        tile->installEventFilter(this);
 
     connect(run_, &RunController::running_changed, load_button_, [this](bool running) {
         load_button_->setEnabled(!running);
@@ -169,6 +176,7 @@ void PositionsPage::_build_account_tile(QWidget* content) {
     source_label_->setObjectName("positionsSourceLabel");
     source_label_->setWordWrap(true);
     top->addWidget(source_label_, 1);
+    // The book as a whole: its risk, with the recommendation added if wished.
     with_recommendation_ = new QCheckBox(account_tile_);
     with_recommendation_->setObjectName("positionsWithRecommendation");
     top->addWidget(with_recommendation_);
@@ -203,6 +211,7 @@ void PositionsPage::_build_account_tile(QWidget* content) {
     }
     for (int c = 0; c < FIGURE_COLUMNS; ++c) grid->setColumnStretch(c, 1);
     layout->addLayout(grid);
+    figures_grid_ = std::make_unique<ui::WrappingGrid>(grid);
 
     notes_label_ = new QLabel(account_tile_);
     notes_label_->setObjectName("positionsNotes");
@@ -217,11 +226,11 @@ QWidget* PositionsPage::_legend() {
     auto* row = new QHBoxLayout(legend);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(_label({"positions.legend", "Row colour of a short put, by the best alternative's expected gain "
-                                               "over holding:"},
-                          legend));
+    QLabel* caption = _label({"positions.legend", "Row colour by advice:"}, legend);
+    caption->setObjectName("positionsLegendCaption");
+    row->addWidget(caption);
     const std::vector<std::pair<PositionAdvice, Text>> entries = {
-        {PositionAdvice::Hold, {"positions.legend.hold", "hold (none gains)"}},
+        {PositionAdvice::Hold, {"positions.legend.hold", "hold"}},
         {PositionAdvice::Close, {"positions.legend.close", "close"}},
         {PositionAdvice::Roll, {"positions.legend.roll", "roll"}},
     };
@@ -277,7 +286,6 @@ PositionsPage::ValueBox PositionsPage::_value_box(const char* name) {
     box.frame = new QFrame(values_panel_);
     box.frame->setObjectName(name);
     box.frame->setStyleSheet(QString(VALUE_BOX_STYLE).arg(name));
-    box.frame->setMinimumWidth(VALUE_BOX_MIN_WIDTH);
     auto* layout = new QVBoxLayout(box.frame);
     layout->setSpacing(2);
     box.caption = new QLabel(box.frame);
@@ -373,11 +381,17 @@ void PositionsPage::_fit_table(QTableView* table, int max_rows) {
 
 bool PositionsPage::detail_side_by_side() const { return detail_row_->direction() == QBoxLayout::LeftToRight; }
 
-void PositionsPage::_arrange_detail() {
+void PositionsPage::_arrange_for_width() {
+    const int tile_width = scroll_->viewport()->width() - 2 * PAGE_MARGIN;
+    const int column = figures_grid_->widest_minimum();
+    figures_grid_->set_columns(ui::wrapped_column_count(ui::content_width_in(*account_tile_, tile_width), column,
+                                                        FIGURE_H_SPACING, figures_grid_->original_columns()),
+                               column);
+    _arrange_detail(ui::content_width_in(*detail_tile_, tile_width));
+}
+
+void PositionsPage::_arrange_detail(int room) {
     // The rolls beside the three values where the tile holds both at their widths, else below.
-    const QMargins m = detail_tile_->contentsMargins();
-    const QMargins lm = detail_tile_->layout()->contentsMargins();
-    const int room = scroll_->viewport()->width() - 2 * PAGE_MARGIN - m.left() - m.right() - lm.left() - lm.right();
     const int needed = values_panel_->minimumSizeHint().width() + ROW_SPACING + rolls_table_->minimumWidth();
     const auto direction = room >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (detail_row_->direction() != direction) detail_row_->setDirection(direction);
@@ -390,7 +404,9 @@ void PositionsPage::showEvent(QShowEvent* event) {
 }
 
 bool PositionsPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) _arrange_detail();
+    const bool resized = watched == scroll_->viewport() && event->type() == QEvent::Resize;
+    const bool relaid = (watched == account_tile_ || watched == detail_tile_) && event->type() == QEvent::LayoutRequest;
+    if (resized || relaid) _arrange_for_width();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -398,6 +414,11 @@ void PositionsPage::_apply_texts() {
     for (const auto& [tile, title] : titles_) tile->setTitle(title.tr());
     for (const auto& [label, text] : labels_) label->setText(text.tr());
     for (const Figure& f : figures_) f.caption_label->setText(f.caption.tr());
+    if (auto* caption = findChild<QLabel*>("positionsLegendCaption"))
+        caption->setToolTip(i18n::tr("positions.legend_tip",
+                                     "The colour of a short put's row says what its figures advise: hold when neither "
+                                     "closing nor the best roll is expected to gain over holding, else the one that "
+                                     "gains more."));
     for (const Figure& f : figures_) {
         if (std::string_view(f.id) == "short_put_capital")
             f.caption_label->setToolTip(i18n::tr("positions.short_put_capital_tip",
@@ -423,10 +444,12 @@ void PositionsPage::retranslate_ui() {
     _apply_texts();
     model_->retranslate();
     rolls_model_->retranslate();
+    // New titles, new widths.
+    _fit_table(table_, MAX_VISIBLE_ROWS);
     _show_account();
     _update_risk_controls();
     _show_detail();
-    _arrange_detail();
+    _arrange_for_width();
 }
 
 }  // namespace velmora

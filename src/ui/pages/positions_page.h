@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,6 +35,9 @@ class QTableView;
 
 namespace velmora {
 
+namespace ui {
+class WrappingGrid;
+}
 class BookSortProxy;
 class BookTableModel;
 class RollTableModel;
@@ -97,7 +101,12 @@ private:
     QLabel* _label(const Text& text, QWidget* parent);
     // The texts and tooltips of the tiles, captions and buttons, in the language shown.
     void _apply_texts();
-    void _arrange_detail();
+    // The figures in as many columns as the tile holds, the rolls beside the values or below.
+    void _arrange_for_width();
+    void _arrange_detail(int room);
+    // Rows of the book in sight before its table scrolls; a book rarely holds more, and the page
+    // scrolls too.
+    static constexpr int MAX_VISIBLE_ROWS = 12;
     // As wide as its columns and as high as its rows, up to `max_rows` (then it scrolls).
     static void _fit_table(QTableView* table, int max_rows);
 
@@ -131,6 +140,7 @@ private:
     QLabel* source_label_ = nullptr;
     QLabel* notes_label_ = nullptr;
     std::vector<Figure> figures_;
+    std::unique_ptr<ui::WrappingGrid> figures_grid_;
     QPushButton* risk_button_ = nullptr;
     QCheckBox* with_recommendation_ = nullptr;
     QTableView* table_ = nullptr;

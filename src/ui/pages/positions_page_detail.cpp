@@ -125,7 +125,7 @@ void PositionsPage::_show_detail() {
         note += " " + i18n::tr("positions.detail.rules_changed",
                                "Those settings have changed since: load the positions again to apply them.");
     detail_note_->setText(note);
-    _arrange_detail();
+    _arrange_for_width();
 }
 
 void PositionsPage::_on_open_ev() {

@@ -28,8 +28,6 @@ namespace velmora {
 namespace {
 
 constexpr int FAILURE_MESSAGE_MS = 20000;
-// Rows in sight before the table scrolls; a book rarely holds more, and the page scrolls too.
-constexpr int MAX_VISIBLE_ROWS = 12;
 constexpr int CUSHION_DECIMALS = 1;
 
 const char* const READ_TIME_FORMAT = "yyyy-MM-dd HH:mm";
@@ -116,6 +114,7 @@ void PositionsPage::_show_account() {
         for (const std::string& n : book->notes) notes << QString::fromStdString(n);
     notes_label_->setText(notes.join(" · "));
     notes_label_->setVisible(!notes.isEmpty());
+    _arrange_for_width();
 }
 
 void PositionsPage::_show_book() {

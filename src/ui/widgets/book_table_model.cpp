@@ -136,6 +136,8 @@ QVariant BookTableModel::headerData(int section, Qt::Orientation orientation, in
         if (section == RANK)
             return i18n::tr("positions.col.rank_tip", "The book's order: short puts first, the one nearest to "
                                                       "assignment (largest |delta|) first.");
+        if (section == UNREALIZED_PNL)
+            return i18n::tr("positions.col.unrealized_tip", "Unrealized P&L at the mid price.");
         if (section == ENTRY)
             return i18n::tr("positions.col.entry_tip", "Per share: the premium an option was opened at, the average "
                                                        "cost of anything else.");
