@@ -72,7 +72,7 @@ QString PositionsPage::_source_text() const {
     const AccountBookPtr& book = state_->account_book();
     if (!book) return i18n::tr("positions.source.none", "No positions loaded.");
     QString text = book->source == BOOK_SOURCE_TEST ? i18n::tr("positions.source.test", "Test book (dummy data)")
-                                                    : i18n::tr("positions.source.tws", "Read from TWS");
+                                                    : i18n::tr("positions.source.tws", "From TWS");
     if (state_->book_read_time())
         text += " · " + i18n::tr("positions.source.read_at", "read %1")
                             .arg(state_->book_read_time()->toLocalTime().toString(READ_TIME_FORMAT));

@@ -66,7 +66,7 @@ QString advice_text(const BookPosition& p) {
     if (!p.advice) return {};
     QString text = advice_word(*p.advice);
     const std::optional<double> gain = advice_gain(p);
-    if (*p.advice != PositionAdvice::Hold && gain) text += " +" + money_text(*gain, 0);
+    if (*p.advice != PositionAdvice::Hold && gain) text += " +" + money_text(*gain, CENTS);
     return text;
 }
 

@@ -29,8 +29,7 @@ QString position_name(const BookPosition& p);
 std::optional<double> advice_gain(const BookPosition& p);
 // "Hold", "Close" / "Schließen", "Roll" / "Rollen".
 QString advice_word(PositionAdvice advice);
-// "Close +$45", "Roll +$80" (whole dollars: the detail shows cents), "Hold"; empty for a position
-// that gets no advice.
+// "Close +$45.20", "Roll +$0.42", "Hold"; empty for a position that gets no advice.
 QString advice_text(const BookPosition& p);
 
 // "$12,345.68" for US dollars, "12,345.68 EUR" in another currency, the dash when absent.

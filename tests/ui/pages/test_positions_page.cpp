@@ -38,9 +38,9 @@ QString expected_advice(const QJsonObject& p) {
     const QString advice = p.value("advice").toString();
     if (advice == "hold") return "Hold";
     if (advice == "close")
-        return "Close +" + ui::money_text(p.value("ev_close").toDouble() - p.value("ev_hold").toDouble(), 0);
+        return "Close +" + ui::money_text(p.value("ev_close").toDouble() - p.value("ev_hold").toDouble());
     if (advice == "roll")
-        return "Roll +" + ui::money_text(p.value("rolls").toArray().at(0).toObject().value("ev_gain").toDouble(), 0);
+        return "Roll +" + ui::money_text(p.value("rolls").toArray().at(0).toObject().value("ev_gain").toDouble());
     return QString();
 }
 
@@ -139,8 +139,8 @@ TEST_F(PositionsPageTest, RowsAreColouredAndWordedByTheirAdvice) {
         std::optional<QColor> colour;
         QString advice;
     } cases[] = {
-        {"KO", ui::CLOSE_ROW_COLOUR, "Close +$45"},
-        {"INTC", ui::ROLL_ROW_COLOUR, "Roll +$81"},
+        {"KO", ui::CLOSE_ROW_COLOUR, "Close +$45.40"},
+        {"INTC", ui::ROLL_ROW_COLOUR, "Roll +$80.60"},
         {"MO", ui::HOLD_ROW_COLOUR, "Hold"},
         {"XYZ", std::nullopt, "—"},
         {"T", std::nullopt, ""},
@@ -317,9 +317,9 @@ TEST_F(PositionsPageTest, TextsFollowTheLanguage) {
         const char* language;
         QString sidebar, expiry, advice_header, advice, kind, free_cash, load;
     } cases[] = {
-        {"Deutsch", "Meine Positionen", "Verfall", "Empfehlung", "Rollen +$81", "Aktie", "Freie Liquidität",
+        {"Deutsch", "Meine Positionen", "Verfall", "Empfehlung", "Rollen +$80.60", "Aktie", "Freie Liquidität",
          "Positionen laden"},
-        {"English", "My Positions", "Expiry", "Advice", "Roll +$81", "Stock", "Free cash", "Load positions"},
+        {"English", "My Positions", "Expiry", "Advice", "Roll +$80.60", "Stock", "Free cash", "Load positions"},
     };
     for (const Case& c : cases) {
         test::language_action(*window, c.language)->trigger();

@@ -92,7 +92,7 @@ TEST_F(PositionsPageTest, LiveBookFromTheSimulatorShowsNoAccountNumber) {
               (std::multiset<QString>{"KO", "INTC", "MSFT", "AAPL", "XOM", "T"}));
     for (int r = 0; r < rows(); ++r)
         EXPECT_EQ(state->account_book()->positions[std::size_t(r)]->is_short_put(), r < 4) << r;
-    EXPECT_TRUE(test::find_named<QLabel>(positions, "positionsSourceLabel")->text().startsWith("Read from TWS"));
+    EXPECT_TRUE(test::find_named<QLabel>(positions, "positionsSourceLabel")->text().startsWith("From TWS · read "));
     EXPECT_EQ(test::account_figure(positions, "total_cash_value")->text(), "$180,000.00");
 
     // Every row chosen once, so that each detail has been on screen.
