@@ -140,6 +140,7 @@ int run_scan(const CommandArgs& argv) {
         std::cerr << "velmora-cli scan: " << *result.error << "\n";
         return 1;
     }
+    if (const auto beyond = beyond_cap_message(summary)) std::cerr << "velmora-cli scan: " << *beyond << "\n";
     if (session_path) save_session_file(scan_session(args, params, *result.portfolio, summary), *session_path);
     return 0;
 }

@@ -26,9 +26,13 @@ const char* USAGE =
     "the stock's implied volatility (generic tick 106, tick 24), a year of daily bars of its\n"
     "trades and its implied volatility (REQ_HISTORICAL_DATA, the same series every day), the\n"
     "current time, the account's positions and summary values, and TWS's limits (error 100\n"
-    "above 50 messages a second, error 101 above 100 market-data lines, error 162 for an\n"
-    "identical historical request within 15 s, error 326 and a closed socket for a client id in\n"
-    "use).\n"
+    "above 50 messages a second, error 101 above 100 market-data lines, error 102 for a ticker id\n"
+    "in use, error 162 for an identical historical request within 15 s, error 326 and a closed\n"
+    "socket for a client id in use). An option contract request without a strike (or right, or\n"
+    "expiry) is answered with every listed contract it matches, throttled as TWS does: the\n"
+    "answers of such requests leave one after another, \"contract_details_per_second\" (250) of\n"
+    "them a second. Each closed session is summed up on standard error: messages by id, the most\n"
+    "in one second, refusals for the rate, lines and duplicate ids, the most lines open at once.\n"
     "\n"
     "  --port N          port to listen on (default 7496; 0 picks a free one; the chosen port\n"
     "                    is printed)\n"
@@ -37,7 +41,13 @@ const char* USAGE =
     "                    \"volatility\": 0.16, \"fail\": \"none\"}}}; fail is one of none, unknown,\n"
     "                    no_market_data, no_chain, no_option_data, close_connection,\n"
     "                    connectivity_lost, malformed_message, sentinel_prices (option bids,\n"
-    "                    sizes and open interest as IB's unset double), no_snapshot_answer.\n"
+    "                    sizes and open interest as IB's unset double), no_snapshot_answer;\n"
+    "                    hostile answers: insane_values (delta 5, bid above ask and strike, gamma\n"
+    "                    1e300, IV 1e6), wrong_symbol (options come back as ZZZ), call_for_put,\n"
+    "                    repeated_expiry (the chain names one expiry 5,000 times),\n"
+    "                    endless_contract_data (200 kB answers without end for every put of an\n"
+    "                    expiry), endless_chain (chain messages without end), huge_message (a\n"
+    "                    message of almost 16 MB at the chain request).\n"
     "                    Optional failures of the whole session:\n"
     "                    \"max_market_data_lines\": 60 (fewer lines, as when other windows use some)\n"
     "                    \"silent_from\": {\"message\": 9, \"count\": 20} (from the 20th\n"
@@ -53,7 +63,10 @@ const char* USAGE =
     "                    such object per account number), \"fail\": \"none\"} (the book; fail is one of\n"
     "                    none, positions_no_end, positions_not_available, positions_close_connection,\n"
     "                    positions_malformed_message, summary_no_end, summary_refused)\n"
+    "                    \"connectivity_flapping\": {\"down_seconds\": 25, \"up_seconds\": 2} (from the\n"
+    "                    first chain request on, 1100 and 1102 take turns, answers held while down)\n"
     "  --time-scale F    real seconds per simulated second (default 1.0; tests run fast with 0.05)\n"
+    "  --today DATE      the simulator's calendar day (expirations and quotes follow from it)\n"
     "\n"
     "The hour and the account (also \"market_closed\": true and \"subscription\": \"all\" | \"stocks\" |\n"
     "\"none\" in the market file). A client asks for other than live data with REQ_MARKET_DATA_TYPE:\n"
@@ -67,6 +80,8 @@ const char* USAGE =
     "                    and type 3 only the delayed close\n"
     "  --mixed-account   stock data subscribed, option data not: stocks as usual, options as with\n"
     "                    --no-subscription (only one of the two)\n"
+    "  --delayed-anyway  data without a subscription comes delayed to live requests too (10167,\n"
+    "                    type 3, delayed ticks) instead of error 10089\n"
     "  --no-historical-data\n"
     "                    an account without historical-data permission: every historical\n"
     "                    request draws error 162 (\"No market data permissions\"); also\n"
@@ -95,6 +110,8 @@ int main(int argc, char** argv) {
     double scale = 1.0;
     QString market_file;
     bool market_closed = false;
+    bool delayed_anyway = false;
+    velmora::Date today = velmora::today_local();
     std::optional<std::string> subscription;  // "none" or "stocks"
     bool no_historical_data = false;
     for (int i = 1; i < argc; ++i) {
@@ -113,10 +130,14 @@ int main(int argc, char** argv) {
         } else if (a == "--time-scale" && has_value && parse_number(argv[i + 1], v) && v > 0) {
             scale = v;
             ++i;
+        } else if (a == "--today" && has_value && velmora::parse_date(argv[i + 1])) {
+            today = *velmora::parse_date(argv[++i]);
         } else if (a == "--market" && has_value) {
             market_file = QString::fromLocal8Bit(argv[++i]);
         } else if (a == "--market-closed") {
             market_closed = true;
+        } else if (a == "--delayed-anyway") {
+            delayed_anyway = true;
         } else if (a == "--no-historical-data") {
             no_historical_data = true;
         } else if ((a == "--no-subscription" || a == "--mixed-account") && !subscription) {
@@ -127,10 +148,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    velmora::sim::Market market = velmora::sim::default_market(velmora::today_local());
+    velmora::sim::Market market = velmora::sim::default_market(today);
     if (!market_file.isEmpty()) {
         QString error;
-        auto loaded = velmora::sim::load_market(market_file, velmora::today_local(), &error);
+        auto loaded = velmora::sim::load_market(market_file, today, &error);
         if (!loaded) {
             std::cerr << "velmora-tws-sim: " << error.toStdString() << "\n";
             return 2;
@@ -138,6 +159,7 @@ int main(int argc, char** argv) {
         market = std::move(*loaded);
     }
     if (market_closed) market.market_closed = true;
+    if (delayed_anyway) market.delayed_anyway = true;
     if (no_historical_data) market.historical_data_permission = false;
     if (subscription) {
         market.stocks_subscribed = *subscription != "none";

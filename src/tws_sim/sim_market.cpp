@@ -74,6 +74,13 @@ Fault parse_fault(const QString& text, bool* ok) {
     if (text == "malformed_message") return Fault::MalformedMessage;
     if (text == "sentinel_prices") return Fault::SentinelPrices;
     if (text == "no_snapshot_answer") return Fault::NoSnapshotAnswer;
+    if (text == "insane_values") return Fault::InsaneValues;
+    if (text == "wrong_symbol") return Fault::WrongSymbol;
+    if (text == "call_for_put") return Fault::CallForPut;
+    if (text == "repeated_expiry") return Fault::RepeatedExpiry;
+    if (text == "endless_contract_data") return Fault::EndlessContractData;
+    if (text == "endless_chain") return Fault::EndlessChain;
+    if (text == "huge_message") return Fault::HugeMessage;
     *ok = false;
     return Fault::None;
 }
@@ -196,7 +203,7 @@ Serving Market::serving(bool option, int requested) const {
         else s.close_only = market_closed;
         return s;
     }
-    if (!delayed_asked) {
+    if (!delayed_asked && !delayed_anyway) {
         s.refusal = NEEDS_SUBSCRIPTION;
         return s;
     }
@@ -244,6 +251,11 @@ std::optional<Market> load_market(const QString& path, Date today, QString* erro
     m.server_version = o.value("server_version").toInt(m.server_version);
     m.snapshot_end_seconds = o.value("snapshot_end_seconds").toDouble(m.snapshot_end_seconds);
     m.open_interest_delay_seconds = o.value("open_interest_delay_seconds").toDouble(m.open_interest_delay_seconds);
+    m.contract_details_per_second = o.value("contract_details_per_second").toDouble(m.contract_details_per_second);
+    if (!(m.contract_details_per_second > 0.0)) {
+        *error = QString("%1: \"contract_details_per_second\" must be greater than 0").arg(path);
+        return std::nullopt;
+    }
     if (!read_sim_account(o.value("account"), m, error)) {
         *error = path + ": " + *error;
         return std::nullopt;
@@ -274,7 +286,17 @@ std::optional<Market> load_market(const QString& path, Date today, QString* erro
         }
         m.blip = blip;
     }
+    if (o.contains("connectivity_flapping")) {
+        const QJsonObject q = o.value("connectivity_flapping").toObject();
+        Flapping f{q.value("down_seconds").toDouble(25.0), q.value("up_seconds").toDouble(2.0)};
+        if (!(f.down_seconds > 0.0) || !(f.up_seconds > 0.0)) {
+            *error = QString("%1: \"connectivity_flapping\" needs down_seconds and up_seconds > 0").arg(path);
+            return std::nullopt;
+        }
+        m.flapping = f;
+    }
     m.market_closed = o.value("market_closed").toBool(false);
+    m.delayed_anyway = o.value("delayed_anyway").toBool(false);
     const QString subscription = o.value("subscription").toString("all");
     if (subscription != "all" && subscription != "stocks" && subscription != "none") {
         *error = QString("%1: \"subscription\" must be \"all\", \"stocks\" or \"none\"").arg(path);

@@ -27,6 +27,14 @@ enum class Fault {
     MalformedMessage,    // an undecodable message when the chain is asked for
     SentinelPrices,      // option bids, their sizes and open interest sent as IB's unset double
     NoSnapshotAnswer,    // option snapshots get no tick and no end (an overloaded gateway)
+    // Hostile answers, each bounded or checked by the client:
+    InsaneValues,         // option quotes with a delta of 5, a bid above the ask and the strike, greeks of 1e300
+    WrongSymbol,          // option contracts come back under the symbol ZZZ
+    CallForPut,           // option contracts come back as calls
+    RepeatedExpiry,       // the SMART chain names its first expiry 5,000 times
+    EndlessContractData,  // requests for every put of an expiry get 200 kB answers without end
+    EndlessChain,         // the chain request gets chain messages without end
+    HugeMessage,          // the chain request gets a message of almost 16 MB
 };
 
 // From the count-th message with this id on, the simulator answers nothing at all (the socket
@@ -45,6 +53,13 @@ struct ConnectivityBlip {
     int count = 1;
     double restore_after_seconds = 3.0;
     int restore_code = 1102;
+};
+
+// From the first option-chain request on, TWS loses IB's servers (error 1100) for `down_seconds`,
+// holding every answer, comes back (1102) for `up_seconds`, and so on.
+struct Flapping {
+    double down_seconds = 25.0;
+    double up_seconds = 2.0;
 };
 
 // What goes wrong when the account is asked for, for trying the failure paths of reading it.
@@ -119,12 +134,18 @@ struct Market {
     bool market_closed = false;
     bool stocks_subscribed = true;
     bool options_subscribed = true;
+    // Data without a subscription comes delayed even to live requests (10167, then type 3), as
+    // some TWS settings do, instead of being refused.
+    bool delayed_anyway = false;
     double snapshot_end_seconds = 2.0;
     double open_interest_delay_seconds = 0.5;
+    // Contracts a second in the answers to option requests without a strike (TWS throttles them).
+    double contract_details_per_second = 250.0;
     std::string account = "DU1234567";
     int max_market_data_lines = 100;
     std::optional<Silence> silence;
     std::optional<ConnectivityBlip> blip;
+    std::optional<Flapping> flapping;
     // Historical data: whether the account may see it (without, every request draws error 162
     // "No market data permissions"), and how long an answer takes.
     bool historical_data_permission = true;
@@ -162,7 +183,8 @@ Market default_market(Date today);
 // Reads a market file; nothing and an error text when it is unusable. Keys: "server_version",
 // "snapshot_end_seconds", "open_interest_delay_seconds", "max_market_data_lines",
 // "silent_from": {"message", "count", "only_that_message"}, "connectivity_blip": {"message",
-// "count", "restore_after_seconds", "restore_code"}, "market_closed", "subscription" ("all",
+// "count", "restore_after_seconds", "restore_code"}, "contract_details_per_second", "delayed_anyway",
+// "connectivity_flapping": {"down_seconds", "up_seconds"}, "market_closed", "subscription" ("all",
 // "stocks" or "none"), "historical_data" ("all" or "none"), "history_delay_seconds",
 // "refuse_implied_vol_tick", "tickers": an object from symbol to {"spot", "volatility", "fail"},
 // and "account": the account's number as text, or the book {"id", "positions", "summary",

@@ -73,6 +73,7 @@ void Server::accept_one() {
 }
 
 void Server::close_session(std::size_t index) {
+    sessions_[index]->flush();
     std::cerr << "velmora-tws-sim: " << sessions_[index]->summary() << std::endl;
     ::close(sessions_[index]->fd());
     sessions_.erase(sessions_.begin() + static_cast<std::ptrdiff_t>(index));
@@ -104,6 +105,7 @@ void Server::run() {
                 s.on_bytes(std::string_view(buf, static_cast<std::size_t>(n)));
             }
             s.send_due();
+            s.flush();
             if (s.closing()) close_session(i);
         }
         if (fds[0].revents & POLLIN) accept_one();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -19,6 +20,8 @@ namespace velmora::sim {
 namespace {
 
 constexpr std::string_view API_GREETING("API\0", 4);
+// Output is sent at the end of each turn of the loop, or once this much has gathered.
+constexpr std::size_t FLUSH_BYTES = 1 << 20;
 constexpr double RATE_WINDOW_SECONDS = 1.0;
 constexpr int CONTRACT_DATA_VERSION = 8;
 constexpr int TICK_VERSION = 6;
@@ -72,12 +75,23 @@ Session::Session(int fd, int number, const Market& market, const tws::Clock& clo
       pacing_(pacing) {}
 
 void Session::send_raw(std::string_view bytes) {
-    while (!bytes.empty() && !closing_) {
+    if (closing_) return;
+    out_.append(bytes);
+    if (out_.size() >= FLUSH_BYTES) flush();
+}
+
+void Session::flush() {
+    // Everything answered in one turn of the loop leaves in one go, as TWS's own output does; a
+    // send per message would make a slow simulator read its client's messages late and in bursts.
+    // What was written before the session decided to close still leaves (half a message, say).
+    std::string_view bytes(out_);
+    while (!bytes.empty() && !send_failed_) {
         const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
         else if (n < 0 && errno == EINTR) continue;
-        else closing_ = true;
+        else send_failed_ = closing_ = true;
     }
+    out_.clear();
 }
 
 void Session::send_now(const std::string& payload) { send_raw(tws::frame(payload)); }
@@ -142,6 +156,7 @@ void Session::later(double delay, int req_id, std::string payload, bool ends_lin
 
 std::optional<double> Session::next_due() const {
     std::optional<double> due = restore_at_;
+    if (flap_at_ && (!due || *flap_at_ < *due)) due = flap_at_;
     if (!delayed_.empty() && (!due || delayed_.begin()->first < *due)) due = delayed_.begin()->first;
     return due;
 }
@@ -149,6 +164,22 @@ std::optional<double> Session::next_due() const {
 void Session::send_due() {
     const double now = clock_.now();
     if (restore_at_ && *restore_at_ <= now) end_blip();
+    if (flap_at_ && *flap_at_ <= now) {
+        flap_down_ = !flap_down_;
+        if (flap_down_) {
+            send_now(error_payload(server_version_, -1, 1100, "Connectivity between IB and Trader Workstation has been lost."));
+            holding_ = true;
+            flap_at_ = now + market_.flapping->down_seconds;
+        } else {
+            send_now(error_payload(server_version_, -1, 1102,
+                                   "Connectivity between IB and Trader Workstation has been restored - data maintained."));
+            holding_ = false;
+            std::vector<std::string> held;
+            held.swap(held_);
+            for (const auto& p : held) send_now(p);
+            flap_at_ = now + market_.flapping->up_seconds;
+        }
+    }
     while (!delayed_.empty() && delayed_.begin()->first <= now && !closing_) {
         const Delayed d = delayed_.begin()->second;
         delayed_.erase(delayed_.begin());
@@ -200,6 +231,7 @@ void Session::on_message(const std::string& payload) {
     const double now = clock_.now();
     recent_.push_back(now);
     while (!recent_.empty() && recent_.front() <= now - RATE_WINDOW_SECONDS) recent_.pop_front();
+    max_per_second_ = std::max(max_per_second_, static_cast<int>(recent_.size()));
 
     std::vector<std::string_view> fields;
     try {
@@ -217,6 +249,7 @@ void Session::on_message(const std::string& payload) {
         return;
     }
     ++received_[id];
+    if (id == tws::out::REQ_SEC_DEF_OPT_PARAMS && market_.flapping && !flap_at_) flap_at_ = now;
     if (falls_silent(id)) {
         ++unanswered_;
         return;
@@ -326,39 +359,91 @@ void Session::contract_data(tws::FieldReader& r) {
     r.skip();  // version
     const int req = r.read_int();
     const tws::Contract c = read_contract(r);
+    if (c.sec_type == tws::SEC_TYPE_OPTION && (c.strike == 0.0 || c.right.empty() || c.last_trade_date_or_contract_month.empty()))
+        return option_chain_details(req, c);
     const auto inst = resolve(c);
     if (!inst) {
         error(req, 200, "No security definition has been found for the request");
         return;
     }
-    const Ticker& t = *inst->ticker;
+    send(contract_payload(req, *inst));
+    send(MessageBuilder().add(tws::in::CONTRACT_DATA_END).add(1).add(req).payload());
+}
+
+void Session::option_chain_details(int req, const tws::Contract& c) {
+    const Ticker* t = market_.find(c.symbol);
+    if (!t && c.con_id != 0) t = market_.find_by_con_id(c.con_id);
+    std::vector<Instrument> matches;
+    if (t && t->fault != Fault::Unknown) {
+        const std::string right = c.right == "PUT" ? "P" : c.right == "CALL" ? "C" : c.right;
+        for (const std::string& expiry : market_.expirations()) {
+            if (!c.last_trade_date_or_contract_month.empty() && expiry.rfind(c.last_trade_date_or_contract_month, 0) != 0)
+                continue;
+            for (double k : market_.strikes(*t)) {
+                if (c.strike != 0.0 && k != c.strike) continue;
+                for (const char* r : {"P", "C"})
+                    if ((right.empty() || right == r) && market_.lists(*t, expiry, k))
+                        matches.push_back(Instrument{t, true, expiry, k, r});
+            }
+        }
+    }
+    if (matches.empty()) {
+        error(req, 200, "No security definition has been found for the request");
+        return;
+    }
+    if (t->fault == Fault::EndlessContractData) {
+        constexpr int FRAMES = 60;
+        constexpr std::size_t FILLER = 200000;
+        std::string payload = contract_payload(req, matches.front());
+        const std::string name = t->symbol + " (SIMULATED)";
+        payload.replace(payload.find(name), name.size(), std::string(FILLER, 'X'));
+        for (int f = 0; f < FRAMES && !closing_; ++f) send(payload);
+        return;  // and no end
+    }
+    ++throttled_requests_;
+    // TWS throttles chain-wide requests: their answers leave one after another at a fixed rate,
+    // after those of the chain-wide requests before them.
+    const double now = clock_.now();
+    const double step = 1.0 / market_.contract_details_per_second;
+    double at = std::max(now, throttle_free_at_);
+    for (const Instrument& inst : matches) {
+        at += step;
+        later(at - now, req, contract_payload(req, inst), false);
+    }
+    later(at - now, req, MessageBuilder().add(tws::in::CONTRACT_DATA_END).add(1).add(req).payload(), false);
+    throttle_free_at_ = at;
+}
+
+std::string Session::contract_payload(int req, const Instrument& inst) const {
+    const Ticker& t = *inst.ticker;
     const int sv = server_version_;
     MessageBuilder m;
     m.add(tws::in::CONTRACT_DATA);
     if (sv < tws::SV_SIZE_RULES) m.add(CONTRACT_DATA_VERSION);
-    m.add(req).add(t.symbol);
-    if (inst->option) {
-        m.add(tws::SEC_TYPE_OPTION).add(inst->expiry).add(inst->strike).add(inst->right);
+    m.add(req).add(inst.option && t.fault == Fault::WrongSymbol ? std::string("ZZZ") : t.symbol);
+    if (inst.option) {
+        m.add(tws::SEC_TYPE_OPTION).add(inst.expiry).add(inst.strike)
+            .add(t.fault == Fault::CallForPut ? std::string("C") : inst.right);
     } else {
         m.add(tws::SEC_TYPE_STOCK).add("").add(0.0).add("");
     }
     m.add(tws::EXCHANGE_SMART).add(tws::CURRENCY_USD);
-    if (inst->option) {
-        m.add(occ_symbol(t.symbol, inst->expiry, inst->right, inst->strike)).add(t.symbol).add(t.symbol);
-        m.add(market_.option_con_id(t, inst->expiry, inst->strike, inst->right));
+    if (inst.option) {
+        m.add(occ_symbol(t.symbol, inst.expiry, inst.right, inst.strike)).add(t.symbol).add(t.symbol);
+        m.add(market_.option_con_id(t, inst.expiry, inst.strike, inst.right));
     } else {
         m.add(t.symbol).add("NMS").add("NMS").add(t.con_id);
     }
     m.add(0.01);
     if (sv < tws::SV_SIZE_RULES) m.add(1);  // mdSizeMultiplier
-    m.add(inst->option ? "100" : "")
+    m.add(inst.option ? "100" : "")
         .add("LMT,MKT,STP")
         .add("SMART,CBOE,AMEX")
         .add(1)
-        .add(inst->option ? t.con_id : 0LL)
+        .add(inst.option ? t.con_id : 0LL)
         .add(t.symbol + " (SIMULATED)")
-        .add(inst->option ? "" : "NYSE")
-        .add(inst->option ? compact_month(inst->expiry) : "")
+        .add(inst.option ? "" : "NYSE")
+        .add(inst.option ? compact_month(inst.expiry) : "")
         .add("")  // industry
         .add("")  // category
         .add("")  // subcategory
@@ -368,19 +453,18 @@ void Session::contract_data(tws::FieldReader& r) {
         .add("")  // evRule
         .add("")  // evMultiplier
         .add(0)   // secIds
-        .add(inst->option ? 2 : 1)
-        .add(inst->option ? t.symbol : "")
-        .add(inst->option ? tws::SEC_TYPE_STOCK : "")
-        .add(inst->option ? "32" : "26")
-        .add(inst->option ? inst->expiry : "")
-        .add(inst->option ? "" : "COMMON");
+        .add(inst.option ? 2 : 1)
+        .add(inst.option ? t.symbol : "")
+        .add(inst.option ? tws::SEC_TYPE_STOCK : "")
+        .add(inst.option ? "32" : "26")
+        .add(inst.option ? inst.expiry : "")
+        .add(inst.option ? "" : "COMMON");
     if (sv == tws::SV_FRACTIONAL_SIZE_SUPPORT) m.add("1");
     if (sv >= tws::SV_SIZE_RULES) {
-        if (inst->option) m.add("1").add("1").add("1");
+        if (inst.option) m.add("1").add("1").add("1");
         else m.add("0.0001").add("0.0001").add("100");
     }
-    send(m.payload());
-    send(MessageBuilder().add(tws::in::CONTRACT_DATA_END).add(1).add(req).payload());
+    return m.payload();
 }
 
 void Session::market_data(tws::FieldReader& r) {
@@ -396,6 +480,7 @@ void Session::market_data(tws::FieldReader& r) {
         return;
     }
     if (lines_.count(req)) {
+        ++duplicate_ids_;
         error(req, 102, "Duplicate ticker id");
         return;
     }
@@ -458,7 +543,15 @@ void Session::send_quote(int req, const Instrument& inst, bool with_open_interes
             send(MessageBuilder().add(tws::in::TICK_GENERIC).add(TICK_VERSION).add(req).add(tws::tick::OPTION_IMPLIED_VOL)
                      .add(implied_volatility_now(t, market_.today)).payload());
     } else {
-        const OptionQuote q = market_.quote(t, inst.expiry, inst.strike, inst.right);
+        OptionQuote q = market_.quote(t, inst.expiry, inst.strike, inst.right);
+        if (t.fault == Fault::InsaneValues) {
+            constexpr double ABSURD = 1e300;
+            q.delta = 5.0;
+            q.gamma = ABSURD;
+            q.implied_vol = 1e6;
+            q.bid = round_half_even(inst.strike * 2.0, 2);  // above the ask and the strike
+            q.ask = round_half_even(inst.strike * 1.5, 2);
+        }
         const bool unset = t.fault == Fault::SentinelPrices;
         if (how.close_only) {
             price(tws::tick::CLOSE, round_half_even(q.price, 2), 0);
@@ -521,6 +614,27 @@ void Session::option_chain(tws::FieldReader& r) {
     const int req = r.read_int();
     const std::string symbol = r.read_string();
     const Ticker* t = market_.find(symbol);
+    if (t && t->fault == Fault::HugeMessage) {
+        constexpr std::uint32_t ALMOST_16_MB = 0xFFFFF0;
+        std::string prefix(4, '\0');
+        for (int i = 0; i < 4; ++i) prefix[static_cast<std::size_t>(i)] = static_cast<char>((ALMOST_16_MB >> (24 - 8 * i)) & 0xFF);
+        send_raw(prefix + std::string(65536, 'x'));  // the rest never comes; the client must not wait for it
+        return;
+    }
+    if (t && t->fault == Fault::EndlessChain) {
+        constexpr int FRAMES = 2000;  // some 16 MB in all
+        constexpr int EXPIRIES_PER_FRAME = 900;
+        const auto expirations = market_.expirations();
+        for (int f = 0; f < FRAMES && !closing_; ++f) {
+            MessageBuilder m;
+            m.add(tws::in::SECURITY_DEFINITION_OPTION_PARAMETER).add(req).add("EXCH" + std::to_string(f)).add(t->con_id)
+                .add(t->symbol).add("100").add(EXPIRIES_PER_FRAME);
+            for (int i = 0; i < EXPIRIES_PER_FRAME; ++i) m.add(expirations.front());
+            m.add(1).add(t->spot);
+            send(m.payload());
+        }
+        return;  // and no end
+    }
     if (t && t->fault == Fault::CloseConnection) {
         send_raw(std::string("\0\0", 2));  // half a length prefix, then the line goes dead
         closing_ = true;
@@ -538,7 +652,11 @@ void Session::option_chain(tws::FieldReader& r) {
         const auto chain = [&](const std::string& exchange) {
             MessageBuilder m;
             m.add(tws::in::SECURITY_DEFINITION_OPTION_PARAMETER).add(req).add(exchange).add(t->con_id).add(t->symbol).add("100");
-            const auto expirations = market_.expirations();
+            auto expirations = market_.expirations();
+            if (t->fault == Fault::RepeatedExpiry && exchange == tws::EXCHANGE_SMART) {
+                constexpr std::size_t REPEATS = 5000;
+                expirations.assign(REPEATS, expirations.front());
+            }
             m.add(static_cast<int>(expirations.size()));
             for (const auto& e : expirations) m.add(e);
             const auto strikes = market_.strikes(*t);
@@ -626,7 +744,10 @@ std::string Session::summary() const {
            std::to_string(line_refusals_) + " refused lines (error 101), " + std::to_string(subscription_refusals_) +
            " refused for want of a subscription (error 10089), " + std::to_string(history_requests_) +
            " historical requests (" + std::to_string(history_refusals_) + " refused), at most " + std::to_string(max_lines_) +
-           " lines open, " + std::to_string(unanswered_) + " left unanswered on purpose";
+           " lines open, " + std::to_string(unanswered_) + " left unanswered on purpose, at most " +
+           std::to_string(max_per_second_) + " messages in one second, " + std::to_string(duplicate_ids_) +
+           " duplicate ticker ids (error 102), " + std::to_string(throttled_requests_) +
+           " chain-wide contract requests (throttled)";
 }
 
 }  // namespace velmora::sim

@@ -34,6 +34,8 @@ public:
     void on_bytes(std::string_view bytes);
     // Sends the delayed answers that are due.
     void send_due();
+    // Sends what the session has written since the last call.
+    void flush();
     std::optional<double> next_due() const;
 
     int fd() const { return fd_; }
@@ -61,6 +63,8 @@ private:
     void dispatch(int id, tws::FieldReader& r);
     void start_api(tws::FieldReader& r);
     void contract_data(tws::FieldReader& r);
+    // An option request without strike, right or expiry: every listed contract it matches.
+    void option_chain_details(int req, const tws::Contract& c);
     void market_data(tws::FieldReader& r);
     void cancel_market_data(tws::FieldReader& r);
     void option_chain(tws::FieldReader& r);
@@ -79,6 +83,7 @@ private:
                     const Serving& how);
 
     std::optional<Instrument> resolve(const tws::Contract& c) const;
+    std::string contract_payload(int req, const Instrument& inst) const;
     // Sends, holds during a blip, or drops once silent.
     void send(const std::string& payload);
     void send_now(const std::string& payload);
@@ -94,6 +99,8 @@ private:
     HistoryPacing& pacing_;
 
     std::string greeting_;
+    std::string out_;  // written, not yet sent
+    bool send_failed_ = false;
     bool greeted_ = false;
     bool hello_done_ = false;
     int server_version_ = 0;
@@ -108,12 +115,18 @@ private:
     bool blip_done_ = false;
     bool holding_ = false;
     std::optional<double> restore_at_;
+    std::optional<double> flap_at_;  // next change of a flapping connection
+    bool flap_down_ = false;
     std::vector<std::string> held_;
 
     std::map<int, int> received_;  // message id -> count
     int rate_violations_ = 0;
     int unanswered_ = 0;
     int line_refusals_ = 0;
+    int duplicate_ids_ = 0;
+    int max_per_second_ = 0;   // most messages received within one second
+    int throttled_requests_ = 0;
+    double throttle_free_at_ = 0.0;  // when the throttled answers queued so far have all left
     int subscription_refusals_ = 0;
     int history_requests_ = 0;
     int history_refusals_ = 0;

@@ -105,8 +105,9 @@ TEST(AccountReader, AsksForPositionsSummaryQuotesAndRollCandidates) {
                                         "ExcessLiquidity,FullMaintMarginReq,Cushion"}));
     // Four positions held (flat and unset ones are none), and the KO and ZZZ underlyings: ZZZ is
     // unknown to TWS, so only KO is quoted (INTC is held as stock).
-    EXPECT_EQ(c.calls[4], "snapshots 5");
-    EXPECT_EQ(c.calls.back().rfind("snapshots ", 0), 0u);
+    ASSERT_GE(c.calls.size(), 9u);
+    for (std::size_t i = 4; i < 9; ++i) EXPECT_EQ(c.calls[i].rfind("snapshot ", 0), 0u) << i << ": " << c.calls[i];
+    EXPECT_EQ(c.calls.back().rfind("snapshot ", 0), 0u);
 
     const AccountReading& a = *r.reading;
     ASSERT_EQ(a.positions.size(), 4u);
@@ -166,7 +167,7 @@ TEST(AccountReader, FailuresEndTheReadWithTheirText) {
          [](FakeIbClient& c) { c.summary_failure = [] { throw IbConnectionError("TWS antwortet nicht mehr"); }; },
          "TWS antwortet nicht mehr", true},
         {"a refused chain only costs that ticker its candidates",
-         [](FakeIbClient& c) { c.chain_failure["KO"] = [] { throw IbError("abgelehnt"); }; }, "", true},
+         [](FakeIbClient& c) { c.chain_failure["KO"] = "abgelehnt"; }, "", true},
     };
     for (const Case& k : cases) {
         FakeIbClient c = scripted();

@@ -30,39 +30,39 @@ public:
     std::vector<tws::Contract> open_interest_contracts;
 
     void connect(const std::string& h, int p, int id) override { inner_.connect(h, p, id); }
-    void qualify(std::vector<tws::Contract>& c) override { inner_.qualify(c); }
     void req_market_data_type(int type) override { inner_.req_market_data_type(type); }
-    QuoteStream req_mkt_data(const tws::Contract& c, const std::string& g) override {
-        QuoteStream s = inner_.req_mkt_data(c, g);
-        if (g == tws::GENERIC_TICKS_OPEN_INTEREST) {
+    std::shared_ptr<const ContractAnswer> req_contract_details(const tws::Contract& c) override {
+        return inner_.req_contract_details(c);
+    }
+    std::shared_ptr<const ChainAnswer> req_sec_def_opt_params(const std::string& a, const std::string& b,
+                                                              const std::string& c, long long d) override {
+        return inner_.req_sec_def_opt_params(a, b, c, d);
+    }
+    QuoteStream req_mkt_data(const tws::Contract& c, const std::string& g, bool snapshot) override {
+        QuoteStream s = inner_.req_mkt_data(c, g, snapshot);
+        if (snapshot) {
+            snapshots.push_back(s.quote);
+            snapshot_contracts.push_back(c);
+        } else if (g == tws::GENERIC_TICKS_OPEN_INTEREST) {
             open_interest_streams.push_back(s.quote);
             open_interest_contracts.push_back(c);
         }
         return s;
     }
-    std::vector<QuotePtr> snapshot_quotes(const std::vector<tws::Contract>& c) override {
-        auto q = inner_.snapshot_quotes(c);
-        snapshots.insert(snapshots.end(), q.begin(), q.end());
-        snapshot_contracts.insert(snapshot_contracts.end(), c.begin(), c.end());
-        return q;
-    }
     void cancel_mkt_data(const QuoteStream& s) override { inner_.cancel_mkt_data(s); }
-    std::vector<tws::OptionChain> req_sec_def_opt_params(const std::string& a, const std::string& b,
-                                                         const std::string& c, long long d) override {
-        return inner_.req_sec_def_opt_params(a, b, c, d);
-    }
+    void wait_for_news(double s) override { inner_.wait_for_news(s); }
+    double now() const override { return inner_.now(); }
+    double send_delay() const override { return inner_.send_delay(); }
     std::vector<tws::HistoricalBar> req_historical_data(const tws::Contract& c,
                                                         const tws::HistoricalRequest& r) override {
         return inner_.req_historical_data(c, r);
     }
-    void wait(double s) override { inner_.wait(s); }
     std::vector<tws::PositionData> req_positions() override { return inner_.req_positions(); }
     std::vector<tws::AccountSummaryRow> req_account_summary(const std::string& g,
                                                             const std::vector<std::string>& t) override {
         return inner_.req_account_summary(g, t);
     }
     int free_market_data_lines() const override { return inner_.free_market_data_lines(); }
-    int timed_out_snapshots() const override { return inner_.timed_out_snapshots(); }
     void disconnect() noexcept override { inner_.disconnect(); }
     void set_notice_handler(NoticeHandler h) override { inner_.set_notice_handler(std::move(h)); }
 
@@ -85,7 +85,7 @@ struct E2E {
     std::vector<tws::Contract> open_interest_contracts;
 };
 
-inline E2E scan_against(SimProcess& sim, ScanParameters p, double scale) {
+inline E2E scan_against(SimProcess& sim, ScanParameters p, double scale, Date today = today_local()) {
     tws::TwsClientOptions options;
     options.clock_scale = scale;
     tws::TwsClient client(options);
@@ -95,7 +95,7 @@ inline E2E scan_against(SimProcess& sim, ScanParameters p, double scale) {
     std::ostringstream log;
     const auto start = std::chrono::steady_clock::now();
     out.result = scan_ib(
-        p, recording, today_local(), log,
+        p, recording, today, log,
         [&out](const Message& m, int pct) { out.progress.emplace_back(render_message(m), pct); }, &out.summary);
     out.clock_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / scale;
     out.log = log.str();

@@ -12,6 +12,18 @@
 
 namespace velmora::test {
 
+// Sanitized builds run several times slower, and on a loaded machine the simulator then reads its
+// client's messages late and in bursts; the runs that check TWS's message rate, or time limits
+// against large answers, give them more real time per simulated second.
+inline double rate_checked_scale(double scale) {
+#ifdef VELMORA_SANITIZED
+    constexpr double SANITIZER_SLOWDOWN = 10.0;
+    return scale * SANITIZER_SLOWDOWN;
+#else
+    return scale;
+#endif
+}
+
 class SimProcess {
 public:
     // `market_json`: contents of a market file, or empty for the built-in market; `extra`: more
@@ -40,6 +52,23 @@ public:
     ~SimProcess() { stop(); }
 
     int port() const { return port_; }
+
+    // Waits (at most 10 s) until the simulator has logged `n` closed sessions and returns the
+    // summary line of the n-th (from "closed:"), leaving the simulator running.
+    std::string session_summary(int n) {
+        QElapsedTimer t;
+        t.start();
+        while (log_.count("closed:") < n && t.elapsed() < 10000) {
+            process_.setReadChannel(QProcess::StandardError);
+            process_.waitForReadyRead(50);
+            log_ += process_.readAllStandardError();
+        }
+        qsizetype at = -1;
+        for (int i = 0; i < n; ++i)
+            if ((at = log_.indexOf("closed:", at + 1)) < 0) return "(no session summary)";
+        const qsizetype end = log_.indexOf('\n', at);
+        return log_.mid(at, end < 0 ? -1 : end - at).toStdString();
+    }
 
     // Waits until the simulator has logged `sessions` closed sessions, then stops it and returns
     // its log.

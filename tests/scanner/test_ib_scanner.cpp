@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/scanner/ib_open_interest.h"
+#include "core/scanner/market_data_queue.h"
 #include "core/scanner/ib_scanner.h"
 #include "core/support/message_text.h"
 #include "fake_ib_client.h"
@@ -230,7 +231,7 @@ TEST(ScanIb, EverythingTheScanSaysIsACodeWithAnEnglishText) {
               "Invalid expiry '2025Q1' in the option chain of KO");
 }
 
-TEST(ScanIb, StockPriceIsReadAfterOneSecondAndOnceMoreAfterTwo) {
+TEST(ScanIb, StockPriceIsTheFirstValidOneWithinTwoSeconds) {
     const struct {
         const char* name;
         std::vector<std::optional<double>> readings;
@@ -257,7 +258,7 @@ TEST(ScanIb, StockPriceIsReadAfterOneSecondAndOnceMoreAfterTwo) {
                 << k.name;
             EXPECT_EQ(fixed_text(r.result.error),
                       "Keine Optionen gefunden. Prüfe Tickers, TWS-Verbindung und Marktdaten.");
-            EXPECT_EQ(c.waits, (std::vector<double>{1.0, 1.0})) << k.name;
+            EXPECT_DOUBLE_EQ(c.clock, 2.0) << k.name << ": the price is waited for two seconds at most";
         }
         EXPECT_GE(c.cancels, 1) << k.name << ": the stock stream is cancelled once read";
     }
@@ -336,24 +337,33 @@ TEST(ScanIb, StrikeWindowBoundsAndCap) {
     EXPECT_NEAR(*std::min_element(s.begin(), s.end()), 80.2, 1e-9);
 }
 
-TEST(ScanIb, FailedBatchQualificationFallsBackToSingleContracts) {
+// One request asks for every put of an expiry; when it fails, each strike is asked for by itself
+// and a failing single drops only its contract.
+TEST(ScanIb, AFailedExpiryRequestFallsBackToSingleContracts) {
     FakeIbClient c;
     default_market_data(c);
     std::vector<double> strikes;
     for (int i = 0; i < 25; ++i) strikes.push_back(38.0 + i * 0.5);  // all within 0.7-1.0 of 50
-    c.stocks["KO"] = stock(50.0, strikes);
-    c.batch_fails = [](const std::vector<tws::Contract>&) { return true; };
+    c.stocks["KO"] = stock(50.0, strikes, {IN_14_DAYS, "20250122"});
+    c.expiry_fails = [](const tws::Contract& k) { return k.last_trade_date_or_contract_month == IN_14_DAYS; };
     c.single_fails = [](const tws::Contract& k) { return k.strike == 49.0; };
     const ScanRun r = run(c, params({"KO"}));
 
-    std::vector<std::size_t> expected = {1, 10};
-    expected.insert(expected.end(), 10, 1);
-    expected.push_back(10);
-    expected.insert(expected.end(), 10, 1);
-    expected.push_back(5);
-    expected.insert(expected.end(), 5, 1);
-    EXPECT_EQ(c.qualify_batch_sizes, expected);
-    EXPECT_EQ(r.summary.n_qualified, 24) << "only the failing single is dropped";
+    ASSERT_FALSE(r.result.error) << *r.result.error;
+    const auto& asked = c.details_requests;
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "KO 20250115 *"), 1);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "KO 20250122 *"), 1);
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const std::string& a) { return a.rfind("KO 20250115 ", 0) == 0; }),
+              26) << "the failed expiry's 25 strikes one by one";
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const std::string& a) { return a.rfind("KO 20250122 ", 0) == 0; }),
+              1) << "the other expiry needs no single requests";
+    EXPECT_EQ(r.summary.n_qualified, 49) << "only the failing single is dropped";
+    // Nearest strike first within each expiry, in the order of the expiries.
+    ASSERT_EQ(r.result.portfolio->positions.size(), 49u);
+    EXPECT_EQ(r.result.portfolio->positions[0]->option->strike, 50.0);
+    EXPECT_EQ(r.result.portfolio->positions[1]->option->strike, 49.5);
+    EXPECT_EQ(r.result.portfolio->positions[2]->option->strike, 48.5);
+    EXPECT_EQ(format_date(r.result.portfolio->positions[24]->option->expiry), "2025-01-22");
 
     // Contracts TWS does not know simply stay unqualified, without a report.
     FakeIbClient d;
@@ -378,8 +388,14 @@ TEST(ScanIb, OnlyTheFirstMaxContractsGetMarketData) {
 
     EXPECT_EQ(r.summary.n_qualified, 600);
     EXPECT_EQ(r.summary.n_with_market_data, 500);
-    EXPECT_EQ(c.snapshot_request_sizes, (std::vector<std::size_t>{500}));
+    EXPECT_EQ(c.snapshots_sent.size(), 500u);
     EXPECT_EQ(opened_options(c).size(), 500u);
+    EXPECT_EQ(r.summary.n_beyond_cap, 100);
+    EXPECT_EQ(r.summary.tickers_beyond_cap, std::vector<std::string>{"KO"});
+    EXPECT_EQ(fixed_text(beyond_cap_message(r.summary)),
+              "KO: 100 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen");
+    EXPECT_EQ(render_message(*beyond_cap_message(r.summary), TextLanguage::English),
+              "KO: 100 contracts beyond the limit of 500 not quoted — raise Max. contracts");
     EXPECT_EQ(r.result.portfolio->positions.size(), 500u);
     for (const auto& pos : r.result.portfolio->positions)
         EXPECT_NE(format_date(pos->option->expiry), "2025-02-19") << "the sixth expiry lies beyond the cap";
@@ -387,31 +403,37 @@ TEST(ScanIb, OnlyTheFirstMaxContractsGetMarketData) {
     EXPECT_NE(r.log.find("[IB-Scan] Marktdaten für 500 Kontrakte empfangen"), std::string::npos);
 }
 
-TEST(ScanIb, OpenInterestPollingLastsFromThreeAndAHalfToTwelveSeconds) {
+// An open-interest stream is done when its figure arrives or TWS ends it, and at the latest after
+// 12 seconds; the scan waits for nothing beyond that.
+TEST(ScanIb, OpenInterestIsWaitedForUntilItArrivesOrTwelveSeconds) {
     const struct {
         const char* name;
         std::function<std::optional<double>(const tws::Contract&, double)> oi;
-        int expected_polls;
+        double min_clock, max_clock;  // virtual seconds of the whole scan; the price takes 1
+        int with_open_interest;
     } cases[] = {
-        {"never arrives", [](const tws::Contract&, double) { return std::optional<double>(); }, 24},
-        {"arrives at once", [](const tws::Contract&, double) { return std::optional<double>(0.0); }, 7},
+        {"never arrives", [](const tws::Contract&, double) { return std::optional<double>(); }, 13.0, 13.25, 0},
+        {"arrives at once", [](const tws::Contract&, double) { return std::optional<double>(0.0); }, 1.0, 1.25, 9},
         {"only a third arrives", [](const tws::Contract& k, double) {
-             return k.strike <= 38.0 ? std::optional<double>(300.0) : std::nullopt; }, 24},
+             return k.strike <= 40.0 ? std::optional<double>(300.0) : std::nullopt; }, 13.0, 13.25, 3},
         {"arrives after 5 s", [](const tws::Contract&, double t) {
-             return t >= 5.0 ? std::optional<double>(300.0) : std::nullopt; }, 10},
+             return t >= 5.0 ? std::optional<double>(300.0) : std::nullopt; }, 6.0, 6.25, 9},
     };
     for (const auto& k : cases) {
         FakeIbClient c;
         default_market_data(c);
         c.open_interest = k.oi;
         c.stocks["KO"] = stock(50.0, {36.0, 38.0, 40.0, 42.0, 44.0, 46.0, 48.0, 50.0, 49.0});
-        run(c, params({"KO"}));
-        // Waits: 1 s for the stock, 3 s after the snapshots, 0.4 s after the chunk, then the polls.
-        ASSERT_GE(c.waits.size(), 3u) << k.name;
-        EXPECT_EQ(c.waits[2], 0.4) << k.name;
-        const auto polls = std::count(c.waits.begin() + 3, c.waits.end(), 0.5);
-        EXPECT_EQ(polls, k.expected_polls) << k.name;
-        EXPECT_EQ(static_cast<std::size_t>(polls) + 3, c.waits.size()) << k.name;
+        ScanParameters p = params({"KO"});
+        p.min_open_interest = 0;
+        const ScanRun r = run(c, p);
+        ASSERT_FALSE(r.result.error) << k.name;
+        EXPECT_GE(c.clock, k.min_clock) << k.name;
+        EXPECT_LE(c.clock, k.max_clock) << k.name;
+        int with = 0;
+        for (const auto& pos : r.result.portfolio->positions) with += pos->option->open_interest.has_value();
+        EXPECT_EQ(with, k.with_open_interest) << k.name;
+        EXPECT_EQ(c.open_lines(), 0) << k.name << ": every stream cancelled";
     }
 }
 
@@ -428,8 +450,6 @@ TEST(ScanIb, OpenInterestSubscriptionsStayWithinTheLineBudget) {
     EXPECT_EQ(opened_options(c).size(), 200u);
     EXPECT_EQ(r.result.portfolio->positions.size(), 200u) << "no option loses its open interest";
     for (const auto& pos : r.result.portfolio->positions) EXPECT_EQ(pos->option->open_interest, 500);
-    // Windows of 95, 95 and 10, each opened in chunks of 40 with a pause after each chunk.
-    EXPECT_EQ(std::count(c.waits.begin(), c.waits.end(), 0.4), 3 + 3 + 1);
 }
 
 // TWS has fewer lines than the budget says (other windows hold the rest): refused open-interest
@@ -462,6 +482,7 @@ TEST(ScanIb, OpenInterestGivesUpOnAContractThatNeverGetsALine) {
     const ScanRun r = run(c, p);
     ASSERT_FALSE(r.result.error) << *r.result.error;
     EXPECT_EQ(c.refused_streams, OI_MAX_ATTEMPTS);
+    EXPECT_LT(c.waits.size(), 100u) << "no busy loop";
     ASSERT_EQ(r.result.portfolio->positions.size(), 1u);
     EXPECT_FALSE(r.result.portfolio->positions[0]->option->open_interest);
 }
@@ -543,7 +564,7 @@ TEST(ScanIb, FailureMidScanReturnsItsTextAndTheTickersLoadedSoFar) {
     default_market_data(c);
     c.stocks["KO"] = stock(50.0, {45.0});
     c.stocks["T"] = stock(20.0, {18.0});
-    c.chain_failure["T"] = [] { throw IbConnectionError("TWS hat die Verbindung während des Scans geschlossen"); };
+    c.chain_throws["T"] = [] { throw IbConnectionError("TWS hat die Verbindung während des Scans geschlossen"); };
     // Every KO option would fail the filters; on failure KO still counts as loaded.
     c.snapshot = [](const tws::Contract&) { return quote(0.01, 0.02); };
     const ScanRun r = run(c, params({"KO", "ZZ", "T"}));
@@ -557,7 +578,7 @@ TEST(ScanIb, FailureMidScanReturnsItsTextAndTheTickersLoadedSoFar) {
     EXPECT_EQ(r.summary, expected);
 
     // The same market without the failure: KO's options all fail the filters, so it is not loaded.
-    c.chain_failure.clear();
+    c.chain_throws.clear();
     c.disconnected = false;
     const ScanRun ok = run(c, params({"KO", "ZZ"}));
     ASSERT_FALSE(ok.result.error);
@@ -574,8 +595,8 @@ TEST(ScanIb, ExpiryThatIsNotADateEndsTheScanBeforeQualifying) {
     const ScanRun r = run(c, params({"T", "KO"}));
     EXPECT_EQ(fixed_text(r.result.error), "Ungültiges Verfallsdatum '2025Q1' in der Optionskette von KO");
     EXPECT_EQ(r.summary.loaded, std::vector<std::string>{"T"}) << "KO had no contract qualified";
-    // T: the stock, then its one put; KO: only the stock.
-    EXPECT_EQ(c.qualify_batch_sizes, (std::vector<std::size_t>{1, 1, 1}));
+    // T: the stock, then its one expiry; KO: only the stock.
+    EXPECT_EQ(c.details_requests, (std::vector<std::string>{"T", "KO", "T 20250115 *"}));
     EXPECT_TRUE(c.disconnected);
 }
 
@@ -828,4 +849,40 @@ TEST(ScanIbMarketData, PassingOptionsAreCountedByKind) {
     EXPECT_EQ(r.summary.data_sources,
               (std::map<std::string, int>{{"Letzte", 1}, {"Schlusskurs", 2}, {"Verzögert", 2}}));
     EXPECT_FALSE(r.summary.market_data_hint);
+}
+
+// The detail reports count the contracts quoted so far up to all of them, and the estimate of the
+// time left shrinks to nothing.
+TEST(ScanIb, DetailReportsCountTheQuotedContractsAndTheTimeLeft) {
+    FakeIbClient c;
+    default_market_data(c);
+    std::vector<double> strikes;
+    for (int i = 0; i < 40; ++i) strikes.push_back(50.0 - i * 0.25);
+    c.stocks["KO"] = stock(50.0, strikes);
+    c.stocks["T"] = stock(20.0, {14.0, 15.0, 20.0});
+    std::vector<ScanProgress> details;
+    std::vector<std::pair<Message, int>> texts;
+    std::ostringstream log;
+    ScanParameters p = params({"KO", "T"});
+    p.client_id = 7;
+    const ScanResult r = scan_ib(p, c, TODAY, log, [&](const Message& t, int pct) { texts.emplace_back(t, pct); },
+                                 nullptr, [&](const ScanProgress& d) { details.push_back(d); });
+    ASSERT_FALSE(r.error) << *r.error;
+    ASSERT_GE(details.size(), texts.size()) << "every text comes with its counts";
+    for (std::size_t i = 1; i < details.size(); ++i) {
+        EXPECT_GE(details[i].contracts_quoted, details[i - 1].contracts_quoted) << i;
+        EXPECT_LE(details[i].contracts_quoted, details[i].contracts_to_quote) << i;
+        if (details[i].seconds_left) {
+            EXPECT_GE(*details[i].seconds_left, 0.0) << i;
+        }
+    }
+    EXPECT_EQ(details.back().text, texts.back().first);
+    EXPECT_EQ(details.back().contracts_quoted, 43);
+    EXPECT_EQ(details.back().contracts_to_quote, 43);
+    ASSERT_TRUE(details.back().seconds_left);
+    EXPECT_DOUBLE_EQ(*details.back().seconds_left, 0.0);
+    const auto with_estimate = std::find_if(details.begin(), details.end(), [](const ScanProgress& d) {
+        return d.seconds_left && *d.seconds_left > 0.0;
+    });
+    ASSERT_NE(with_estimate, details.end()) << "an estimate while work is left";
 }

@@ -61,10 +61,10 @@ TEST(ScanEndToEnd, LiveScanThroughTheSocketClient) {
     EXPECT_EQ(r.log.find("DU5550001"), std::string::npos) << "account ids are never shown";
 }
 
-// 500 contracts get quotes and open interest without TWS ever refusing a message (error 100)
-// or a market-data line (error 101).
+// 500 contracts get quotes and open interest without TWS ever refusing a message (error 100), a
+// market-data line (error 101) or a ticker id (error 102), and never more than 45 messages in a second.
 TEST(ScanEndToEnd, FiveHundredContractsStayWithinTheLimits) {
-    constexpr double SCALE = 0.25;
+    const double SCALE = velmora::test::rate_checked_scale(0.25);
     SimProcess sim(SCALE, R"({"tickers": {"AAA": {"spot": 24.0, "volatility": 0.35},
                                           "BBB": {"spot": 22.0, "volatility": 0.30}}})");
     ASSERT_NE(sim.port(), 0);
@@ -95,18 +95,29 @@ TEST(ScanEndToEnd, FiveHundredContractsStayWithinTheLimits) {
     EXPECT_GE(*summary.n_qualified, 500);
     EXPECT_EQ(summary.n_with_market_data, 500);
     ASSERT_EQ(recording.snapshots.size(), 500u);
-    ASSERT_EQ(recording.open_interest_streams.size(), 500u);
     for (std::size_t i = 0; i < 500; ++i) {
         const tws::Quote& q = *recording.snapshots[i];
         EXPECT_FALSE(q.error_code) << i;
         EXPECT_TRUE(q.ask && *q.ask > 0.0) << i << ": no quote";
         EXPECT_TRUE(q.model_computation) << i;
-        EXPECT_TRUE(recording.open_interest_streams[i]->put_open_interest) << i << ": no open interest";
     }
+    // Open interest for every contract that gets as far as the open-interest test, and only those.
+    ASSERT_FALSE(recording.open_interest_streams.empty());
+    EXPECT_LT(recording.open_interest_streams.size(), 500u);
+    for (std::size_t i = 0; i < recording.open_interest_streams.size(); ++i)
+        EXPECT_TRUE(recording.open_interest_streams[i]->put_open_interest) << i << ": no open interest";
+    ASSERT_FALSE(result.portfolio->positions.empty());
+    for (const auto& pos : result.portfolio->positions) EXPECT_TRUE(pos->option->open_interest);
     EXPECT_EQ(errors.count(100), 0u);
     EXPECT_EQ(errors.count(101), 0u);
+    EXPECT_EQ(errors.count(102), 0u);
     EXPECT_NE(sim_log.find("0 over the rate limit (error 100), 0 refused lines (error 101)"), std::string::npos)
         << sim_log;
+    EXPECT_NE(sim_log.find(" 0 duplicate ticker ids (error 102)"), std::string::npos) << sim_log;
+    const QRegularExpressionMatch most = QRegularExpression("at most (\\d+) messages in one second")
+                                             .match(QString::fromStdString(sim_log));
+    ASSERT_TRUE(most.hasMatch()) << sim_log;
+    EXPECT_LE(most.captured(1).toInt(), 45);
     EXPECT_EQ(client.timed_out_snapshots(), 0);
 }
 

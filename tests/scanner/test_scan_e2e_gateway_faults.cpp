@@ -55,9 +55,12 @@ TEST(ScanGatewayFaults, SilentGatewayEndsTheScanInEveryPhase) {
         const char* error_start;
         std::vector<std::string> loaded;
     } cases[] = {
-        {"option qualification", R"({"message": 9, "count": 20})", {"KO"}, 500, SILENT_GATEWAY, {"KO"}},
+        // The stock, then one request per expiry: silent from the second expiry on, before KO is done.
+        {"option qualification", R"({"message": 9, "count": 3})", {"KO"}, 500, SILENT_GATEWAY, {}},
+        // T's chain is asked for once KO is done.
         {"option chain", R"({"message": 78, "count": 2})", {"KO", "T"}, 500, SILENT_GATEWAY, {"KO"}},
-        {"stock price", R"({"message": 1, "count": 2})", {"KO", "T"}, 500, SILENT_GATEWAY, {"KO"}},
+        // Silent from the stock's price stream on, before anything of KO is done.
+        {"stock price", R"({"message": 1, "count": 1})", {"KO", "T"}, 500, SILENT_GATEWAY, {}},
         {"snapshots", R"({"message": 1, "count": 6})", {"KO"}, 500, SILENT_GATEWAY, {"KO"}},
         // One stock stream, 20 snapshots, then open interest from its third stream on.
         {"open interest", R"({"message": 1, "count": 24})", {"KO"}, 20, SILENT_GATEWAY, {"KO"}},
@@ -98,7 +101,7 @@ TEST(ScanGatewayFaults, SlowButLivingGatewayKeepsTheUsualTimeOut) {
 // 1100 followed by 1102 is ridden out with nothing lost; 1101, or no restoration within 30 s,
 // ends the scan.
 TEST(ScanGatewayFaults, ConnectivityBlips) {
-    constexpr double SCALE = 0.1;
+    const double SCALE = velmora::test::rate_checked_scale(0.1);
     ScanParameters p;
     p.tickers = {"KO"};
     p.max_contracts = 20;  // market data requests 2 to 21 are snapshots, 22 on open interest
@@ -117,10 +120,10 @@ TEST(ScanGatewayFaults, ConnectivityBlips) {
         {"restored during qualification", R"({"message": 9, "count": 5, "restore_after_seconds": 3})", ""},
         {"restored during snapshots", R"({"message": 1, "count": 5, "restore_after_seconds": 3})", ""},
         {"restored during open interest", R"({"message": 1, "count": 25, "restore_after_seconds": 3})", ""},
-        // In the second chunk of puts, so that KO already counts as loaded.
-        {"data lost", R"({"message": 9, "count": 15, "restore_after_seconds": 3, "restore_code": 1101})",
+        // During the snapshots, so that KO already counts as loaded.
+        {"data lost", R"({"message": 1, "count": 5, "restore_after_seconds": 3, "restore_code": 1101})",
          "TWS-Fehler 1101"},
-        {"never restored", R"({"message": 9, "count": 15, "restore_code": 0})",
+        {"never restored", R"({"message": 1, "count": 5, "restore_code": 0})",
          "(TWS-Fehler 1100) und nicht innerhalb von 30 s wiederhergestellt – Scan abgebrochen"},
     };
     for (const auto& k : cases) {
@@ -157,7 +160,7 @@ TEST(ScanGatewayFaults, ConnectivityBlips) {
 // Other TWS windows hold 40 of the 100 lines: refused requests are asked for again and no
 // option loses its quote or open interest; the log says once how many lines TWS allowed.
 TEST(ScanGatewayFaults, FewerMarketDataLinesThanPlanned) {
-    constexpr double SCALE = 0.15;
+    const double SCALE = velmora::test::rate_checked_scale(0.15);
     SimProcess sim(SCALE, R"({"max_market_data_lines": 60, "tickers": {"AAA": {"spot": 24.0, "volatility": 0.35},
                                                                       "BBB": {"spot": 22.0, "volatility": 0.30}}})");
     ASSERT_NE(sim.port(), 0);
@@ -173,16 +176,18 @@ TEST(ScanGatewayFaults, FewerMarketDataLinesThanPlanned) {
     ASSERT_FALSE(r.result.error) << *r.result.error;
     EXPECT_GT(r.errors.count(101), 0u) << "TWS did refuse lines";
     EXPECT_LE(r.line_budget, 60);
-    ASSERT_EQ(r.snapshots.size(), 150u);
+    // A refused request is asked for again: every contract ends up with its quote, and every one
+    // that gets as far as the open-interest test with its open interest.
+    std::map<long long, bool> quoted, open_interest;  // conId -> some request of it delivered
     for (std::size_t i = 0; i < r.snapshots.size(); ++i)
-        EXPECT_TRUE(r.snapshots[i]->ask && *r.snapshots[i]->ask > 0.0) << i << ": no quote";
-    // A refused stream is asked for again: every contract ends up with open interest.
-    std::map<long long, bool> open_interest;  // conId -> some stream of it delivered
+        quoted[r.snapshot_contracts[i].con_id] |= r.snapshots[i]->ask && *r.snapshots[i]->ask > 0.0;
+    ASSERT_EQ(quoted.size(), 150u);
+    for (const auto& [con_id, delivered] : quoted) EXPECT_TRUE(delivered) << con_id << ": no quote";
     for (std::size_t i = 0; i < r.open_interest_streams.size(); ++i)
         open_interest[r.open_interest_contracts[i].con_id] |= r.open_interest_streams[i]->put_open_interest.has_value();
-    ASSERT_EQ(open_interest.size(), 150u);
+    ASSERT_FALSE(open_interest.empty());
     for (const auto& [con_id, delivered] : open_interest) EXPECT_TRUE(delivered) << con_id << ": no open interest";
-    EXPECT_GE(r.open_interest_streams.size(), 150u);
+    for (const auto& pos : r.result.portfolio->positions) EXPECT_TRUE(pos->option->open_interest);
     EXPECT_EQ(r.summary.n_without_quotes, 0);
     const std::string said = "[IB-Scan] TWS erlaubt nur ";
     const auto first = r.log.find(said);

@@ -173,3 +173,16 @@ TEST(ScanMarketData, MixedAccount) {
          })
         check(mixed, e, open_market);
 }
+
+// TWS sends delayed option data to live requests anyway (10167, then type 3): a live-only scan
+// leaves those ticks out, so the options count as without a bid; the other settings fold them in.
+TEST(ScanMarketData, DelayedTicksSentAnywayAreLeftOutOfALiveOnlyScan) {
+    const Contracts open_market = open_market_contracts();
+    const QStringList anyway{"--mixed-account", "--delayed-anyway"};
+    for (const Expected& e : {
+             Expected{MarketDataSetting::Live, nullptr, "Live", nullptr, ""},
+             Expected{MarketDataSetting::Frozen, "Verzögert", "Live", nullptr, nullptr},
+             Expected{MarketDataSetting::Delayed, "Verzögert", "Live", nullptr, nullptr},
+         })
+        check(anyway, e, open_market);
+}

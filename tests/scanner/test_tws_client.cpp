@@ -49,6 +49,17 @@ std::string failure_of(const std::function<void(PeerIo&)>& after_handshake,
     return "";
 }
 
+// Processes messages until the answer is in.
+template <typename Answer>
+const Answer& await(TwsClient& client, const std::shared_ptr<const Answer>& answer) {
+    while (!answer->done) client.wait_for_news(1.0);
+    return *answer;
+}
+
+void await_end(TwsClient& client, const QuoteStream& stream) {
+    while (!stream.quote->ended) client.wait_for_news(1.0);
+}
+
 Fields contract_data(const std::string& req, const std::string& symbol, const std::string& con_id) {
     return {"10", req, symbol, "STK", "", "0", "", "SMART", "USD", symbol, "NMS", "NMS", con_id, "0.01", "",
             "LMT", "SMART", "1", "0", symbol + " INC", "NYSE", "", "", "", "", "US/Eastern", "", "", "", "", "0",
@@ -140,8 +151,7 @@ TEST(TwsClientConnect, InterruptFromAnotherThreadEndsAnyWaitAtOnce) {
         {"during a request", false, [](PeerIo& io) { io.handshake(); io.read_message(); io.read_message(); },
          [](TwsClient& c, int port) {
              c.connect(HOST, port, 5);
-             std::vector<Contract> contracts{stock("KO")};
-             c.qualify(contracts);
+             await(c, c.req_contract_details(stock("KO")));
          }},
     };
     for (const auto& c : cases) {
@@ -170,7 +180,7 @@ TEST(TwsClientConnect, InterruptFromAnotherThreadEndsAnyWaitAtOnce) {
 }
 
 TEST(TwsClientSession, BrokenDataAndLostConnectionsEndTheScanWithAText) {
-    const auto chain_request = [](TwsClient& c) { c.req_sec_def_opt_params("KO", "", "STK", 1); };
+    const auto chain_request = [](TwsClient& c) { await(c, c.req_sec_def_opt_params("KO", "", "STK", 1)); };
     const struct {
         const char* name;
         std::function<void(PeerIo&)> peer;
@@ -237,7 +247,10 @@ TEST(TwsClientSession, NoticesAdvisoriesAndUnknownMessagesDoNotEndARequest) {
     });
     TwsClient client(quick());
     client.connect(HOST, peer.port(), 5);
-    const auto chains = client.req_sec_def_opt_params("KO", "", "STK", 1);
+    const auto asked = client.req_sec_def_opt_params("KO", "", "STK", 1);
+    const ChainAnswer& answer = await(client, asked);
+    EXPECT_FALSE(answer.failure);
+    const auto& chains = answer.chains;
     ASSERT_EQ(chains.size(), 2u);
     EXPECT_EQ(chains[1].exchange, "SMART");
     EXPECT_EQ(chains[0].strikes, (std::vector<double>{45.0, 50.0}));
@@ -268,54 +281,43 @@ TEST(TwsClientSession, QualificationOutcomes) {
     TwsClient client(quick());
     client.connect(HOST, peer.port(), 5);
 
-    std::vector<Contract> batch = {stock("KO"), stock("XX"), stock("AMB")};
-    client.qualify(batch);
-    EXPECT_EQ(batch[0].con_id, 8894);
-    EXPECT_EQ(batch[0].primary_exchange, "NYSE");
-    EXPECT_EQ(batch[0].exchange, "SMART");
-    EXPECT_EQ(batch[1].con_id, 0) << "unknown";
-    EXPECT_EQ(batch[2].con_id, 0) << "ambiguous";
+    // Asked for together, answered each on its own.
+    const auto ko = client.req_contract_details(stock("KO"));
+    const auto xx = client.req_contract_details(stock("XX"));
+    const auto amb = client.req_contract_details(stock("AMB"));
+    const auto bad = client.req_contract_details(stock("BAD"));
+    for (const auto& a : {ko, xx, amb, bad}) await(client, a);
+    ASSERT_EQ(ko->contracts.size(), 1u);
+    EXPECT_FALSE(ko->failure);
+    EXPECT_EQ(ko->contracts[0].con_id, 8894);
+    EXPECT_EQ(ko->contracts[0].primary_exchange, "NYSE");
+    EXPECT_EQ(ko->contracts[0].exchange, "SMART") << "the exchange asked for stays";
+    EXPECT_TRUE(xx->contracts.empty()) << "unknown";
+    EXPECT_FALSE(xx->failure) << "not found is an answer, not a failure";
+    EXPECT_EQ(amb->contracts.size(), 2u) << "ambiguous: both answers";
+    ASSERT_TRUE(bad->failure);
+    EXPECT_EQ(bad->failure->code, MessageCode::TwsDetailsRefused);
+    EXPECT_NE(render_message(*bad->failure).find("Kontraktanfrage für BAD abgelehnt (TWS-Fehler 321"), std::string::npos)
+        << *bad->failure;
 
-    std::vector<Contract> failing = {stock("KO"), stock("BAD")};
-    try {
-        client.qualify(failing);
-        ADD_FAILURE() << "a refused request fails the batch";
-    } catch (const IbConnectionError&) {
-        ADD_FAILURE() << "the connection is still fine";
-    } catch (const IbError& e) {
-        EXPECT_NE(std::string(e.what()).find("TWS-Fehler 321"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(failing[0].con_id, 8894) << "the answered contract is still completed";
-
-    std::vector<Contract> not_ascii = {stock("K\xC3\x96")};
-    EXPECT_THROW(client.qualify(not_ascii), IbError);
+    const auto not_ascii = client.req_contract_details(stock("K\xC3\x96"));
+    EXPECT_TRUE(not_ascii->done && not_ascii->failure) << "refused before sending";
     client.disconnect();
 }
 
-TEST(TwsClientSession, SnapshotsQueueWithinTheLineBudget) {
-    int most_outstanding = 0;
+// A snapshot that ends gives its line back; one that never ends is given up after the time limit,
+// cancelled, and keeps the ticks that came.
+TEST(TwsClientSession, SnapshotsEndOrAreGivenUp) {
     std::set<std::string> cancelled;
     auto peer = std::make_unique<TwsPeer>([&](PeerIo& io) {
         io.handshake();
-        std::vector<std::string> outstanding;
         while (auto m = io.read_message()) {
             if (m->at(0) == "49") io.send({"49", "1", "1781163646"});  // alive, just slow with snapshots
             if (m->at(0) == "2") cancelled.insert(m->at(2));
             if (m->at(0) != "1") continue;
             const std::string id = m->at(2);
-            if (m->at(4) == "SILENT") continue;  // never ends
-            outstanding.push_back(id);
-            most_outstanding = std::max(most_outstanding, static_cast<int>(outstanding.size()));
             io.send({"1", "6", id, "1", "1.25", "10", "0"});
-            // End the oldest once the budget is full, as TWS would after its delay.
-            if (outstanding.size() == 3) {
-                io.send({"57", "1", outstanding.front()});
-                outstanding.erase(outstanding.begin());
-            }
-            if (m->at(4) == "LAST") {
-                for (const auto& o : outstanding) io.send({"57", "1", o});
-                outstanding.clear();
-            }
+            if (m->at(4) != "SILENT") io.send({"57", "1", id});
         }
     });
     TwsClientOptions o = quick();
@@ -324,53 +326,34 @@ TEST(TwsClientSession, SnapshotsQueueWithinTheLineBudget) {
     TwsClient client(o);
     client.connect(HOST, peer->port(), 5);
 
-    std::vector<Contract> contracts;
-    for (int i = 0; i < 8; ++i) contracts.push_back(stock("S" + std::to_string(i)));
-    contracts.push_back(stock("LAST"));
-    const auto quotes = client.snapshot_quotes(contracts);
-    ASSERT_EQ(quotes.size(), contracts.size());
-    for (std::size_t i = 0; i < quotes.size(); ++i) {
-        EXPECT_TRUE(quotes[i]->ended) << i;
-        EXPECT_EQ(quotes[i]->bid, 1.25) << i;
-    }
+    const QuoteStream ends = client.req_mkt_data(stock("KO"), "", true);
+    const QuoteStream silent = client.req_mkt_data(stock("SILENT"), "", true);
+    EXPECT_EQ(client.free_market_data_lines(), 1);
+    await_end(client, ends);
+    EXPECT_EQ(ends.quote->bid, 1.25);
+    EXPECT_FALSE(ends.quote->timed_out);
+    await_end(client, silent);
+    EXPECT_TRUE(silent.quote->timed_out);
+    EXPECT_EQ(silent.quote->bid, 1.25) << "the ticks that came are kept";
     EXPECT_EQ(client.free_market_data_lines(), 3) << "every line is given back";
-    EXPECT_EQ(client.timed_out_snapshots(), 0);
-
-    // A snapshot that never ends is given up after the time limit, cancelled, and its ticks kept.
-    const auto late = client.snapshot_quotes({stock("SILENT")});
-    EXPECT_TRUE(late.at(0)->ended);
     EXPECT_EQ(client.timed_out_snapshots(), 1);
+    EXPECT_TRUE(client.req_mkt_data(stock("KO"), "101", true).quote->ended) << "a snapshot takes no generic ticks";
     client.disconnect();
     peer.reset();  // the peer's records are read once its thread has ended
-    EXPECT_LE(most_outstanding, 3);
-    EXPECT_EQ(cancelled.size(), 1u);
+    EXPECT_EQ(cancelled, std::set<std::string>{std::to_string(silent.req_id)});
 }
 
-// TWS has fewer lines than the budget (other windows hold some): a refused snapshot is asked
-// for again once a line is free, the budget drops to the lines then open, and the user hears
-// of it once.
-TEST(TwsClientSession, SnapshotRefusedForWantOfALineIsAskedForAgain) {
+// TWS has fewer lines than the budget (other windows hold some): the refused request ends with
+// error 101, the budget drops to the lines then open, and the user hears of it once.
+TEST(TwsClientSession, ARefusalForWantOfALineLowersTheBudget) {
     constexpr int TWS_LINES = 2;
-    int refusals = 0;
-    int most_outstanding = 0;
     auto peer = std::make_unique<TwsPeer>([&](PeerIo& io) {
         io.handshake();
-        std::vector<std::string> outstanding;
+        int open = 0;
         while (auto m = io.read_message()) {
             if (m->at(0) != "1") continue;
-            const std::string id = m->at(2);
-            if (static_cast<int>(outstanding.size()) >= TWS_LINES) {
-                ++refusals;
-                io.send({"4", "2", id, "101", "Max number of tickers has been reached", ""});
-                // The lines held so far end a moment later; from now on every snapshot ends at once.
-                for (const auto& o : outstanding) io.send({"57", "1", o});
-                outstanding.clear();
-                continue;
-            }
-            io.send({"1", "6", id, "1", "1.25", "10", "0"});
-            if (refusals > 0) io.send({"57", "1", id});
-            else outstanding.push_back(id);
-            most_outstanding = std::max(most_outstanding, static_cast<int>(outstanding.size()));
+            if (open >= TWS_LINES) io.send({"4", "2", m->at(2), "101", "Max number of tickers has been reached", ""});
+            else ++open;
         }
     });
     TwsClientOptions o = quick();
@@ -380,27 +363,16 @@ TEST(TwsClientSession, SnapshotRefusedForWantOfALineIsAskedForAgain) {
     client.set_notice_handler([&](const Message& notice) { notices.push_back(render_message(notice)); });
     client.connect(HOST, peer->port(), 5);
 
-    std::vector<Contract> contracts;
-    for (int i = 0; i < 6; ++i) contracts.push_back(stock("S" + std::to_string(i)));
-    const auto quotes = client.snapshot_quotes(contracts);
-    for (std::size_t i = 0; i < quotes.size(); ++i) {
-        EXPECT_EQ(quotes[i]->bid, 1.25) << i << ": no snapshot loses its quote to a refusal";
-        EXPECT_FALSE(quotes[i]->error_code) << i;
-    }
-    EXPECT_EQ(client.timed_out_snapshots(), 0);
-    // Lines open when the refusal came: the two held ones, and maybe the one sent right after.
-    EXPECT_GE(client.line_budget(), TWS_LINES);
-    EXPECT_LT(client.line_budget(), 4);
+    std::vector<QuoteStream> streams;
+    for (int i = 0; i < 4; ++i) streams.push_back(client.req_mkt_data(stock("S" + std::to_string(i)), "101", false));
+    while (!streams[2].quote->ended || !streams[3].quote->ended) client.wait_for_news(1.0);
+    EXPECT_FALSE(streams[0].quote->ended);
+    EXPECT_EQ(streams[2].quote->error_code, 101);
+    EXPECT_EQ(client.line_budget(), TWS_LINES);
+    EXPECT_EQ(client.free_market_data_lines(), 0);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].rfind("TWS erlaubt nur " + std::to_string(client.line_budget()) +
-                                   " gleichzeitige Marktdatenzeilen (TWS-Fehler 101",
-                               0),
-              0u)
-        << notices[0];
+    EXPECT_EQ(notices[0].rfind("TWS erlaubt nur 2 gleichzeitige Marktdatenzeilen (TWS-Fehler 101", 0), 0u) << notices[0];
     client.disconnect();
-    peer.reset();
-    EXPECT_GE(refusals, 1);
-    EXPECT_LE(most_outstanding, TWS_LINES);
 }
 
 TEST(TwsClientSession, OutgoingMessagesArePaced) {
@@ -414,9 +386,8 @@ TEST(TwsClientSession, OutgoingMessagesArePaced) {
     o.clock_scale = 0.2;  // 45 per clock second = 225 per real second
     TwsClient client(o);
     client.connect(HOST, peer.port(), 5);
-    std::vector<Contract> contracts(46, stock("XX"));
     const auto start = std::chrono::steady_clock::now();
-    client.qualify(contracts);
+    for (int i = 0; i < 46; ++i) client.req_contract_details(stock("XX"));
     const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // 46 requests leave at least 1/45 clock seconds apart: 45 gaps of 1/45 s = 1 s, i.e. 0.2 s real.
     EXPECT_GE(real, 0.2 * 0.999);

@@ -419,6 +419,29 @@ TEST(TwsQuote, DelayedAndFrozenTicksFillTheLiveFields) {
         EXPECT_TRUE(q.bid) << c.name;
     }
 
+    // A live-only quote takes none of it: not the delayed ids, and no tick at all of a request TWS
+    // announced as other than live. Live data stays.
+    const struct {
+        const char* name;
+        std::vector<const char*> frames;
+        bool bid_kept, open_interest_kept;
+    } live_only[] = {
+        {"delayed bid", {R"(1\06\09000\066\01.10\05\00\0)"}, false, true},
+        {"delayed after type 3", {R"(58\01\09000\03\0)", R"(1\06\09000\01\01.10\05\00\0)"}, false, false},
+        {"frozen", {R"(58\01\09000\02\0)", R"(1\06\09000\01\01.10\05\00\0)"}, false, false},
+        {"live", {R"(58\01\09000\01\0)", R"(1\06\09000\01\01.10\05\00\0)"}, true, true},
+    };
+    for (const auto& c : live_only) {
+        Quote q;
+        q.live_only = true;
+        for (const char* f : c.frames) apply(q, frame(f));
+        apply(q, frame(R"(2\06\09000\028\0250\0)"));
+        apply(q, frame(R"(21\09000\083\00\00.31\0-0.24\01.18\00.0\00.05\00.06\0-0.02\061.8\0)"));
+        EXPECT_EQ(q.bid.has_value(), c.bid_kept) << c.name;
+        EXPECT_EQ(q.put_open_interest.has_value(), c.open_interest_kept) << c.name;
+        EXPECT_FALSE(q.model_computation) << c.name << ": a delayed computation";
+    }
+
     // A stock priced from delayed bid and ask: the midpoint, typed as they are.
     Quote stock;
     for (const char* m : {R"(58\01\01\03\0)", R"(1\06\01\066\020.00\0100\00\0)", R"(1\06\01\067\020.50\0100\00\0)"})

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/scanner/ib_client_calls.h"
+
 #include <QTemporaryDir>
 
 #include "core/scanner/tws/tws_client.h"
@@ -32,7 +34,7 @@ tws::Contract qualified(tws::TwsClient& client, const std::string& symbol) {
     c[0].sec_type = tws::SEC_TYPE_STOCK;
     c[0].exchange = tws::EXCHANGE_SMART;
     c[0].currency = tws::CURRENCY_USD;
-    client.qualify(c);
+    qualify(client, c);
     return c[0];
 }
 
@@ -48,7 +50,7 @@ TEST(VolatilityEndToEnd, AYearOfBarsTick24AndTheFiguresOfTwoScansOfOneDay) {
         tws::TwsClient client(scaled());
         client.connect("127.0.0.1", sim.port(), 20 + scan);
         const tws::Contract ko = qualified(client, "KO");
-        const QuoteStream stream = client.req_mkt_data(ko, tws::GENERIC_TICKS_IMPLIED_VOLATILITY);
+        const QuoteStream stream = client.req_mkt_data(ko, tws::GENERIC_TICKS_IMPLIED_VOLATILITY, false);
         client.wait(1.0);
         ASSERT_TRUE(stream.quote->implied_volatility) << "tick 24 for generic tick 106";
         ASSERT_TRUE(stream.quote->market_price()) << "the price comes as before";
@@ -107,10 +109,10 @@ TEST(VolatilityEndToEnd, TheSimulatorRefusesWhatTwsWouldRefuse) {
         tws::TwsClient client(scaled());
         client.connect("127.0.0.1", sim.port(), 34);
         const tws::Contract ko = qualified(client, "KO");
-        const QuoteStream with = client.req_mkt_data(ko, tws::GENERIC_TICKS_IMPLIED_VOLATILITY);
+        const QuoteStream with = client.req_mkt_data(ko, tws::GENERIC_TICKS_IMPLIED_VOLATILITY, false);
         client.wait(0.5);
         EXPECT_TRUE(generic_ticks_refused(*with.quote));
-        const QuoteStream without = client.req_mkt_data(ko, "");
+        const QuoteStream without = client.req_mkt_data(ko, "", false);
         client.wait(1.0);
         EXPECT_TRUE(without.quote->market_price());
         EXPECT_FALSE(generic_ticks_refused(*without.quote));

@@ -11,6 +11,7 @@
 
 #include "core/positions/account_summary.h"
 #include "core/positions/roll_candidates.h"
+#include "core/scanner/ib_client_calls.h"
 #include "core/scanner/ib_valuation.h"
 #include "core/support/i18n.h"
 
@@ -127,7 +128,7 @@ private:
                 std::none_of(underlyings.begin(), underlyings.end(),
                              [&](const tws::Contract& u) { return u.symbol == h.contract.symbol; }))
                 underlyings.push_back(stock_contract(h.contract.symbol));
-        if (!underlyings.empty()) ignoring_refusal([&] { client_.qualify(underlyings); });
+        if (!underlyings.empty()) ignoring_refusal([&] { qualify(client_, underlyings); });
         for (const tws::Contract& u : underlyings) {
             if (u.con_id == 0) continue;
             stock_con_ids_[u.symbol] = u.con_id;
@@ -137,7 +138,7 @@ private:
 
         report(i18n::tr("positions.progress.quotes", "Loading quotes for %1 contracts...").arg(contracts.size()),
                PERCENT_QUOTES);
-        const std::vector<QuotePtr> quotes = client_.snapshot_quotes(contracts);
+        const std::vector<QuotePtr> quotes = snapshot_quotes(client_, contracts);
         const std::size_t held = reading_.positions.size();
         int unquoted = 0;
         for (std::size_t i = 0; i < std::min(held, quotes.size()); ++i) {
@@ -194,7 +195,7 @@ private:
         if (contracts.empty()) return;
         report(i18n::tr("positions.progress.roll_quotes", "Loading quotes for %1 roll candidates...").arg(contracts.size()),
                PERCENT_CANDIDATE_QUOTES);
-        const std::vector<QuotePtr> quotes = client_.snapshot_quotes(contracts);
+        const std::vector<QuotePtr> quotes = snapshot_quotes(client_, contracts);
         for (std::size_t i = 0; i < std::min(quotes.size(), options.size()); ++i) {
             Option& o = *options[i];
             value_option(o, *quotes[i]);
@@ -211,7 +212,7 @@ private:
         const auto con = stock_con_ids_.find(symbol);
         std::vector<tws::OptionChain> chains;
         if (con == stock_con_ids_.end() || !ignoring_refusal([&] {
-                chains = client_.req_sec_def_opt_params(symbol, "", tws::SEC_TYPE_STOCK, con->second);
+                chains = option_chains(client_, symbol, "", tws::SEC_TYPE_STOCK, con->second);
             })) {
             reading_.notes.push_back(text(none.arg(QString::fromStdString(symbol))));
             return {};
@@ -227,10 +228,10 @@ private:
 
     // Qualifies in place; a refused batch is asked for contract by contract.
     void qualify_chunk(std::vector<tws::Contract>& chunk) {
-        if (ignoring_refusal([&] { client_.qualify(chunk); })) return;
+        if (ignoring_refusal([&] { qualify(client_, chunk); })) return;
         for (tws::Contract& c : chunk) {
             std::vector<tws::Contract> one{c};
-            ignoring_refusal([&] { client_.qualify(one); });
+            ignoring_refusal([&] { qualify(client_, one); });
             c = one.front();
         }
     }

@@ -2,11 +2,13 @@
 #pragma once
 // What the option scan and the reading of the account need from a TWS API client. The scan is written against this
 // interface only, so it runs unchanged over the real socket client (tws/tws_client.h) and over
-// a scripted fake in tests. Calls are made from one thread; quote objects are filled in while
-// the client processes messages, i.e. during any of its calls.
+// a scripted fake in tests. Requests return at once with an answer object that the client fills
+// in while it processes messages, i.e. during any of its calls; so the scan can keep many
+// requests of different tickers under way at once. Calls are made from one thread.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,27 @@ bool ignoring_refusal(Request&& request) {
 
 using QuotePtr = std::shared_ptr<const tws::Quote>;
 
-// A streaming market-data subscription.
+// A market-data request: a streaming quote or a snapshot.
 struct QuoteStream {
     int req_id = 0;
     QuotePtr quote;
+};
+
+// The answer to one contract-details request. `done` once TWS ended it (CONTRACT_DATA_END, or
+// "no security definition", which leaves `contracts` empty), or once it failed: refused
+// otherwise or unanswered within the client's time limit, with the reason in `failure`.
+struct ContractAnswer {
+    bool done = false;
+    std::vector<tws::Contract> contracts;  // completed, with the exchange that was asked for
+    std::optional<Message> failure;
+};
+
+// The answer to one option-chain request: one chain per exchange and trading class, in the
+// order TWS sent them.
+struct ChainAnswer {
+    bool done = false;
+    std::vector<tws::OptionChain> chains;
+    std::optional<Message> failure;
 };
 
 class IbClient {
@@ -78,31 +97,38 @@ public:
     // Throws IbConnectionError with a description of why the connection failed.
     virtual void connect(const std::string& host, int port, int client_id) = 0;
 
-    // Asks TWS for the details of every contract at once and completes those it knows (conId,
-    // currency, trading class, multiplier, expiry). Unknown or ambiguous contracts keep conId 0.
-    // Throws IbError when a request of the batch failed otherwise.
-    virtual void qualify(std::vector<tws::Contract>& contracts) = 0;
-
     // Which market data the requests from now on get: tws::market_data::LIVE, FROZEN, DELAYED or
     // DELAYED_FROZEN. Without this call TWS sends live data only.
     virtual void req_market_data_type(int market_data_type) = 0;
 
-    // Starts a streaming quote (snapshot off) with the given generic tick list.
-    virtual QuoteStream req_mkt_data(const tws::Contract& contract, const std::string& generic_tick_list) = 0;
+    // Every contract matching the description. An option without a strike stands for every
+    // strike of its expiry (TWS throttles such requests).
+    virtual std::shared_ptr<const ContractAnswer> req_contract_details(const tws::Contract& contract) = 0;
 
-    // One snapshot quote per contract, in the order of the contracts, returned once every
-    // snapshot has ended.
-    virtual std::vector<QuotePtr> snapshot_quotes(const std::vector<tws::Contract>& contracts) = 0;
+    // The option chains of an underlying.
+    virtual std::shared_ptr<const ChainAnswer> req_sec_def_opt_params(const std::string& underlying_symbol,
+                                                                      const std::string& fut_fop_exchange,
+                                                                      const std::string& underlying_sec_type,
+                                                                      long long underlying_con_id) = 0;
 
-    // Ends a streaming quote.
+    // A streaming quote with the given generic tick list, or a snapshot (no generic ticks) that
+    // ends by itself. Takes one market-data line until it ends or is cancelled. A snapshot that
+    // gives no end within the client's time limit is ended with Quote::timed_out.
+    virtual QuoteStream req_mkt_data(const tws::Contract& contract, const std::string& generic_tick_list,
+                                     bool snapshot) = 0;
+
+    // Ends a streaming quote; nothing happens for one that has ended already.
     virtual void cancel_mkt_data(const QuoteStream& stream) = 0;
 
-    // The option chains of an underlying, one per exchange and trading class, in the order TWS
-    // sent them; empty when TWS knows none.
-    virtual std::vector<tws::OptionChain> req_sec_def_opt_params(const std::string& underlying_symbol,
-                                                                 const std::string& fut_fop_exchange,
-                                                                 const std::string& underlying_sec_type,
-                                                                 long long underlying_con_id) = 0;
+    // Processes incoming messages for at most `seconds`, returning as soon as any arrived.
+    virtual void wait_for_news(double seconds) = 0;
+
+    // The client's clock in seconds: the time that counts against time limits.
+    virtual double now() const = 0;
+
+    // Seconds until the next request may leave without going over TWS's message rate (0: now).
+    // A request sent earlier waits for its slot inside the call.
+    virtual double send_delay() const = 0;
 
     // One daily series of a stock (request.what_to_show), oldest bar first, from the single
     // answer that also ends the request. Empty when TWS has no data in the window. Throws
@@ -111,9 +137,6 @@ public:
     // previous answer instead of being sent again (TWS counts repeats as a pacing violation).
     virtual std::vector<tws::HistoricalBar> req_historical_data(const tws::Contract& stock,
                                                                 const tws::HistoricalRequest& request) = 0;
-
-    // Lets `seconds` pass while incoming messages keep being processed.
-    virtual void wait(double seconds) = 0;
 
     // Every position of every account the login sees, read to the end of the list, after which
     // the subscription is cancelled. The rows carry no account. Throws IbError when the list
@@ -128,10 +151,6 @@ public:
 
     // How many more market-data lines may be opened now without going over the client's budget.
     virtual int free_market_data_lines() const = 0;
-
-    // Snapshots of this connection that gave no end within the client's time limit; their
-    // quotes hold only what arrived until then.
-    virtual int timed_out_snapshots() const = 0;
 
     // Closes the connection; never throws.
     virtual void disconnect() noexcept = 0;

@@ -3,6 +3,7 @@
 // The scanner's filter chain: each option meets the tests in a fixed order, the first failing
 // test drops it under its reason, and the first drops of every reason keep a detail line.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,27 @@ struct FilterOutcome {
 std::string _opt_label(const Option& option);
 // Appends a detail line while the reason holds fewer than max_details_per_reason.
 void _add_detail(FilterDetails& details, const Message& reason, Message line);
+
+// The tests of the chain, in their order.
+enum class FilterTest {
+    NoBid,
+    BelowMinPremium,
+    NoSpread,
+    SpreadTooWide,
+    ReturnTooLow,
+    NoDelta,
+    OpenInterestTooLow,
+    StrikeOutOfRange,
+    IvRankTooLow,
+};
+
+// The first test the option fails; none when it passes them all. Completes a missing ask in
+// place (from the bid, else the premium) once the option gets past the first test.
+std::optional<FilterTest> first_failed_test(Option& option, const FilterThresholds& thresholds);
+
+// Whether the option, as it stands, passes every test before open interest: only then can its
+// open interest be seen in the result (the scan asks for no other).
+bool reaches_open_interest_test(Option option, const FilterThresholds& thresholds);
 
 // Runs every option through the chain. Completes a missing ask in place (from the bid, else
 // the premium) for options that get past the first test.

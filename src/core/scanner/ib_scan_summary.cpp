@@ -12,10 +12,24 @@ Message without_quotes_message(int n) {
 
 void write_log_line(std::ostream& log, const Message& message) { log << SCAN_LOG_PREFIX << " " << message << "\n"; }
 
+std::optional<Message> beyond_cap_message(const ScanSummary& s) {
+    if (s.n_beyond_cap.value_or(0) <= 0 || !s.tickers_beyond_cap) return std::nullopt;
+    std::string tickers;
+    for (const std::string& t : *s.tickers_beyond_cap) tickers += (tickers.empty() ? "" : ", ") + t;
+    return Message{MessageCode::ScanBeyondCap,
+                   {{"tickers", tickers}, {"count", *s.n_beyond_cap}, {"limit", s.n_with_market_data.value_or(0)}}};
+}
+
+std::optional<Message> rejected_contracts_message(const ScanSummary& s) {
+    if (s.n_rejected_contracts.value_or(0) <= 0) return std::nullopt;
+    return Message{MessageCode::ScanContractsRejected, {{"count", *s.n_rejected_contracts}}};
+}
+
 bool ScanSummary::has_any_member() const {
     return loaded || skipped || n_qualified || n_with_market_data || n_after_filter || n_without_quotes ||
-           filter_reasons || filter_details || market_data || underlying_prices || data_sources || market_data_hint ||
-           volatility || history_problem;
+           n_beyond_cap || tickers_beyond_cap || n_rejected_contracts || filter_reasons || filter_details ||
+           market_data || underlying_prices || data_sources || market_data_hint || phase_seconds || volatility ||
+           history_problem;
 }
 
 void write_filter_log(std::ostream& log, const ScanSummary& s) {

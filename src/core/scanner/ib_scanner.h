@@ -76,6 +76,18 @@ struct ScanParameters {
 // Called on the scanning thread with what the scan is doing and a percentage.
 using ProgressCallback = std::function<void(const Message& message, int percent)>;
 
+// A progress report with what the progress dialog shows beside the text: how many contracts
+// have their quotes so far out of those that will get quotes (known once every ticker is
+// qualified; until then the count so far), and an estimate of the seconds left.
+struct ScanProgress {
+    Message text;
+    int percent = 0;
+    int contracts_quoted = 0;
+    int contracts_to_quote = 0;
+    std::optional<double> seconds_left;
+};
+using ScanProgressCallback = std::function<void(const ScanProgress&)>;
+
 struct ScanResult {
     PortfolioPtr portfolio;  // never null; empty on failure
     std::optional<Message> error;
@@ -86,9 +98,11 @@ struct ScanResult {
 ScanResult scan_ib(const ScanParameters& params, const ProgressCallback& progress_callback = {},
                    ScanSummary* result_summary = nullptr);
 
-// The same scan over any client, with today's date and the log stream given.
+// The same scan over any client, with today's date and the log stream given. `detail`, if given,
+// gets every report of `progress_callback` with the counts, and also the counts as they change.
 ScanResult scan_ib(const ScanParameters& params, IbClient& client, Date today, std::ostream& log,
-                   const ProgressCallback& progress_callback = {}, ScanSummary* result_summary = nullptr);
+                   const ProgressCallback& progress_callback = {}, ScanSummary* result_summary = nullptr,
+                   const ScanProgressCallback& detail = {});
 
 // A client id from MIN_CLIENT_ID to MAX_CLIENT_ID, drawn anew for every call.
 int random_client_id();

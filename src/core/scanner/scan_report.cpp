@@ -125,6 +125,8 @@ QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSu
                            {"with_market_data", *s.n_with_market_data},
                            {"after_filter", *s.n_after_filter}}});
         if (s.n_without_quotes.value_or(0) > 0) lines << say(without_quotes_message(*s.n_without_quotes)) + ".";
+        if (const auto beyond = beyond_cap_message(s)) lines << say(*beyond) + ".";
+        if (const auto rejected = rejected_contracts_message(s)) lines << say(*rejected) + ".";
         if (s.loaded && !s.loaded->empty()) {
             const std::set<std::string> distinct(s.loaded->begin(), s.loaded->end());
             const std::vector<std::string> sorted(distinct.begin(), distinct.end());

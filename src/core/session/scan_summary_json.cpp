@@ -69,6 +69,13 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
     if (s.n_with_market_data) out.member("n_with_market_data", *s.n_with_market_data);
     if (s.n_after_filter) out.member("n_after_filter", *s.n_after_filter);
     if (s.n_without_quotes) out.member("n_without_quotes", *s.n_without_quotes);
+    if (s.n_beyond_cap) out.member("n_beyond_cap", *s.n_beyond_cap);
+    if (s.tickers_beyond_cap) {
+        out.key("tickers_beyond_cap").begin_array();
+        for (const auto& t : *s.tickers_beyond_cap) out.value(t);
+        out.end_array();
+    }
+    if (s.n_rejected_contracts) out.member("n_rejected_contracts", *s.n_rejected_contracts);
     if (s.filter_reasons) {
         out.key("filter_reasons").begin_object();
         for (const auto& [reason, count] : *s.filter_reasons) out.member(render_message(reason), count);
@@ -96,6 +103,11 @@ void write_scan_summary(JsonWriter& out, const ScanSummary& s) {
         out.end_object();
     }
     if (s.market_data_hint) out.member("market_data_hint", render_message(*s.market_data_hint));
+    if (s.phase_seconds) {
+        out.key("phase_seconds").begin_object();
+        for (const auto& [phase, seconds] : *s.phase_seconds) out.member(phase, seconds);
+        out.end_object();
+    }
     if (s.volatility) {
         out.key("volatility").begin_array();
         for (const TickerVolatility& v : *s.volatility) write_ticker_volatility(out, v);
@@ -120,6 +132,9 @@ ScanSummary read_scan_summary(const JsonNode& node) {
     s.n_with_market_data = count(node.member("n_with_market_data"));
     s.n_after_filter = count(node.member("n_after_filter"));
     s.n_without_quotes = count(node.member("n_without_quotes"));
+    s.n_beyond_cap = count(node.member("n_beyond_cap"));
+    s.tickers_beyond_cap = node.member("tickers_beyond_cap").optional(texts);
+    s.n_rejected_contracts = count(node.member("n_rejected_contracts"));
     s.filter_reasons = node.member("filter_reasons").optional([](const JsonNode& map) {
         FilterReasons out;
         for (const QString& reason : map.keys())
@@ -155,6 +170,12 @@ ScanSummary read_scan_summary(const JsonNode& node) {
     });
     s.market_data_hint =
         node.member("market_data_hint").optional([](const JsonNode& v) { return text_message(v.text()); });
+    s.phase_seconds = node.member("phase_seconds").optional([](const JsonNode& map) {
+        std::map<std::string, double> out;
+        for (const QString& phase : map.keys())
+            out[phase.toStdString()] = map.member(phase.toUtf8().constData()).at_least(0.0);
+        return out;
+    });
     s.volatility = node.member("volatility").optional([](const JsonNode& list) {
         std::vector<TickerVolatility> out;
         for (qsizetype i = 0; i < list.size(); ++i) out.push_back(read_ticker_volatility(list.at(i)));

@@ -41,6 +41,8 @@ enum class MessageCode {
     ScanOptionsLoaded,          // {count}
     ScanOptionsLoadedUnquoted,  // {count} {unquoted}: a ScanContractsUnquoted
     ScanContractsUnquoted,      // {count} {seconds}
+    ScanBeyondCap,              // {tickers} {count} {limit}: contracts the cap kept from quotes
+    ScanContractsRejected,      // {count}: contracts TWS returned that were not the ones asked for
 
     // Why a ticker was skipped (ScanSummary::skipped).
     SkipConnectionFailed,
@@ -90,6 +92,7 @@ enum class MessageCode {
     FilterNoDelta,
     FilterOpenInterestTooLow,
     FilterStrikeOutOfRange,
+    FilterImplausible,  // values from TWS that make no sense
     FilterIvRankTooLow,  // only with a minimum IV rank above 0
 
     // Example lines of a filter reason (ScanSummary::filter_details).
@@ -100,6 +103,11 @@ enum class MessageCode {
     DetailReturnTooLow,        // {label} {return}: a real, or the text "None" {min}
     DetailOpenInterestTooLow,  // {label} {oi} {min}
     DetailStrikeOutOfRange,    // {label} {strike} {min} {max}
+    DetailImplausible,         // {label} {problems}: Implausible... messages
+    ImplausibleBidAboveAsk,    // {bid} {ask}
+    ImplausibleNotBelowStrike,  // {field} {value} {strike}
+    ImplausibleOutside,        // {field} {value} {range}: the allowed range as text
+    ImplausibleValue,          // {field} {value}
     DetailIvRankTooLow,        // {label} {rank}: a real, or the text "None" {min}
 
     // The scan's one-line status.
@@ -207,6 +215,11 @@ enum class MessageCode {
     TwsOutageBegan,     // {seconds}
     TwsOutageEnded,     // {seconds}
     TwsLinesLimited,    // {count}
+    TwsOutagesTooLong,  // {seconds}: outages that came and went, together
+    TwsAnswerTooLong,   // {request}: TwsDetailsRequest or TwsChainRequest {megabytes}
+    TwsDetailsRequest,  // {contract}
+    TwsChainRequest,    // {symbol}
+    TwsChainTooLarge,   // {symbol} {exchange} {expiries} {strikes} {max_expiries} {max_strikes}
     TwsHistoryNotPossible,   // {description}
     TwsHistoryTimeout,       // {what} {seconds}: the series asked for
     TwsHistoryNoPermission,  // {error}: a TwsError

@@ -44,6 +44,11 @@ constexpr Entry TEXTS[] = {
     {C::ScanOptionsLoadedUnquoted, "{count} Optionen geladen – {unquoted}", "{count} options loaded – {unquoted}"},
     {C::ScanContractsUnquoted, "{count} Kontrakte ohne Kursdaten innerhalb von {seconds} s",
      "{count} contracts without quotes within {seconds} s"},
+    {C::ScanBeyondCap, "{tickers}: {count} Kontrakte über dem Limit von {limit} nicht abgefragt – Max. Kontrakte erhöhen",
+     "{tickers}: {count} contracts beyond the limit of {limit} not quoted — raise Max. contracts"},
+    {C::ScanContractsRejected,
+     "{count} Kontrakte von TWS verworfen, die nicht den angefragten entsprachen (Ticker, Put, Verfall oder Strike)",
+     "{count} contracts from TWS dropped that were not the ones asked for (ticker, put, expiry or strike)"},
 
     {C::SkipConnectionFailed, "Verbindung fehlgeschlagen", "connection failed"},
     {C::SkipNotFound, "nicht gefunden oder nicht handelbar", "not found or not tradable"},
@@ -102,6 +107,7 @@ constexpr Entry TEXTS[] = {
     {C::FilterNoDelta, "kein Delta", "no delta"},
     {C::FilterOpenInterestTooLow, "Open Interest zu niedrig", "open interest too low"},
     {C::FilterStrikeOutOfRange, "Strike außerhalb Bereich", "strike out of range"},
+    {C::FilterImplausible, "Unplausible Werte von TWS", "implausible values from TWS"},
     {C::FilterIvRankTooLow, "IV-Rank zu niedrig", "IV rank too low"},
 
     {C::DetailLabel, "{label}", "{label}"},
@@ -116,6 +122,12 @@ constexpr Entry TEXTS[] = {
     {C::DetailOpenInterestTooLow, "{label}: OI={oi}, Vorgabe min={min}", "{label}: OI={oi}, required min={min}"},
     {C::DetailStrikeOutOfRange, "{label}: strike={strike}, Vorgabe [{min}, {max}]",
      "{label}: strike={strike}, required [{min}, {max}]"},
+    {C::DetailImplausible, "{label}: {problems}", "{label}: {problems}"},
+    {C::ImplausibleBidAboveAsk, "Bid={bid} über Ask={ask}", "bid={bid} above ask={ask}"},
+    {C::ImplausibleNotBelowStrike, "{field}={value} nicht unter dem Strike {strike}",
+     "{field}={value} not below the strike {strike}"},
+    {C::ImplausibleOutside, "{field}={value} außerhalb {range}", "{field}={value} outside {range}"},
+    {C::ImplausibleValue, "{field}={value} unplausibel", "{field}={value} implausible"},
     {C::DetailIvRankTooLow, "{label}: iv_rank={rank:1}, Vorgabe min={min}", "{label}: iv_rank={rank:1}, required min={min}"},
 
     {C::StatusFound, "{found} Optionen gefunden, {after_filter} nach Filter",
@@ -295,6 +307,22 @@ constexpr Entry TEXTS[] = {
      "– weitere Anfragen warten auf freie Zeilen",
      "TWS allows only {count} simultaneous market data lines (TWS error 101, other windows use the rest) – "
      "further requests wait for free lines"},
+    {C::TwsOutagesTooLong,
+     "Verbindung zwischen TWS und den Servern von Interactive Brokers immer wieder unterbrochen (TWS-Fehler 1100), "
+     "zusammen länger als {seconds:g} s – Scan abgebrochen",
+     "Connection between TWS and the servers of Interactive Brokers lost again and again (TWS error 1100), for "
+     "more than {seconds:g} s in all – scan cancelled"},
+    {C::TwsAnswerTooLong, "{request} länger als {megabytes} MB – abgebrochen",
+     "{request} longer than {megabytes} MB – given up"},
+    {C::TwsDetailsRequest, "Antwort von TWS auf die Kontraktanfrage für {contract}",
+     "Answer from TWS to the contract request for {contract}"},
+    {C::TwsChainRequest, "Antwort von TWS auf die Optionsketten-Anfrage für {symbol}",
+     "Answer from TWS to the option chain request for {symbol}"},
+    {C::TwsChainTooLarge,
+     "Optionskette von {symbol} ({exchange}) mit {expiries} Verfallsterminen und {strikes} Strikes – erlaubt sind "
+     "höchstens {max_expiries} und {max_strikes}",
+     "Option chain of {symbol} ({exchange}) with {expiries} expiries and {strikes} strikes – at most {max_expiries} "
+     "and {max_strikes} are allowed"},
     {C::TwsHistoryNotPossible, "Verlaufsanfrage nicht möglich: {description}",
      "history request not possible: {description}"},
     {C::TwsHistoryTimeout, "keine Antwort von TWS auf die Verlaufsanfrage ({what}) innerhalb von {seconds:g} s",

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/scanner/tws/liveness.h"
 
+#include <algorithm>
+
 namespace velmora::tws {
 
 void Liveness::start(double now) {
@@ -33,14 +35,17 @@ std::optional<double> Liveness::outage_ended(double now) {
 Liveness::Verdict Liveness::check(double now) const {
     if (!started_) return Verdict::Fine;
     // While IB is away TWS may well be quiet; the outage has its own limit.
-    if (outage_since_) return now >= *outage_since_ + limits_.restore_timeout ? Verdict::OutageTooLong : Verdict::Fine;
+    if (outage_since_) {
+        if (now >= *outage_since_ + limits_.restore_timeout) return Verdict::OutageTooLong;
+        return paused_ + (now - *outage_since_) >= limits_.total_outage ? Verdict::OutagesTooLong : Verdict::Fine;
+    }
     if (probe_deadline_) return now >= *probe_deadline_ ? Verdict::Silent : Verdict::Fine;
     return now >= last_received_ + limits_.silence_before_probe ? Verdict::SendProbe : Verdict::Fine;
 }
 
 std::optional<double> Liveness::next_check() const {
     if (!started_) return std::nullopt;
-    if (outage_since_) return *outage_since_ + limits_.restore_timeout;
+    if (outage_since_) return std::min(*outage_since_ + limits_.restore_timeout, *outage_since_ + limits_.total_outage - paused_);
     if (probe_deadline_) return *probe_deadline_;
     return last_received_ + limits_.silence_before_probe;
 }

@@ -12,12 +12,16 @@ namespace velmora::tws {
 inline constexpr double SILENCE_BEFORE_PROBE_SECONDS = 20.0;
 inline constexpr double PROBE_TIMEOUT_SECONDS = 5.0;
 inline constexpr double RESTORE_TIMEOUT_SECONDS = 30.0;
+// Outages that come and go add up: beyond this, together, the session ends. Every time limit
+// counts without outages, so this bounds how far they can stretch one.
+inline constexpr double TOTAL_OUTAGE_SECONDS = 90.0;
 
 // Clock seconds: quiet time before a probe, time a probe may take, and time IB may stay away.
 struct LivenessLimits {
     double silence_before_probe = SILENCE_BEFORE_PROBE_SECONDS;
     double probe_timeout = PROBE_TIMEOUT_SECONDS;
     double restore_timeout = RESTORE_TIMEOUT_SECONDS;
+    double total_outage = TOTAL_OUTAGE_SECONDS;
 };
 
 class Liveness {
@@ -28,6 +32,7 @@ public:
         SendProbe,      // quiet for too long: ask TWS for its time
         Silent,         // the probe went unanswered: TWS is gone
         OutageTooLong,  // IB's servers did not come back in time
+        OutagesTooLong,  // they came back each time, but were away too long together
     };
 
     explicit Liveness(Limits limits = {}) : limits_(limits) {}

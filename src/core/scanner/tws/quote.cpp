@@ -23,7 +23,12 @@ bool positive_size(const std::optional<double>& s) { return s && std::isfinite(*
 
 }  // namespace
 
+bool Quote::refuses(int tick_type) const {
+    return live_only && (tick::live_twin(tick_type) != tick_type || market_data_type != market_data::LIVE);
+}
+
 void Quote::apply(const TickPrice& t) {
+    if (refuses(t.tick_type)) return;
     const int id = tick::live_twin(t.tick_type);
     const int type = market_data::kind_of_tick(market_data_type, id != t.tick_type);
     switch (id) {
@@ -52,6 +57,7 @@ void Quote::apply(const TickPrice& t) {
 }
 
 void Quote::apply(const TickSize& t) {
+    if (refuses(t.tick_type)) return;
     switch (tick::live_twin(t.tick_type)) {
         case tick::BID_SIZE:
             bid_size = set_value(t.size);
@@ -74,10 +80,12 @@ void Quote::apply(const TickSize& t) {
 }
 
 void Quote::apply(const TickGeneric& t) {
+    if (refuses(t.tick_type)) return;
     if (t.tick_type == tick::OPTION_IMPLIED_VOL) implied_volatility = set_value(t.value);
 }
 
 void Quote::apply(const TickOptionComputation& t) {
+    if (refuses(t.tick_type)) return;
     switch (tick::live_twin(t.tick_type)) {
         case tick::BID_OPTION_COMPUTATION:
             bid_computation = t.values;
@@ -107,6 +115,11 @@ std::optional<TypedPrice> Quote::typed_market_price() const {
     if (!two_sided) return std::nullopt;
     // Both sides normally share a type; otherwise the later kind in TWS's numbering.
     return TypedPrice{(*bid + *ask) / 2.0, std::max(bid_type, ask_type)};
+}
+
+bool Quote::full_market() const {
+    const bool two_sided = usable_price(bid) && usable_price(ask) && positive_size(bid_size) && positive_size(ask_size);
+    return two_sided && usable_price(last) && *bid <= *last && *last <= *ask;
 }
 
 std::optional<double> Quote::market_price() const {

@@ -42,6 +42,10 @@ struct Quote {
     int close_type = market_data::LIVE;
     // Set when the request is over: its snapshot ended, it timed out, or TWS refused it.
     bool ended = false;
+    bool timed_out = false;  // a snapshot that gave no end within the client's time limit
+    // Takes live data only: delayed ticks, and every tick of a request TWS serves as other than
+    // live, are left out (a live-only scan treats such an option as unquoted).
+    bool live_only = false;
     std::optional<int> error_code;  // the TWS error that ended the request
     std::optional<int> notice_code;  // the last TWS warning about it that did not end it (10090, 10167, ...)
 
@@ -51,12 +55,18 @@ struct Quote {
     void apply(const TickOptionComputation& tick);
     void apply(const MarketDataType& message);
 
+    // Whether a tick of this type is left out (see live_only).
+    bool refuses(int tick_type) const;
+
     // Price of the instrument as established clients compute it: the last price when it lies
     // within a two-sided market (bid and ask with sizes), else the midpoint; without such a
     // market the last price. Nothing when none of these is available.
     std::optional<double> market_price() const;
     // The same, with the type of the prices it came from.
     std::optional<TypedPrice> typed_market_price() const;
+    // A two-sided market with the last price inside it: no further tick of the same quote can
+    // change the market price.
+    bool full_market() const;
 };
 
 }  // namespace velmora::tws

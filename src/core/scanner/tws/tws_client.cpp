@@ -28,6 +28,10 @@ Message tws_error(const ErrorMessage& e) { return {MessageCode::TwsError, {{"cod
 
 Message in_seconds(MessageCode code, double seconds) { return {code, {{"seconds", seconds}}}; }
 
+Message answer_too_long(Message request) {
+    return {MessageCode::TwsAnswerTooLong, {{"request", std::move(request)}, {"megabytes", MAX_ANSWER_BYTES >> 20}}};
+}
+
 }  // namespace
 
 TwsClient::TwsClient(TwsClientOptions options)
@@ -41,7 +45,7 @@ TwsClient::~TwsClient() { disconnect(); }
 
 void TwsClient::connect(const std::string& host, int port, int client_id) {
     disconnect();
-    reader_ = FrameReader{};
+    reader_ = FrameReader{MAX_MESSAGE_BYTES};
     fatal_.reset();
     client_id_ = client_id;
     server_version_ = 0;
@@ -140,11 +144,16 @@ bool TwsClient::pump_until(double deadline, const std::function<bool()>& done) {
         if (fatal_) throw IbConnectionError(*fatal_);
         if (done && done()) return true;
         watch_liveness();
+        expire_requests();
+        if (fatal_) throw IbConnectionError(*fatal_);
+        if (done && done()) return true;
         const double now = clock_.now();
         const double active = live_.active(now);
         // During an outage active time stands still; the outage's own limit wakes the loop.
         if (!live_.in_outage() && active >= deadline) return false;
-        double wake = live_.in_outage() ? now : now + (deadline - active);
+        double until = deadline;
+        if (const auto next = next_deadline()) until = std::min(until, std::max(*next, active));
+        double wake = live_.in_outage() ? now : now + (until - active);
         if (const auto next = live_.next_check()) wake = live_.in_outage() ? *next : std::min(wake, *next);
         std::string bytes;
         const auto r = socket_.receive(bytes, clock_.real(wake - now));
@@ -171,6 +180,8 @@ void TwsClient::watch_liveness() {
             return;
         case Liveness::Verdict::Silent:
             fail({MessageCode::TwsSilent, {{"seconds", std::llround(std::max(0.0, now - live_.last_received()))}}});
+        case Liveness::Verdict::OutagesTooLong:
+            fail(in_seconds(MessageCode::TwsOutagesTooLong, live_.limits().total_outage));
         case Liveness::Verdict::OutageTooLong:
             fail(in_seconds(MessageCode::TwsOutageTooLong, live_.limits().restore_timeout));
     }
@@ -181,14 +192,83 @@ void TwsClient::send_probe() {
     send(encode_req_current_time());
 }
 
+bool TwsClient::may_expire(double sent_at) const {
+    return live_.last_received() > sent_at || live_.in_outage();
+}
+
 void TwsClient::confirm_alive_since(double sent_at) {
-    if (live_.last_received() > sent_at || live_.in_outage()) return;
+    if (may_expire(sent_at)) return;
     if (!live_.probe_pending()) send_probe();
     // Ends with the answer (or any other message), or fails once the probe's time is up.
     pump_until(active_now() + 2.0 * live_.limits().probe_timeout, [this] { return !live_.probe_pending(); });
 }
 
+std::optional<double> TwsClient::next_deadline() const {
+    std::optional<double> next;
+    const auto earlier = [&](double d) {
+        if (!next || d < *next) next = d;
+    };
+    for (const auto& [id, r] : details_) earlier(r.deadline);
+    for (const auto& [id, r] : chains_) earlier(r.deadline);
+    for (const auto& [id, r] : market_data_)
+        if (r.snapshot) earlier(r.deadline);
+    return next;
+}
+
+void TwsClient::expire_requests() {
+    const double active = active_now();
+    const auto next = next_deadline();
+    if (expiring_ || !next || *next > active) return;
+    // A request timed out with half a message in the buffer and nothing arriving any more: the
+    // rest is not coming. While bytes still arrive, only the request is over.
+    if (clock_.now() - live_.last_received() >= live_.limits().probe_timeout) fail_if_stuck();
+    expiring_ = true;
+    bool probe = false;
+    const auto lapsed = [&](double deadline, double sent_at) {
+        if (deadline > active) return false;
+        if (may_expire(sent_at)) return true;
+        probe = true;
+        return false;
+    };
+    // Ends the requests of one kind whose time is up, each with its failure.
+    const auto expire = [&](auto& requests, const auto& timeout) {
+        for (auto it = requests.begin(); it != requests.end();) {
+            if (!lapsed(it->second.deadline, it->second.sent_at)) {
+                ++it;
+                continue;
+            }
+            it->second.answer->failure = timeout(it->second);
+            it->second.answer->done = true;
+            ++news_;
+            it = requests.erase(it);
+        }
+    };
+    expire(details_, [](const DetailsRequest& r) { return Message{MessageCode::TwsDetailsTimeout, {{"contract", r.what}}}; });
+    expire(chains_, [](const ChainRequest& r) { return Message{MessageCode::TwsChainTimeout, {{"symbol", r.symbol}}}; });
+    std::vector<int> snapshots;
+    for (const auto& [id, r] : market_data_)
+        if (r.snapshot && lapsed(r.deadline, r.sent_at)) snapshots.push_back(id);
+    for (int id : snapshots) {
+        // Keep whatever ticks arrived, free the line, and tell TWS to drop it too.
+        market_data_.at(id).quote->timed_out = true;
+        end_market_data(id);
+        ++timed_out_snapshots_;
+        ++news_;
+    }
+    try {
+        for (int id : snapshots) send(encode_cancel_mkt_data(id));
+        // Nothing at all arrived since such a request left: TWS must answer a probe, or the
+        // session ends as silent.
+        if (probe && !live_.probe_pending()) send_probe();
+    } catch (...) {
+        expiring_ = false;
+        throw;
+    }
+    expiring_ = false;
+}
+
 void TwsClient::process(const std::string& payload) {
+    ++news_;
     if (awaiting_hello_) {
         const ServerHello hello = decode_server_hello(payload);
         awaiting_hello_ = false;
@@ -202,6 +282,7 @@ void TwsClient::process(const std::string& payload) {
         server_version_ = v;
         return;
     }
+    payload_bytes_ = payload.size();
     handle(decode_message(payload, server_version_));
 }
 
@@ -224,15 +305,55 @@ void TwsClient::handle(const Incoming& message) {
             } else if constexpr (std::is_same_v<T, ManagedAccounts>) {
                 got_managed_accounts_ = true;
             } else if constexpr (std::is_same_v<T, ContractData>) {
-                if (auto it = details_.find(m.req_id); it != details_.end() && !it->second.done)
-                    it->second.details.push_back(m.details);
+                if (auto it = details_.find(m.req_id); it != details_.end()) {
+                    DetailsRequest& r = it->second;
+                    r.bytes += payload_bytes_;
+                    if (r.bytes > MAX_ANSWER_BYTES) {
+                        r.answer->contracts.clear();
+                        r.answer->contracts.shrink_to_fit();
+                        r.answer->failure = answer_too_long({MessageCode::TwsDetailsRequest, {{"contract", r.what}}});
+                        r.answer->done = true;
+                        details_.erase(it);
+                        return;
+                    }
+                    Contract c = m.details.contract;
+                    c.exchange = r.exchange;  // the exchange asked for (SMART) stays
+                    r.answer->contracts.push_back(std::move(c));
+                }
             } else if constexpr (std::is_same_v<T, ContractDataEnd>) {
-                if (auto it = details_.find(m.req_id); it != details_.end()) it->second.done = true;
+                if (auto it = details_.find(m.req_id); it != details_.end()) {
+                    it->second.answer->done = true;
+                    details_.erase(it);
+                }
             } else if constexpr (std::is_same_v<T, SecDefOptParams>) {
-                if (auto it = chains_.find(m.req_id); it != chains_.end() && !it->second.done)
-                    it->second.chains.push_back(m.chain);
+                if (auto it = chains_.find(m.req_id); it != chains_.end()) {
+                    ChainRequest& r = it->second;
+                    r.bytes += payload_bytes_;
+                    std::optional<Message> broken;
+                    if (r.bytes > MAX_ANSWER_BYTES)
+                        broken = answer_too_long({MessageCode::TwsChainRequest, {{"symbol", r.symbol}}});
+                    else if (m.chain.expirations.size() > MAX_CHAIN_EXPIRIES || m.chain.strikes.size() > MAX_CHAIN_STRIKES)
+                        broken = Message{MessageCode::TwsChainTooLarge,
+                                         {{"symbol", r.symbol},
+                                          {"exchange", m.chain.exchange},
+                                          {"expiries", m.chain.expirations.size()},
+                                          {"strikes", m.chain.strikes.size()},
+                                          {"max_expiries", MAX_CHAIN_EXPIRIES},
+                                          {"max_strikes", MAX_CHAIN_STRIKES}}};
+                    if (broken) {
+                        r.answer->chains.clear();
+                        r.answer->failure = *broken;
+                        r.answer->done = true;
+                        chains_.erase(it);
+                        return;
+                    }
+                    r.answer->chains.push_back(m.chain);
+                }
             } else if constexpr (std::is_same_v<T, SecDefOptParamsEnd>) {
-                if (auto it = chains_.find(m.req_id); it != chains_.end()) it->second.done = true;
+                if (auto it = chains_.find(m.req_id); it != chains_.end()) {
+                    it->second.answer->done = true;
+                    chains_.erase(it);
+                }
             } else if constexpr (std::is_same_v<T, HistoricalData>) {
                 if (auto it = history_.find(m.req_id); it != history_.end() && !it->second.error) it->second.data = m;
             } else if constexpr (std::is_same_v<T, PositionData> || std::is_same_v<T, PositionEnd> ||
@@ -301,11 +422,18 @@ void TwsClient::handle_error(const ErrorMessage& e) {
         case ErrorKind::NoData: {
             const bool not_found = e.code == code::NO_SECURITY_DEFINITION;
             if (details != details_.end()) {
-                details->second.done = true;
-                if (!not_found) details->second.error = e;
+                // Not found: an answer without contracts.
+                if (!not_found)
+                    details->second.answer->failure =
+                        Message{MessageCode::TwsDetailsRefused, {{"contract", details->second.what}, {"error", tws_error(e)}}};
+                details->second.answer->done = true;
+                details_.erase(details);
             } else if (chains != chains_.end()) {
-                chains->second.done = true;
-                if (!not_found) chains->second.error = e;
+                if (!not_found)
+                    chains->second.answer->failure =
+                        Message{MessageCode::TwsChainRefused, {{"symbol", chains->second.symbol}, {"error", tws_error(e)}}};
+                chains->second.answer->done = true;
+                chains_.erase(chains);
             } else if (market != market_data_.end()) {
                 market->second.quote->error_code = e.code;
                 end_market_data(e.id);
@@ -335,54 +463,22 @@ void TwsClient::end_market_data(int req_id) {
     market_data_.erase(it);
 }
 
-void TwsClient::qualify(std::vector<Contract>& contracts) {
+std::shared_ptr<const ContractAnswer> TwsClient::req_contract_details(const Contract& contract) {
     require_ready();
-    std::vector<int> ids(contracts.size(), 0);
-    std::optional<Message> failure;
-    for (std::size_t i = 0; i < contracts.size(); ++i) {
-        const int id = next_req_id_++;
-        std::string payload;
-        try {
-            payload = encode_req_contract_data(id, contracts[i], server_version_);
-        } catch (const std::invalid_argument& e) {
-            if (!failure) failure = text_message(e.what());
-            continue;
-        }
-        details_[id];
-        ids[i] = id;
-        send(payload);
-        details_[id].sent_at = clock_.now();
+    auto answer = std::make_shared<ContractAnswer>();
+    const int id = next_req_id_++;
+    std::string payload;
+    try {
+        payload = encode_req_contract_data(id, contract, server_version_);
+    } catch (const std::invalid_argument& e) {
+        answer->failure = text_message(e.what());
+        answer->done = true;
+        return answer;
     }
-    const auto all_done = [&] {
-        return std::all_of(ids.begin(), ids.end(), [&](int id) { return id == 0 || details_[id].done; });
-    };
-    if (!pump_until(active_now() + options_.request_timeout, all_done)) {
-        fail_if_stuck();
-        double last_unanswered = 0.0;
-        for (int id : ids)
-            if (id != 0 && !details_[id].done) last_unanswered = std::max(last_unanswered, details_[id].sent_at);
-        confirm_alive_since(last_unanswered);
-    }
-
-    for (std::size_t i = 0; i < contracts.size(); ++i) {
-        if (ids[i] == 0) continue;
-        const DetailsRequest req = std::move(details_[ids[i]]);
-        details_.erase(ids[i]);
-        if (!req.done) {
-            if (!failure) failure = Message{MessageCode::TwsDetailsTimeout, {{"contract", describe(contracts[i])}}};
-        } else if (req.error) {
-            if (!failure)
-                failure = Message{MessageCode::TwsDetailsRefused,
-                                  {{"contract", describe(contracts[i])}, {"error", tws_error(*req.error)}}};
-        } else if (req.details.size() == 1) {
-            // The answer completes the contract; the exchange asked for (SMART) stays.
-            const std::string exchange = contracts[i].exchange;
-            contracts[i] = req.details.front().contract;
-            contracts[i].exchange = exchange;
-        }
-        // No answer: unknown. Several answers: ambiguous. Either way conId stays 0.
-    }
-    if (failure) throw IbError(*failure);
+    send(payload);
+    details_[id] = DetailsRequest{answer, describe(contract), contract.exchange, clock_.now(),
+                                  active_now() + options_.request_timeout};
+    return answer;
 }
 
 void TwsClient::req_market_data_type(int market_data_type) {
@@ -394,22 +490,25 @@ void TwsClient::req_market_data_type(int market_data_type) {
         throw IbError(text_message(e.what()));
     }
     send(payload);
+    requested_type_ = market_data_type;
 }
 
-QuoteStream TwsClient::req_mkt_data(const Contract& contract, const std::string& generic_tick_list) {
+QuoteStream TwsClient::req_mkt_data(const Contract& contract, const std::string& generic_tick_list, bool snapshot) {
     require_ready();
     const int id = next_req_id_++;
+    auto quote = std::make_shared<Quote>();
+    quote->live_only = requested_type_ == market_data::LIVE;
     std::string payload;
     try {
-        payload = encode_req_mkt_data(id, contract, generic_tick_list, false);
-    } catch (const std::invalid_argument& e) {
-        throw IbError(text_message(e.what()));
+        payload = encode_req_mkt_data(id, contract, generic_tick_list, snapshot);
+    } catch (const std::invalid_argument&) {
+        quote->ended = true;
+        return QuoteStream{id, quote};
     }
-    auto quote = std::make_shared<Quote>();
     send(payload);
     // Counted once it has left: a refusal of an earlier request that arrives while this one
     // waits for its slot must not count it among the lines TWS allowed.
-    market_data_[id] = MarketData{quote, false, clock_.now()};
+    market_data_[id] = MarketData{quote, snapshot, clock_.now(), active_now() + options_.snapshot_timeout};
     lines_.take();
     return QuoteStream{id, quote};
 }
@@ -419,130 +518,41 @@ void TwsClient::cancel_mkt_data(const QuoteStream& stream) {
     auto it = market_data_.find(stream.req_id);
     // Ended or refused by TWS: nothing left to cancel.
     if (it == market_data_.end()) return;
-    const double sent_at = it->second.sent_at;
     lines_.give_back();
     market_data_.erase(it);
     send(encode_cancel_mkt_data(stream.req_id));
-    // A stream that ends without anything at all having come since it was asked for.
-    confirm_alive_since(sent_at);
 }
 
-std::vector<QuotePtr> TwsClient::snapshot_quotes(const std::vector<Contract>& contracts) {
+std::shared_ptr<const ChainAnswer> TwsClient::req_sec_def_opt_params(const std::string& underlying_symbol,
+                                                                     const std::string& fut_fop_exchange,
+                                                                     const std::string& underlying_sec_type,
+                                                                     long long underlying_con_id) {
     require_ready();
-    std::vector<std::shared_ptr<Quote>> quotes;
-    quotes.reserve(contracts.size());
-    for (std::size_t i = 0; i < contracts.size(); ++i) quotes.push_back(std::make_shared<Quote>());
-
-    struct Pending {
-        std::size_t index;
-        std::optional<double> give_up;  // active time; set when first sent and kept when sent again
-    };
-    std::deque<Pending> queue;
-    for (std::size_t i = 0; i < contracts.size(); ++i) queue.push_back({i, std::nullopt});
-    std::map<int, Pending> outstanding;  // request id -> its snapshot
-    double retry_at = 0.0;               // no snapshot is sent again before this active time
-    const auto still_open = [&] {
-        return static_cast<std::size_t>(std::count_if(outstanding.begin(), outstanding.end(),
-                                                       [&](const auto& kv) { return market_data_.count(kv.first) > 0; }));
-    };
-    const auto give_up_unanswered = [&](std::size_t index) {
-        quotes[index]->ended = true;
-        ++timed_out_snapshots_;
-    };
-
-    while (true) {
-        // Queue: a snapshot goes out only while a line is free (always one at a time at least).
-        while (!queue.empty() && active_now() >= retry_at && (lines_.free() > 0 || still_open() == 0)) {
-            Pending p = queue.front();
-            queue.pop_front();
-            if (p.give_up && active_now() >= *p.give_up) {
-                give_up_unanswered(p.index);
-                continue;
-            }
-            const int id = next_req_id_++;
-            std::string payload;
-            try {
-                payload = encode_req_mkt_data(id, contracts[p.index], "", true);
-            } catch (const std::invalid_argument&) {
-                quotes[p.index]->ended = true;
-                continue;
-            }
-            send(payload);
-            market_data_[id] = MarketData{quotes[p.index], true, clock_.now()};
-            lines_.take();
-            if (!p.give_up) p.give_up = active_now() + options_.snapshot_timeout;
-            outstanding[id] = p;
-        }
-
-        // Ended requests leave; those refused for want of a line queue up again, in order.
-        std::vector<Pending> refused;
-        for (auto it = outstanding.begin(); it != outstanding.end();) {
-            if (market_data_.count(it->first)) {
-                ++it;
-                continue;
-            }
-            Quote& q = *quotes[it->second.index];
-            if (q.error_code == code::MAX_TICKERS_REACHED) {
-                q.ended = false;
-                q.error_code.reset();
-                refused.push_back(it->second);
-            }
-            it = outstanding.erase(it);
-        }
-        queue.insert(queue.begin(), refused.begin(), refused.end());
-        // Refused while holding no line: TWS has none to give now, so ask again a little later.
-        if (!refused.empty() && outstanding.empty()) retry_at = active_now() + LINE_RETRY_SECONDS;
-
-        if (outstanding.empty() && queue.empty()) break;
-        double wake = outstanding.empty() ? retry_at : outstanding.begin()->second.give_up.value_or(0.0);
-        for (const auto& [id, p] : outstanding) wake = std::min(wake, *p.give_up);
-        if (outstanding.empty() && active_now() >= wake) continue;
-        const std::size_t open_before = still_open();
-        pump_until(wake, [&] { return still_open() < open_before; });
-
-        const double now = active_now();
-        for (const auto& [id, p] : outstanding) {
-            if (*p.give_up > now) continue;
-            auto md = market_data_.find(id);
-            if (md == market_data_.end()) continue;
-            // Keep whatever ticks arrived, free the line, and tell TWS to drop it too.
-            const double sent_at = md->second.sent_at;
-            end_market_data(id);
-            ++timed_out_snapshots_;
-            send(encode_cancel_mkt_data(id));
-            confirm_alive_since(sent_at);
-        }
-    }
-    return {quotes.begin(), quotes.end()};
-}
-
-std::vector<OptionChain> TwsClient::req_sec_def_opt_params(const std::string& underlying_symbol,
-                                                           const std::string& fut_fop_exchange,
-                                                           const std::string& underlying_sec_type,
-                                                           long long underlying_con_id) {
-    require_ready();
+    auto answer = std::make_shared<ChainAnswer>();
     const int id = next_req_id_++;
     std::string payload;
     try {
         payload = encode_req_sec_def_opt_params(id, underlying_symbol, fut_fop_exchange, underlying_sec_type,
                                                 underlying_con_id);
     } catch (const std::invalid_argument& e) {
-        throw IbError(text_message(e.what()));
+        answer->failure = text_message(e.what());
+        answer->done = true;
+        return answer;
     }
-    chains_[id];
     send(payload);
-    chains_[id].sent_at = clock_.now();
-    if (!pump_until(active_now() + options_.request_timeout, [&] { return chains_[id].done; })) {
-        fail_if_stuck();
-        confirm_alive_since(chains_[id].sent_at);
-    }
-    const ChainRequest req = std::move(chains_[id]);
-    chains_.erase(id);
-    if (!req.done) throw IbError(Message{MessageCode::TwsChainTimeout, {{"symbol", underlying_symbol}}});
-    if (req.error)
-        throw IbError(
-            Message{MessageCode::TwsChainRefused, {{"symbol", underlying_symbol}, {"error", tws_error(*req.error)}}});
-    return req.chains;
+    chains_[id] = ChainRequest{answer, underlying_symbol, clock_.now(), active_now() + options_.request_timeout};
+    return answer;
+}
+
+void TwsClient::wait_for_news(double seconds) {
+    require_ready();
+    const long long before = news_;
+    pump_until(active_now() + seconds, [&] { return news_ != before; });
+}
+
+double TwsClient::send_delay() const {
+    const double now = clock_.now();
+    return std::max(0.0, pacer_.next_slot(now) - now);
 }
 
 void TwsClient::wait(double seconds) {

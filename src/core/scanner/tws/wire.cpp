@@ -39,6 +39,9 @@ bool FrameReader::next(std::string& payload) {
                             (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
     if (n == 0 || n > MAX_FRAME_LENGTH)
         throw ProtocolError("ungültige Nachrichtenlänge " + std::to_string(n));
+    if (n > max_length_)
+        throw ProtocolError("Nachricht von " + std::to_string(n) + " Bytes, erlaubt sind höchstens " +
+                            std::to_string(max_length_));
     if (available - LENGTH_PREFIX_SIZE < n) return false;
     payload.assign(buffer_, consumed_ + LENGTH_PREFIX_SIZE, n);
     consumed_ += LENGTH_PREFIX_SIZE + n;

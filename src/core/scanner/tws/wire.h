@@ -30,17 +30,19 @@ std::string frame(std::string_view payload);
 std::string client_hello(int min_version, int max_version);
 
 // Collects received bytes and hands out complete payloads. A read may hold several frames or
-// only part of one.
+// only part of one. `max_length` bounds the frames it accepts, and so its buffer.
 class FrameReader {
 public:
+    explicit FrameReader(std::uint32_t max_length = MAX_FRAME_LENGTH) : max_length_(max_length) {}
     void append(std::string_view bytes);
     // The next complete payload, or false when more bytes are needed.
-    // Throws ProtocolError for a length of 0 or above MAX_FRAME_LENGTH.
+    // Throws ProtocolError for a length of 0, above MAX_FRAME_LENGTH or above `max_length`.
     bool next(std::string& payload);
     // True while bytes of an unfinished frame are buffered.
     bool has_partial() const { return consumed_ < buffer_.size(); }
 
 private:
+    std::uint32_t max_length_;
     std::string buffer_;
     std::size_t consumed_ = 0;
 };
