@@ -47,11 +47,14 @@ const char* const BUTTON_STYLE =
     "QPushButton:disabled { background-color: #aec3b0; color: #598392; }"
     "QPushButton:focus { border: 2px solid #aec3b0; padding: 8px 18px; }";
 
-// A secondary action under the capital field: a link rather than a second big button.
+// A secondary action under the capital field: a link rather than a second big button; the focus
+// shows as a frame around it, as on the other buttons.
 const char* const FREE_CASH_STYLE =
-    "QPushButton#quickUseFreeCashButton { background: transparent; color: #124559; border: none; padding: 0px; "
-    "min-height: 0px; text-align: left; text-decoration: underline; font-weight: 600; }"
+    "QPushButton#quickUseFreeCashButton { background: transparent; color: #124559; border: 2px solid transparent; "
+    "border-radius: 4px; padding: 0px 2px; min-height: 0px; text-align: left; text-decoration: underline; "
+    "font-weight: 600; }"
     "QPushButton#quickUseFreeCashButton:hover { color: #598392; }"
+    "QPushButton#quickUseFreeCashButton:focus { border-color: #aec3b0; }"
     "QPushButton#quickUseFreeCashButton:disabled { color: #adb5bd; text-decoration: none; }";
 
 const char* const RESULT_TILE_STYLE =

@@ -258,6 +258,14 @@ TEST_F(PositionsPageTest, UseFreeCashFillsTheCapitalField) {
         EXPECT_EQ(button->isEnabled(), c.enabled) << c.name;
         EXPECT_TRUE(button->toolTip().contains(c.tooltip_part)) << c.name << ": " << button->toolTip().toStdString();
         if (!c.enabled) continue;
+        // Reached by keyboard, it shows the focus like every button.
+        window->show();
+        capital->setFocus();
+        QApplication::processEvents();
+        const QImage unfocused = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_NE(button->grab().toImage(), unfocused) << "Use free cash shows no focus";
         button->click();
         EXPECT_EQ(capital->value(), *c.free_cash) << c.name;
         EXPECT_EQ(capital->text(), "$ 132,020.50");
