@@ -7,6 +7,7 @@
 #include "core/support/i18n.h"
 #include "ui/widgets/book_texts.h"
 #include "ui/widgets/number_text.h"
+#include "ui/widgets/tr_text.h"
 
 namespace velmora {
 
@@ -16,12 +17,8 @@ constexpr int PRICE_DECIMALS = 2;
 constexpr int DELTA_DECIMALS = 4;
 const QColor LOSS_COLOUR("#b91c1c");
 
-struct Header {
-    const char* key;
-    const char* text;
-};
-
-constexpr Header HEADERS[BookTableModel::COLUMN_COUNT] = {
+// The header texts, column by column.
+const ui::TrText HEADERS[BookTableModel::COLUMN_COUNT] = {
     {"positions.col.rank", "#"},
     {"positions.col.ticker", "Ticker"},
     {"positions.col.kind", "Type"},
@@ -144,7 +141,7 @@ QVariant BookTableModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     }
     if (role != Qt::DisplayRole) return {};
-    return i18n::tr(HEADERS[section].key, HEADERS[section].text);
+    return HEADERS[section].tr();
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include "core/model/date.h"
 #include "core/support/i18n.h"
 #include "ui/widgets/number_text.h"
+#include "ui/widgets/tr_text.h"
 
 namespace velmora {
 
@@ -11,12 +12,8 @@ namespace {
 
 constexpr int PRICE_DECIMALS = 2;
 
-struct Header {
-    const char* key;
-    const char* text;
-};
-
-constexpr Header HEADERS[RollTableModel::COLUMN_COUNT] = {
+// The header texts, column by column.
+const ui::TrText HEADERS[RollTableModel::COLUMN_COUNT] = {
     {"positions.roll.expiry", "Expiry"}, {"positions.roll.strike", "Strike"},
     {"positions.roll.dte", "DTE"},       {"positions.roll.bid", "Bid"},
     {"positions.roll.credit", "Credit"}, {"positions.roll.ev", "EV roll"},
@@ -72,7 +69,7 @@ QVariant RollTableModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     }
     if (role != Qt::DisplayRole) return {};
-    return i18n::tr(HEADERS[section].key, HEADERS[section].text);
+    return HEADERS[section].tr();
 }
 
 }  // namespace velmora
