@@ -107,6 +107,10 @@ TEST_F(PageTest, TestModeShowsTheVolatilityContextInTableDetailAndChart) {
     ASSERT_TRUE(state->last_scan_report());
     for (const auto& [ticker, row] : first_row)
         EXPECT_TRUE(state->last_scan_report()->contains(QString::fromStdString(ticker) + ": IV ")) << ticker;
+    EXPECT_TRUE(state->last_scan_report()->contains("Volatilität der Underlyings:"));
+    EXPECT_EQ(state->last_scan_report()->count(QString("%1 Tage Verlauf").arg(IV_HISTORY_DAYS)),
+              static_cast<qsizetype>(PARETO_TEST_TICKERS.size()))
+        << state->last_scan_report()->toStdString();
 }
 
 // At the opening size the table shows its first eight columns, Ticker to Ann. Return, without
