@@ -321,9 +321,13 @@ TEST_F(PageTest, LanguageSwitchRetranslatesThePageButNotTheFixedTitle) {
     EXPECT_EQ(test::tile(page, "portfolioOverviewGroup")->title(), "Portfolioübersicht");
     EXPECT_EQ(test::scan_report_link(page)->text(), "Ergebnis Protokoll anzeigen");
     EXPECT_EQ(test::tile(page, "selectedOptionsGroup")->title(), "Ausgewählte Optionen");
-    bool premium_caption = false;
-    for (QLabel* l : test::tile(page, "scannerSettingsGroup")->findChildren<QLabel*>()) premium_caption |= l->text() == "Min Prämie $";
+    bool premium_caption = false, iv_rank_caption = false;
+    for (QLabel* l : test::tile(page, "scannerSettingsGroup")->findChildren<QLabel*>()) {
+        premium_caption |= l->text() == "Min Prämie $";
+        iv_rank_caption |= l->text() == "Min. IV-Rank";
+    }
     EXPECT_TRUE(premium_caption);
+    EXPECT_TRUE(iv_rank_caption);
     bool export_german = false;
     for (QAction* a : window->file_menu()->actions())
         export_german |= without_mnemonic(a->text()) == "Optionen exportieren (CSV)…";
