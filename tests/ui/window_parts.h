@@ -103,4 +103,7 @@ inline QPushButton* quick_optimize_button(const QObject* root) {
 inline TriangleWeightWidget* quick_triangle(const QObject* root) {
     return find_named<TriangleWeightWidget>(root, "quickWeightTriangle");
 }
+inline IntStepperInput* quick_max_contracts(const QObject* root) {
+    return find_named<IntStepperInput>(root, "quickMaxContractsInput");
+}
 }  // namespace velmora::test

@@ -87,6 +87,7 @@ void QuickOptimizationFlow::_on_quick_optimize_requested(const QString& tickers_
                                                    tws.port, tws.client_id);
         worker->setObjectName("quickOptimizationWorker");
         worker->set_market_data(tws.market_data);
+        worker->set_max_contracts(page_->max_contracts());
         run_->start(worker, &QuickOptimizationWorker::finished,
                     [this](const QuickRunOutcome& outcome) { _on_quick_optimization_finished(outcome); });
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "core/model/setting_ranges.h"
 #include "core/scanner/ticker_list.h"
 #include "core/support/i18n.h"
+#include "ui/pages/max_contracts_input.h"
 #include "ui/widgets/caption_column.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/double_stepper_input.h"
@@ -91,6 +92,8 @@ ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
     max_strike_spin = real_stepper("max_strike", MAX_STRIKE.min, MAX_STRIKE.max, 1, DEFAULT_MAX_STRIKE, 1);
     bid_ask_spread_spin = real_stepper("max_bid_ask_spread", MAX_BID_ASK_SPREAD.min, MAX_BID_ASK_SPREAD.max, 0.05,
                                        DEFAULT_MAX_BID_ASK_SPREAD, 2);
+    max_contracts_spin = new_max_contracts_stepper();
+    max_contracts_spin->setProperty(SCAN_PARAM_PROPERTY, "max_contracts");
 
     struct Cell {
         QWidget* input;
@@ -119,6 +122,8 @@ ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
          {"scanner.max_strike_tooltip", "Upper bound for strike price in $. Options with higher strike are filtered out."}},
         {bid_ask_spread_spin, 1, 4, {"Max Bid/Ask Spread", "Max Bid/Ask Spread"},
          {"scanner.bid_ask_tooltip", "Maximum bid-ask spread in $. Options with larger spread (illiquid) are excluded."}},
+        {max_contracts_spin, 1, 5, {MAX_CONTRACTS_CAPTION.first, MAX_CONTRACTS_CAPTION.second},
+         {MAX_CONTRACTS_TOOLTIP.first, MAX_CONTRACTS_TOOLTIP.second}},
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(GRID_SPACING);
@@ -175,6 +180,7 @@ ScanParameters ScannerSettingsTile::scan_parameters() const {
     p.min_premium = min_premium_spin->value();
     p.min_strike = min_strike_spin->value();
     p.max_strike = max_strike_spin->value();
+    p.max_contracts = max_contracts_spin->value();
     return p;
 }
 
@@ -194,6 +200,7 @@ void ScannerSettingsTile::restore_session(const SessionScanner& in) {
     min_strike_spin->setValue(in.min_strike);
     max_strike_spin->setValue(in.max_strike);
     bid_ask_spread_spin->setValue(in.max_bid_ask_spread);
+    max_contracts_spin->setValue(in.max_contracts);
 }
 
 void ScannerSettingsTile::set_tickers_text(const QString& text) { tickers_edit->setText(text); }

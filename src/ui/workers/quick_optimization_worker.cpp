@@ -59,8 +59,9 @@ void QuickOptimizationWorker::_body(QuickRunOutcome& outcome) {
         for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
         emit progress(i18n::tr("progress.test_data_loaded", "Test data loaded"), 30);
     } else {
-        ScanParameters params;  // every threshold at its default; only tickers and connection vary
+        ScanParameters params;  // every threshold at its default; tickers, connection and cap vary
         params.tickers = tickers_;
+        params.max_contracts = max_contracts_;
         params.host = host_.trimmed().isEmpty() ? std::string(DEFAULT_IB_HOST) : host_.trimmed().toStdString();
         params.port = port_.value_or(DEFAULT_IB_PORT);
         params.client_id = client_id_;

@@ -16,6 +16,7 @@
 #include "core/portfolio/quick_optimization.h"
 #include "core/portfolio/topsis.h"
 #include "core/scanner/ib_scan_summary.h"
+#include "core/scanner/ib_scanner.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/support/market_data_setting.h"
 #include "core/support/message.h"
@@ -57,6 +58,8 @@ public:
     OptimizationSettings settings() const;
     // Which market data the live scan asks for; live only unless set before start().
     void set_market_data(MarketDataSetting setting) { market_data_ = setting; }
+    // How many contracts the live scan quotes at most; the scan's default unless set before start().
+    void set_max_contracts(int max_contracts) { max_contracts_ = max_contracts; }
 
 signals:
     void finished(const velmora::QuickRunOutcome& outcome);
@@ -77,6 +80,7 @@ private:
     tws::TwsClient client_;
     std::atomic<bool> cancel_{false};
     MarketDataSetting market_data_ = MarketDataSetting::Live;
+    int max_contracts_ = DEFAULT_MAX_CONTRACTS;
 };
 
 }  // namespace velmora

@@ -100,6 +100,46 @@ TEST_F(PageTest, AfterConstructionOnlyTheScannerTileShows) {
     EXPECT_DOUBLE_EQ(test::scanner_input<DoubleStepperInput>(page, "max_bid_ask_spread")->value(), 0.1);
 }
 
+// Both pages' cap on quoted contracts starts at the scan's 500 and keeps to 50 to 5,000, whatever
+// is typed or stepped; its caption follows the language.
+TEST_F(PageTest, TheCapOnQuotedContractsStartsAt500AndKeepsTo50To5000OnBothPages) {
+    const auto caption_of = [](IntStepperInput* s) -> QString {
+        const auto labels = s->parentWidget()->findChildren<QLabel*>();
+        return labels.isEmpty() ? QString() : labels.front()->text();
+    };
+    struct Typed {
+        const char* text;
+        int want;
+    };
+    // Each typed over 1250; an emptied field takes the least, a text that is no whole number
+    // keeps the value.
+    const Typed typed[] = {{"6000", 5000}, {"10", 50}, {"2500", 2500}, {"", 50}, {"700.5", 1250}};
+    for (IntStepperInput* s : {test::scanner_input<IntStepperInput>(page, "max_contracts"),
+                               test::quick_max_contracts(window.get())}) {
+        ASSERT_TRUE(s);
+        const std::string where = s->objectName() == "quickMaxContractsInput" ? "quick page" : "scanner tile";
+        EXPECT_EQ(s->value(), 500) << where;
+        EXPECT_EQ(s->line_edit()->text(), "500") << where;
+        EXPECT_EQ(caption_of(s), "Max. contracts") << where;
+        for (const Typed& t : typed) {
+            s->setValue(1250);
+            s->line_edit()->setText(t.text);
+            emit s->line_edit()->editingFinished();
+            EXPECT_EQ(s->value(), t.want) << where << ": typed \"" << t.text << "\"";
+        }
+        s->setValue(5000);
+        QTest::mouseClick(s->findChild<QPushButton*>("stepperPlus"), Qt::LeftButton);
+        EXPECT_EQ(s->value(), 5000) << where;
+        s->setValue(50);
+        QTest::mouseClick(s->findChild<QPushButton*>("stepperPlus"), Qt::LeftButton);
+        EXPECT_EQ(s->value(), 100) << where << ": one step is 50";
+    }
+    test::language_action(*window, "Deutsch")->trigger();
+    EXPECT_EQ(caption_of(test::scanner_input<IntStepperInput>(page, "max_contracts")), "Max. Kontrakte");
+    EXPECT_EQ(caption_of(test::quick_max_contracts(window.get())), "Max. Kontrakte");
+    EXPECT_TRUE(test::quick_max_contracts(window.get())->toolTip().startsWith("Höchstzahl der Kontrakte"));
+}
+
 TEST_F(PageTest, TestModeSwitchSetsTheTickerFieldAndLeavesItWhenSwitchedOff) {
     test::scan_tickers(page)->setText("aapl");
     test::test_mode_action(window.get())->setChecked(true);
@@ -169,6 +209,7 @@ TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
         test::scanner_input<IntStepperInput>(page, "min_days")->setValue(7);
         test::scanner_input<DoubleStepperInput>(page, "min_return")->setValue(12.5);
         test::scanner_input<DoubleStepperInput>(page, "min_strike")->setValue(25);
+        test::scanner_input<IntStepperInput>(page, "max_contracts")->setValue(1500);
         scan();
         auto* worker = window->findChild<IBScanWorker*>("ibScanWorker");
         ASSERT_TRUE(worker) << c.name;
@@ -181,6 +222,7 @@ TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
         EXPECT_DOUBLE_EQ(p.min_return, 0.125) << c.name;
         EXPECT_DOUBLE_EQ(p.min_strike, 25.0) << c.name;
         EXPECT_EQ(p.max_strikes_per_exp, 100) << c.name;
+        EXPECT_EQ(p.max_contracts, 1500) << c.name;
         EXPECT_EQ(p.market_data, MarketDataSetting::Live) << c.name;
         EXPECT_TRUE(status().startsWith("IB Scan failed: Verbindung zu TWS/IB Gateway fehlgeschlagen")) << c.name;
     }
