@@ -29,6 +29,7 @@
 #include "ui/pages/expectation_value_page.h"
 #include "ui/pages/quick_optimization_flow.h"
 #include "ui/pages/quick_optimization_page.h"
+#include "ui/menu_mnemonics.h"
 #include "ui/qt_translations.h"
 #include "ui/pages/capital_line_edit.h"
 #include "ui/widgets/optimization_progress_dialog.h"
@@ -128,6 +129,12 @@ void MainWindow::_create_menus() {
     testmode_action->setToolTip(i18n::tr("testmode.tooltip",
                                    "Shows optimization with dummy data. For testing without TWS connection."));
     help_menu_->setToolTipsVisible(true);
+    _assign_menu_mnemonics();
+}
+
+void MainWindow::_assign_menu_mnemonics() {
+    assign_mnemonics(menuBar()->actions());
+    for (QMenu* menu : {file_menu_, settings_menu_, language_menu_, help_menu_}) assign_mnemonics(menu->actions());
 }
 
 void MainWindow::_create_central_area() {
@@ -325,6 +332,7 @@ void MainWindow::_retranslate_ui() {
         if (portfolio_page) portfolio_page->retranslate_ui();
         if (expectation_value_page) expectation_value_page->retranslate_ui();
         _retranslate_risk_dialog();
+        _assign_menu_mnemonics();
     } catch (...) {
         std::cout << describe_exception(std::current_exception()).toStdString() << std::flush;
     }

@@ -105,6 +105,8 @@ private:
     void _update_title();
 
     void _create_menus();
+    // Alt + letter for every menu and entry, chosen anew for the texts of the language.
+    void _assign_menu_mnemonics();
     void _create_central_area();
     void _create_quick_optimization_page();
     void _create_portfolio_optimization_page();

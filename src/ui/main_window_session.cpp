@@ -16,6 +16,7 @@
 #include "core/model/version.h"
 #include "core/support/i18n.h"
 #include "ui/main_window.h"
+#include "ui/menu_mnemonics.h"
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/recent_sessions.h"
@@ -36,7 +37,9 @@ QString recent_entry_text(int number, const QString& path) {
     QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     const QString home = QDir::toNativeSeparators(QDir::homePath());
     if (folder == home || folder.startsWith(home + QDir::separator())) folder = "~" + folder.mid(home.size());
-    return QString("&%1 %2  (%3)").arg(number).arg(file_name(path), folder);
+    // A "&" of a file or folder name is shown, not taken as the entry's letter.
+    const auto shown = [](QString text) { return text.replace('&', QStringLiteral("&&")); };
+    return QString("&%1 %2  (%3)").arg(number).arg(shown(file_name(path)), shown(folder));
 }
 
 }  // namespace
@@ -80,6 +83,7 @@ void MainWindow::_rebuild_recent_menu() {
             _update_recent_menu_state();
         });
     }
+    assign_mnemonics(recent_menu_->actions());
     _update_recent_menu_state();
 }
 

@@ -49,9 +49,10 @@ QPushButton {
     font-weight: 600;
     min-height: 36px;
 }
-QPushButton:hover { background-color: #598392; }
+QPushButton:hover { background-color: #1d6680; }
 QPushButton:pressed { background-color: #01161e; }
 QPushButton:disabled { background-color: #aec3b0; color: #598392; }
+QPushButton:focus { border: 2px solid #aec3b0; padding: 8px 18px; }
 QGroupBox[mainTile="true"] {
     background-color: #ffffff;
     border: none;
@@ -219,7 +220,9 @@ QScrollBar::handle:vertical:hover { background-color: #adb5bd; }
 QScrollBar:horizontal { background-color: #f8f9fa; height: 8px; border: none; margin: 0px; }
 QScrollBar::handle:horizontal { background-color: #dee2e6; border-radius: 4px; min-width: 20px; margin: 2px; }
 QScrollBar::handle:horizontal:hover { background-color: #adb5bd; }
-QCheckBox { color: #212529; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
+QCheckBox { color: #212529; border: 1px solid transparent; border-radius: 4px; padding: 1px 2px; }
+QCheckBox:focus { border-color: #124559; }
 QCheckBox::indicator {
     width: 18px;
     height: 18px;

@@ -24,8 +24,11 @@ namespace {
 
 constexpr int POLL_MS = 50;
 
-void print_text(const QString& text) {
+// As the user reads it: a menu's "&Datei" is "Datei".
+void print_text(QString text) {
     if (text.isEmpty()) return;
+    const QString kept = QStringLiteral("\x1f");
+    text.replace(QStringLiteral("&&"), kept).remove(u'&').replace(kept, QStringLiteral("&"));
     std::fputs(("probe-text: " + text + "\n").toUtf8().constData(), stdout);
 }
 

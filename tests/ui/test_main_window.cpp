@@ -22,6 +22,7 @@
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
 #include "ui/main_window.h"
+#include "ui/menu_mnemonics.h"
 #include "ui/window_menus.h"
 #include "ui/pages/capital_line_edit.h"
 #include "ui/pages/portfolio_optimization_page.h"
@@ -55,9 +56,9 @@ TEST_F(MainWindowTest, FrameAfterConstruction) {
     EXPECT_EQ(w.windowTitle(), "Velmora v0.9.0-beta.7");
     EXPECT_EQ(w.size(), QSize(1400, 800));
     EXPECT_EQ(w.minimumSize(), QSize(400, 300));
-    EXPECT_EQ(w.file_menu()->title(), "File");
-    EXPECT_EQ(w.settings_menu()->title(), "Settings");
-    EXPECT_EQ(w.help_menu()->title(), "Help");
+    EXPECT_EQ(without_mnemonic(w.file_menu()->title()), "File");
+    EXPECT_EQ(without_mnemonic(w.settings_menu()->title()), "Settings");
+    EXPECT_EQ(without_mnemonic(w.help_menu()->title()), "Help");
     ASSERT_EQ(test::sidebar(&w)->count(), 3);
     EXPECT_EQ(test::sidebar(&w)->item(0)->text(), "Quick Optimization");
     EXPECT_EQ(test::sidebar(&w)->item(1)->text(), "Portfolio Optimization");
@@ -82,9 +83,9 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesAndIsRemembered) {
 
     EXPECT_EQ(i18n::get_language(), "de");
     EXPECT_EQ(QSettings().value(i18n::SETTINGS_KEY).toString(), "de");
-    EXPECT_EQ(w.file_menu()->title(), "Datei");
-    EXPECT_EQ(w.help_menu()->title(), "Hilfe");
-    EXPECT_EQ(test::test_mode_action(&w)->text(), "Testmodus (Dummy-Daten)");
+    EXPECT_EQ(without_mnemonic(w.file_menu()->title()), "Datei");
+    EXPECT_EQ(without_mnemonic(w.help_menu()->title()), "Hilfe");
+    EXPECT_EQ(without_mnemonic(test::test_mode_action(&w)->text()), "Testmodus (Dummy-Daten)");
     EXPECT_EQ(test::sidebar(&w)->item(1)->text(), "Portfolio-Optimierung");
     EXPECT_TRUE(language_action(w, "Deutsch")->isChecked());
     // The ready text is re-shown in German, then the confirmation follows.
@@ -95,12 +96,12 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesAndIsRemembered) {
     // A fresh start reads the stored language.
     i18n::initialize(resource_path("i18n"));
     MainWindow again;
-    EXPECT_EQ(again.file_menu()->title(), "Datei");
+    EXPECT_EQ(without_mnemonic(again.file_menu()->title()), "Datei");
     EXPECT_EQ(again.statusBar()->currentMessage(), "Bereit");
 
     language_action(again, "English")->trigger();
-    EXPECT_EQ(again.file_menu()->title(), "File");
-    EXPECT_EQ(test::test_mode_action(&again)->text(), "Test mode (dummy data)");
+    EXPECT_EQ(without_mnemonic(again.file_menu()->title()), "File");
+    EXPECT_EQ(without_mnemonic(test::test_mode_action(&again)->text()), "Test mode (dummy data)");
     EXPECT_EQ(again.statusBar()->currentMessage(), "Language set to English.");
 }
 

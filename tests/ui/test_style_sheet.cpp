@@ -7,8 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "ui/style_sheet.h"
 #include "ui/widgets/caption_column.h"
@@ -45,6 +51,56 @@ TEST_F(StyleSheetTest, ButtonsShowTheAccentAndTheDisabledColours) {
     disabled.resize(120, 40);
     EXPECT_EQ(pixel_at(disabled, {60, 20}).name(), "#aec3b0");
     EXPECT_GE(enabled.sizeHint().height(), 36);
+}
+
+// Relative luminance and contrast as the web's accessibility guidelines define them.
+double luminance(const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A hovered button answers the mouse in a colour of its own that still reads like an enabled
+// one: white text at the contrast of body text, not the washed-out teal of a disabled look.
+TEST_F(StyleSheetTest, HoveredButtonsDoNotLookDisabled) {
+    QPushButton normal("Scan"), hovered("Scan"), disabled("Scan");
+    disabled.setEnabled(false);
+    for (QPushButton* b : {&normal, &hovered, &disabled}) b->resize(120, 40);
+    hovered.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hovered));
+    QTest::mouseMove(&hovered, QPoint(60, 20));
+    QApplication::processEvents();
+    ASSERT_TRUE(hovered.underMouse());
+    const QColor normal_bg = pixel_at(normal, {4, 20}), hover_bg = pixel_at(hovered, {4, 20}),
+                 disabled_bg = pixel_at(disabled, {4, 20});
+    EXPECT_NE(hover_bg, normal_bg) << "hovering shows";
+    EXPECT_GE(contrast(hover_bg, Qt::white), 4.5) << hover_bg.name().toStdString();
+    EXPECT_GE(contrast(hover_bg, disabled_bg), 3.0) << "hovered and disabled are told apart at a glance";
+}
+
+// The thin scroll bars have no arrow buttons: the platform's would show as stray glyphs at their
+// ends, beside whatever lies next to them (the option detail's title beside the options table).
+TEST_F(StyleSheetTest, ScrollBarsHaveNoArrowButtons) {
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        QScrollBar bar(orientation);
+        bar.setRange(0, 100);
+        bar.resize(orientation == Qt::Vertical ? QSize(8, 200) : QSize(200, 8));
+        bar.ensurePolished();
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = orientation;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = bar.value();
+        option.pageStep = bar.pageStep();
+        option.rect = bar.rect();
+        for (const QStyle::SubControl arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine})
+            EXPECT_TRUE(bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, &bar).isEmpty())
+                << (orientation == Qt::Vertical ? "vertical " : "horizontal ") << int(arrow);
+    }
 }
 
 TEST_F(StyleSheetTest, TilesAndLabelsAreWhiteOnTheGreyWorkPage) {

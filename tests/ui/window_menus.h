@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "ui/main_window.h"
+#include "ui/menu_mnemonics.h"
 
 namespace velmora::test {
 
@@ -15,7 +16,7 @@ inline QAction* language_action(MainWindow& w, const QString& text) {
     for (QAction* a : w.settings_menu()->actions())
         if (a->menu())
             for (QAction* sub : a->menu()->actions())
-                if (sub->text() == text) return sub;
+                if (without_mnemonic(sub->text()) == text) return sub;
     return nullptr;
 }
 

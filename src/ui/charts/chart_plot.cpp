@@ -49,6 +49,7 @@ void ViewContent::add_marker(double px, double py, double size_px) {
     x.push_back({px, reach, reach});
     y.push_back({py, reach, reach});
     points.emplace_back(px, py);
+    reach_px.push_back(reach);
 }
 
 void ViewContent::add_label(const QCPItemText& label, const QRectF& box) {
@@ -61,7 +62,7 @@ void ViewContent::add_label(const QCPItemText& label, const QRectF& box) {
 
 ChartPlot::ChartPlot(const QString& title, const QString& x_label, const QString& y_label, double view_padding,
                      QWidget* parent)
-    : QCustomPlot(parent), view_padding_(view_padding) {
+    : PagePlot(parent), view_padding_(view_padding) {
     setAntialiasedElements(QCP::aeAll);
     setBackground(Qt::white);
     // The decimal point and no group separators, whatever the user's locale.
@@ -97,12 +98,8 @@ ChartPlot::ChartPlot(const QString& title, const QString& x_label, const QString
     _add_info_box();
 
     connect(this, &QCustomPlot::afterLayout, this, &ChartPlot::_declutter);
-    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
-        if (!fitting_) user_view_ = true;
-    });
-    connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
-        if (!fitting_) user_view_ = true;
-    });
+    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { _user_moved(xAxis, home_x_); });
+    connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { _user_moved(yAxis, home_y_); });
 }
 
 void ChartPlot::_add_info_box() {
@@ -147,9 +144,10 @@ QRectF ChartPlot::label_box(const QCPItemText& label) {
     return box;
 }
 
-void ChartPlot::set_labels(std::vector<QCPItemText*> labels, std::size_t kept) {
+void ChartPlot::set_labels(std::vector<QCPItemText*> labels, std::size_t kept, bool clear_of_markers) {
     labels_.clear();
     kept_labels_ = kept;
+    labels_clear_of_markers_ = clear_of_markers;
     for (QCPItemText* label : labels) {
         label->setLayer(label_layer_);
         labels_.push_back({label, label_box(*label), label->positionAlignment(), label->padding()});
@@ -158,36 +156,42 @@ void ChartPlot::set_labels(std::vector<QCPItemText*> labels, std::size_t kept) {
 
 void ChartPlot::_declutter() {
     const QRect rect = axisRect()->rect();
-    const PixelBox view{double(rect.left()), double(rect.top()), double(rect.right()), double(rect.bottom())};
     // The automatic view fits labels to the pixel; rounding must not flip them.
-    const PixelBox flip_area{view.left - FLIP_TOLERANCE_PX, view.top - FLIP_TOLERANCE_PX,
-                             view.right + FLIP_TOLERANCE_PX, view.bottom + FLIP_TOLERANCE_PX};
-    std::vector<PixelBox> boxes;
+    const PixelBox view{rect.left() - FLIP_TOLERANCE_PX, rect.top() - FLIP_TOLERANCE_PX,
+                        rect.right() + FLIP_TOLERANCE_PX, rect.bottom() + FLIP_TOLERANCE_PX};
+    std::vector<LabelToPlace> wanted;
     for (const PlacedLabel& label : labels_) {
         const QPointF at = label.item->position->pixelPosition();
-        QRectF box = label.box;
-        Qt::Alignment alignment = label.alignment;
-        QMargins padding = label.padding;
-        if (label.alignment == (Qt::AlignLeft | Qt::AlignBottom)) {
-            const BoxPlacement place = place_box(at.x(), at.y(), box.right(), -box.top(), flip_area);
-            if (place.left_of_point) {
-                box = QRectF(QPointF(-box.right(), box.top()), QPointF(-box.left(), box.bottom()));
+        const QRectF& box = label.box;
+        wanted.push_back({at.x(), at.y(), {box.left(), box.top(), box.right(), box.bottom()},
+                          label.alignment == (Qt::AlignLeft | Qt::AlignBottom)});
+    }
+    std::vector<PixelBox> markers;
+    if (labels_clear_of_markers_)
+        for (std::size_t i = 0; i < content_.points.size() && i < content_.reach_px.size(); ++i) {
+            const QPointF p = to_pixel(content_.points[i].x(), content_.points[i].y());
+            const double r = content_.reach_px[i];
+            markers.push_back({p.x() - r, p.y() - r, p.x() + r, p.y() + r});
+        }
+    const std::vector<LabelPlace> places = place_labels(wanted, markers, view, kept_labels_);
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+        const PlacedLabel& label = labels_[i];
+        if (wanted[i].flips) {
+            Qt::Alignment alignment = label.alignment;
+            QMargins padding = label.padding;
+            if (places[i].side.left_of_point) {
                 alignment = (alignment & ~Qt::AlignLeft) | Qt::AlignRight;
                 padding = QMargins(padding.right(), padding.top(), padding.left(), padding.bottom());
             }
-            if (place.below_point) {
-                box = QRectF(QPointF(box.left(), -box.bottom()), QPointF(box.right(), -box.top()));
+            if (places[i].side.below_point) {
                 alignment = (alignment & ~Qt::AlignBottom) | Qt::AlignTop;
                 padding = QMargins(padding.left(), padding.bottom(), padding.right(), padding.top());
             }
             label.item->setPositionAlignment(alignment);
             label.item->setPadding(padding);
         }
-        box.translate(at);
-        boxes.push_back({box.left(), box.top(), box.right(), box.bottom()});
+        label.item->setVisible(places[i].visible);
     }
-    const std::vector<bool> visible = visible_labels(boxes, view, kept_labels_);
-    for (std::size_t i = 0; i < labels_.size(); ++i) labels_[i].item->setVisible(visible[i]);
 }
 
 void ChartPlot::show_info_box(const QPointF& pixel, const QString& text) {
@@ -268,7 +272,19 @@ void ChartPlot::_fit_view() {
         if (const auto span = fit_span(content_.y, rect.height(), view_padding_))
             yAxis->setRange(span->lower, span->upper);
     }
+    home_x_ = AxisSpan{xAxis->range().lower, xAxis->range().upper};
+    home_y_ = AxisSpan{yAxis->range().lower, yAxis->range().upper};
     fitting_ = false;
+}
+
+void ChartPlot::_user_moved(QCPAxis* axis, const std::optional<AxisSpan>& home) {
+    if (fitting_) return;
+    user_view_ = true;
+    if (!home) return;
+    const AxisSpan kept = keep_within({axis->range().lower, axis->range().upper}, *home);
+    if (kept.lower == axis->range().lower && kept.upper == axis->range().upper) return;
+    // Setting the range again calls this once more, with a range that needs no change.
+    axis->setRange(kept.lower, kept.upper);
 }
 
 void ChartPlot::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -19,6 +19,7 @@
 
 #include "ui/charts/hit_test.h"
 #include "ui/charts/view_fit.h"
+#include "ui/widgets/page_plot.h"
 
 namespace velmora {
 
@@ -27,13 +28,14 @@ struct ViewContent {
     std::vector<PixelExtent> x;
     std::vector<PixelExtent> y;
     std::vector<QPointF> points;  // the data points; a view the user moved stays while these do
+    std::vector<double> reach_px;  // each point's marker: half its size and its outline
 
     void add_marker(double px, double py, double size_px);
     // A text item placed in plot coordinates, with its box around its position (ChartPlot::label_box).
     void add_label(const QCPItemText& label, const QRectF& box);
 };
 
-class ChartPlot : public QCustomPlot {
+class ChartPlot : public PagePlot {
     Q_OBJECT
 public:
     inline static const QString INFO_LAYER = QStringLiteral("infobox");
@@ -62,13 +64,14 @@ public:
     QRectF label_box(const QCPItemText& label);
 
     // Labels that could cover each other, most important first; the first `kept` are always shown.
-    // Whenever the plot is laid out, another label that would meet one already shown is hidden
-    // until the view leaves it room, and a label placed right of and above its point goes to the
-    // other side where it would leave the view. Labels are drawn above the data.
-    void set_labels(std::vector<QCPItemText*> labels, std::size_t kept = 0);
+    // Whenever the plot is laid out, a label placed right of and above its point goes to another
+    // side of it where it would leave the view or meet a label already shown, and stays hidden
+    // while no side leaves it room (place_labels). With `clear_of_markers` a label also keeps off
+    // the markers of other points. Labels are drawn above the data.
+    void set_labels(std::vector<QCPItemText*> labels, std::size_t kept = 0, bool clear_of_markers = false);
 
-    // Fits the automatic view to `content` and replots. A view the user panned or zoomed is kept
-    // while the data points stay the same.
+    // Fits the automatic view to `content` and replots. A view the user panned or zoomed (Ctrl +
+    // wheel, drag) is kept while the data points stay the same; it never leaves the automatic view.
     void show_content(ViewContent content);
     // Back to the automatic view.
     void reset_view();
@@ -90,6 +93,7 @@ protected:
 private:
     void _add_info_box();
     void _fit_view();
+    void _user_moved(QCPAxis* axis, const std::optional<AxisSpan>& home);
     void _declutter();
 
     // A label with its place as made: box around its position, alignment and padding.
@@ -105,9 +109,13 @@ private:
     QCPItemText* info_box_ = nullptr;
     std::vector<PlacedLabel> labels_;
     std::size_t kept_labels_ = 0;
+    bool labels_clear_of_markers_ = false;
     QHash<QString, QRectF> label_boxes_;
     double view_padding_ = 0.0;
     ViewContent content_;
+    // The automatic view of the last fit, per axis: the bounds of a zoomed or panned view.
+    std::optional<AxisSpan> home_x_;
+    std::optional<AxisSpan> home_y_;
     bool user_view_ = false;
     bool fitting_ = false;
     bool after_double_click_ = false;

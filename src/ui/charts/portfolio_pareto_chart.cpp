@@ -101,8 +101,9 @@ void PortfolioParetoChart::update_portfolios(const std::vector<OptimizedPortfoli
     QCPItemText* custom_label = custom_ ? _draw_custom(content) : nullptr;
     QCPItemText* star_label = recommendation_ ? _draw_recommendation(content) : nullptr;
     if (selection_ && std::holds_alternative<CustomPortfolioChoice>(*selection_)) selected_name = custom_label;
-    // Where labels would cover each other, front-1 names give way; the recommendation's and the
-    // selected portfolio's names always stay, then the manual portfolio's.
+    // Where labels would cover each other or another portfolio's point, front-1 names move to
+    // another side or give way; the recommendation's and the selected portfolio's names always
+    // stay, then the manual portfolio's.
     std::vector<QCPItemText*> labels;
     for (QCPItemText* label : {star_label, selected_name})
         if (label) labels.push_back(label);
@@ -110,7 +111,7 @@ void PortfolioParetoChart::update_portfolios(const std::vector<OptimizedPortfoli
     if (custom_label && custom_label != selected_name) labels.push_back(custom_label);
     for (QCPItemText* name : names)
         if (name != selected_name) labels.push_back(name);
-    plot_->set_labels(std::move(labels), kept);
+    plot_->set_labels(std::move(labels), kept, true);
     plot_->show_content(std::move(content));
 }
 

@@ -15,7 +15,7 @@ constexpr double VALUE_MARGIN = 0.05;  // of the value span, above and below
 
 }  // namespace
 
-SortedPnlChart::SortedPnlChart(QWidget* parent) : QCustomPlot(parent) {
+SortedPnlChart::SortedPnlChart(QWidget* parent) : PagePlot(parent) {
     setMinimumHeight(MIN_HEIGHT);
     setBackground(Qt::white);
     for (QCPAxis* axis : {xAxis, yAxis}) {
@@ -23,8 +23,6 @@ SortedPnlChart::SortedPnlChart(QWidget* parent) : QCustomPlot(parent) {
         axis->grid()->setPen(QPen(GRID_COLOR, 1.0, Qt::SolidLine));
     }
 }
-
-void SortedPnlChart::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 void SortedPnlChart::set_axis_labels(const QString& left, const QString& bottom) {
     left_label_ = left;

@@ -4,13 +4,13 @@
 // run number, with a dashed line at P&L 0. Tens of thousands of points stay fluid through the
 // plot's adaptive sampling.
 
-#include <qcustomplot.h>
+#include "ui/widgets/page_plot.h"
 
 #include <vector>
 
 namespace velmora {
 
-class SortedPnlChart : public QCustomPlot {
+class SortedPnlChart : public PagePlot {
     Q_OBJECT
 public:
     static constexpr int MIN_HEIGHT = 252;
@@ -25,10 +25,6 @@ public:
 
     QCPGraph* pnl_graph() const { return graph_; }
     QCPItemStraightLine* zero_line() const { return zero_line_; }
-
-protected:
-    // The chart neither zooms nor pans: the wheel scrolls the page that holds it.
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QString left_label_;

@@ -57,6 +57,14 @@ std::optional<AxisSpan> fit_span(std::span<const PixelExtent> extents, double pi
     return AxisSpan{lo, hi};
 }
 
+AxisSpan keep_within(AxisSpan wanted, AxisSpan home) {
+    const double width = wanted.upper - wanted.lower;
+    if (!(width < home.upper - home.lower)) return home;
+    if (wanted.lower < home.lower) return {home.lower, home.lower + width};
+    if (wanted.upper > home.upper) return {home.upper - width, home.upper};
+    return wanted;
+}
+
 namespace {
 
 bool meets(const PixelBox& a, const PixelBox& b) {
@@ -65,31 +73,66 @@ bool meets(const PixelBox& a, const PixelBox& b) {
 
 }  // namespace
 
-std::vector<bool> visible_labels(std::span<const PixelBox> boxes, const PixelBox& view, std::size_t kept) {
-    std::vector<bool> visible(boxes.size(), false);
-    std::vector<PixelBox> shown;
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const PixelBox& box = boxes[i];
-        if (i < kept) {
-            visible[i] = true;
-            shown.push_back(box);
-            continue;
-        }
-        if (!meets(box, view)) continue;
-        bool free = true;
-        for (const PixelBox& other : shown) free = free && !meets(box, other);
-        if (!free) continue;
-        visible[i] = true;
-        shown.push_back(box);
-    }
-    return visible;
-}
-
 BoxPlacement place_box(double x, double y, double width, double height, const PixelBox& area) {
     BoxPlacement p;
     p.left_of_point = x + width > area.right && x - width >= area.left;
     p.below_point = y - height < area.top && y + height <= area.bottom;
     return p;
+}
+
+namespace {
+
+PixelBox on_side(const PixelBox& b, BoxPlacement side) {
+    PixelBox out = b;
+    if (side.left_of_point) out = {-b.right, out.top, -b.left, out.bottom};
+    if (side.below_point) out = {out.left, -b.bottom, out.right, -b.top};
+    return out;
+}
+
+PixelBox at(const PixelBox& b, double x, double y) { return {b.left + x, b.top + y, b.right + x, b.bottom + y}; }
+
+bool inside(const PixelBox& b, const PixelBox& area) {
+    return b.left >= area.left && b.right <= area.right && b.top >= area.top && b.bottom <= area.bottom;
+}
+
+bool holds(const PixelBox& b, double x, double y) { return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom; }
+
+}  // namespace
+
+std::vector<LabelPlace> place_labels(std::span<const LabelToPlace> labels, std::span<const PixelBox> obstacles,
+                                     const PixelBox& view, std::size_t kept) {
+    static constexpr BoxPlacement SIDES[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    std::vector<LabelPlace> places(labels.size());
+    std::vector<PixelBox> shown;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const LabelToPlace& l = labels[i];
+        const auto free = [&](const PixelBox& box) {
+            for (const PixelBox& other : shown)
+                if (meets(box, other)) return false;
+            for (const PixelBox& o : obstacles)
+                if (!holds(o, l.x, l.y) && meets(box, o)) return false;
+            return true;
+        };
+        std::vector<BoxPlacement> sides;
+        for (const BoxPlacement& side : SIDES) {
+            if (!l.flips && side != BoxPlacement{}) continue;
+            if (inside(at(on_side(l.box, side), l.x, l.y), view)) sides.push_back(side);
+        }
+        const bool none_inside = sides.empty();
+        if (none_inside)
+            sides.push_back(l.flips ? place_box(l.x, l.y, l.box.right, -l.box.top, view) : BoxPlacement{});
+        LabelPlace& place = places[i];
+        place.side = sides.front();
+        for (const BoxPlacement& side : sides) {
+            const PixelBox box = at(on_side(l.box, side), l.x, l.y);
+            if (i < kept || (free(box) && (!none_inside || meets(box, view)))) {
+                place = {true, side};
+                shown.push_back(box);
+                break;
+            }
+        }
+    }
+    return places;
 }
 
 }  // namespace velmora

@@ -121,7 +121,10 @@ void PortfolioRiskDialog::_fit_caption(const Caption& c) {
     const QLabel* title = ui::caption_title_label(c.column);
     if (!title) return;
     const int one_line = title->sizeHint().width() + ui::CAPTION_SPACING + ui::TOOLTIP_ICON_SIZE;
-    c.column->setMinimumWidth(std::max(one_line, c.input->minimumSizeHint().width()));
+    // The input's own least width counts too: a column narrower than a stepper's cut off its "+"
+    // where the caption is short ("Korrelation ρ").
+    const int input = std::max(c.input->minimumSizeHint().width(), c.input->minimumWidth());
+    c.column->setMinimumWidth(std::max(one_line, input));
 }
 
 IntStepperInput* PortfolioRiskDialog::_whole(std::string_view key, double step) {

@@ -42,6 +42,12 @@ QString percent(const std::optional<double>& fraction, int places) {
     return fraction ? ui::percent_text(*fraction * 100.0, places) : dash();
 }
 
+// A share of the paths: never 100.0% while one path loses, nor 0.0% while one path has it.
+QString share_of_paths(const std::optional<double>& fraction) {
+    constexpr int PLACES = 1;
+    return fraction ? ui::probability_text(*fraction, PLACES) : dash();
+}
+
 }  // namespace
 
 std::pair<QLabel*, QLabel*> PortfolioRiskDialog::_figure(const char* key, const Text& caption) {
@@ -170,12 +176,12 @@ void PortfolioRiskDialog::_show_figures() {
         {"ev_mean", ui::money_text(f.ev_mean) + " ± " + ui::money_text(f.ev_standard_error)},
         {"ev_median", money(f.ev_median)},
         {"std_dev", money(f.std_dev)},
-        {"prob_profit", percent(f.prob_profit, 1)},
+        {"prob_profit", share_of_paths(f.prob_profit)},
         {"ev_per_capital", percent(f.ev_per_capital, 2)},
         {"expected_stops", i18n::tr("risk.stops_of", "%1 of %2")
                                .arg(ui::fixed_text(f.expected_stops, 2))
                                .arg(f.positions.size())},
-        {"prob_half_stopped", percent(f.prob_half_stopped, 1)},
+        {"prob_half_stopped", share_of_paths(f.prob_half_stopped)},
         {"var_95", money(f.var_95)},
         {"cvar_95", money(f.cvar_95)},
         {"var_99", money(f.var_99)},

@@ -43,9 +43,10 @@ const char* const DIMENSION_CHART_TITLE = "Portfolio-Vergleich";
 const char* const BUTTON_STYLE =
     "QPushButton { background-color: #124559; color: #ffffff; border: none; border-radius: 8px; "
     "padding: 10px 20px; font-weight: 600; min-height: 36px; }"
-    "QPushButton:hover { background-color: #598392; }"
+    "QPushButton:hover { background-color: #1d6680; }"
     "QPushButton:pressed { background-color: #01161e; }"
-    "QPushButton:disabled { background-color: #aec3b0; color: #598392; }";
+    "QPushButton:disabled { background-color: #aec3b0; color: #598392; }"
+    "QPushButton:focus { border: 2px solid #aec3b0; padding: 8px 18px; }";
 
 const char* const RESULT_TILE_STYLE =
     "QGroupBox[mainTile=\"true\"] { background-color: #ffffff; border: none; border-radius: 8px; "

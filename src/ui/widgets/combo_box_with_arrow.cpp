@@ -11,8 +11,9 @@ constexpr int MIN_ARROW_HEIGHT = 4;
 const QColor ARROW_COLOUR(0x4a, 0x4a, 0x4a);
 
 const char* const COMBO_STYLE =
-    "QComboBox { background: #f0f0f0; border: none; border-bottom: 1px solid #cccccc;"
-    " min-height: 24px; max-height: 24px; height: 24px; padding: 2px 12px 2px 12px; color: #4a4a4a; }"
+    "QComboBox { background: #f0f0f0; border: 1px solid transparent; border-bottom-color: #cccccc;"
+    " min-height: 24px; max-height: 24px; height: 24px; padding: 1px 11px 1px 11px; color: #4a4a4a; }"
+    "QComboBox:focus { border-color: #124559; }"
     "QComboBox::drop-down { background: #f0f0f0; border-left: 1px solid #cccccc; }";
 }  // namespace
 

@@ -3,6 +3,8 @@
 
 #include "core/support/number_format.h"
 
+#include <cmath>
+
 namespace velmora::ui {
 
 QString fixed_text(double value, int places, bool thousands) {
@@ -17,6 +19,16 @@ QString money_text(double value, int places, bool thousands) {
 }
 
 QString percent_text(double value, int places) { return fixed_text(value, places, true) + QStringLiteral("%"); }
+
+QString probability_text(double fraction, int places) {
+    constexpr double WHOLE = 100.0;
+    const double percent = fraction * WHOLE;
+    const double step = std::pow(10.0, -places);
+    const double shown = round_half_even(percent, places);
+    if (fraction < 1.0 && shown >= WHOLE) return QStringLiteral("> ") + percent_text(WHOLE - step, places);
+    if (fraction > 0.0 && shown <= 0.0) return QStringLiteral("< ") + percent_text(step, places);
+    return percent_text(percent, places);
+}
 
 QString short_text(double value) { return QString::fromStdString(format_short(value)); }
 

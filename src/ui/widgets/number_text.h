@@ -16,6 +16,11 @@ QString money_text(double value, int places = 2, bool thousands = true);
 // value already in percent: percent_text(12.345, 1) == "12.3%".
 QString percent_text(double value, int places = 1);
 
+// A probability (a fraction) in percent, as percent_text, except where rounding would claim a
+// certainty the paths do not show: "> 99.9%" below 1 that rounds to 100, "< 0.1%" above 0 that
+// rounds to 0 (at one place).
+QString probability_text(double fraction, int places = 1);
+
 // Shortest form that reads back as the same number, at least one decimal ("60.0", "152.5").
 QString short_text(double value);
 

@@ -53,7 +53,8 @@ QPushButton* risk_button(QWidget* parent) {
         "QPushButton { background: rgba(255, 255, 255, 40); color: #ffffff; border: 1px solid rgba(255, 255, 255, 170); "
         "border-radius: 6px; padding: 4px 10px; font-weight: 600; }"
         "QPushButton:hover { background: rgba(255, 255, 255, 80); }"
-        "QPushButton:pressed { background: rgba(0, 0, 0, 40); }");
+        "QPushButton:pressed { background: rgba(0, 0, 0, 40); }"
+        "QPushButton:focus { border: 2px solid #ffffff; padding: 3px 9px; }");
     return button;
 }
 

@@ -11,6 +11,8 @@
 
 #include <qcustomplot.h>
 
+#include "ui/widgets/page_plot.h"
+
 #include "core/support/i18n.h"
 #include "ui/widgets/number_text.h"
 #include "ui/widgets/quick_result_style.h"
@@ -70,7 +72,7 @@ void style_grid(QCPAxis* axis) {
 }
 
 QCustomPlot* bar_plot(const ChartSpec& spec, QWidget* parent) {
-    auto* plot = new QCustomPlot(parent);
+    auto* plot = new PagePlot(parent);
     plot->setObjectName("quickChartPlot");
     plot->setBackground(Qt::white);
     plot->setMinimumHeight(PLOT_MIN_HEIGHT);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/model/date.h"
@@ -36,9 +37,39 @@ constexpr std::array<Caption, SingleViewWidget::ROW_COUNT> CAPTIONS = {{
 }};
 constexpr int FIRST_UNDERLYING_ROW = SingleViewWidget::SPOT;
 
+// The widest text a row's value takes for the options a scan usually brings (strikes and spots to
+// four digits, premiums below $100, the longest data source): the view is that wide whatever it
+// shows, so that it keeps its place beside or below the table from one option to the next.
+constexpr std::array<const char*, SingleViewWidget::ROW_COUNT> WIDEST_VALUES = {{
+    "$9,999.99", "-0.0000", "-0.0000", "-0.0000", "-0.0000", "0.00 (00.00 / 00.00)", "9999999", "Schlusskurs",
+    "9,999.99", "100.00%", "-100.0%",
+}};
+
+// A value that asks for the room of the widest value of its row.
+class ValueLabel : public QLabel {
+public:
+    ValueLabel(const char* widest, QWidget* parent) : QLabel(parent), widest_(QString::fromUtf8(widest)) {}
+    QSize minimumSizeHint() const override { return wide_enough(QLabel::minimumSizeHint()); }
+    QSize sizeHint() const override { return wide_enough(QLabel::sizeHint()); }
+
+private:
+    QSize wide_enough(QSize size) const {
+        // Measured as QLabel measures its own text, so that a value as wide as the sample fits.
+        const QMargins m = contentsMargins();
+        const QRect text = fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                                      int(alignment()) | Qt::TextSingleLine, widest_);
+        const int widest = text.width() + m.left() + m.right() + 2 * margin();
+        size.setWidth(std::max(size.width(), widest));
+        return size;
+    }
+    QString widest_;
+};
+
 constexpr int OUTER_SPACING = 6;
 constexpr int TILE_SPACING = 4;
 constexpr int FORM_SPACING = 2;
+constexpr int CAPTION_GAP = 12;  // between a caption and its value
+const QMargins TILE_PADDING{12, 8, 12, 8};
 const QColor BACKGROUND{"#ffffff"};
 
 QString dash() { return i18n::tr("metrics.dash", "—"); }
@@ -81,24 +112,26 @@ SingleViewWidget::SingleViewWidget(QWidget* parent) : QFrame(parent) {
     for (int row = 0; row < ROW_COUNT; ++row) {
         if (row == 0 || row == FIRST_UNDERLYING_ROW) {
             auto* tile = new QWidget(this);
+            tile->setObjectName(QStringLiteral("detailTile"));
+            tile->setAttribute(Qt::WA_StyledBackground, true);
             tile->setStyleSheet(_DETAIL_PANEL_STYLE);
             auto* tile_layout = new QVBoxLayout(tile);
-            // The tile's padding is its margin; the layout adds none, so the pane fits beside the table.
-            tile_layout->setContentsMargins(0, 0, 0, 0);
+            tile_layout->setContentsMargins(TILE_PADDING);
             tile_layout->setSpacing(TILE_SPACING);
             QLabel* title = bold_label(tile);
             (row == 0 ? option_title_ : underlying_title_) = title;
             tile_layout->addWidget(title);
             form = new QFormLayout();
             form->setSpacing(FORM_SPACING);
-            // Narrower than caption and value side by side, a value goes below its caption
-            // instead of out of sight.
-            form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+            form->setHorizontalSpacing(CAPTION_GAP);
+            // Caption and value always side by side: the view asks for that width (the page puts
+            // it below the table where the width beside the table is too small).
+            form->setRowWrapPolicy(QFormLayout::DontWrapRows);
             tile_layout->addLayout(form);
             layout->addWidget(tile);
         }
         captions_[row] = new QLabel(form->parentWidget());
-        values_[row] = new QLabel(form->parentWidget());
+        values_[row] = new ValueLabel(WIDEST_VALUES[static_cast<std::size_t>(row)], form->parentWidget());
         form->addRow(captions_[row], values_[row]);
     }
     layout->addStretch();

@@ -16,8 +16,11 @@ class QLabel;
 
 namespace velmora {
 
-inline const QString _DETAIL_PANEL_STYLE = QStringLiteral(
-    "background: #ffffff; border: none; border-radius: 8px; padding: 8px 12px 8px 12px;");
+// On the tile alone: without a selector the sheet's padding went to every caption and value inside
+// it, which made each row twice as tall and every label 24 pixels wider than its text. The tile's
+// own padding (8 px top and bottom, 12 px left and right) is its layout's margin.
+inline const QString _DETAIL_PANEL_STYLE =
+    QStringLiteral("QWidget#detailTile { background: #ffffff; border: none; border-radius: 8px; }");
 
 // The value formatted, or `fallback` when it is absent or not a finite number.
 QString _fmt(std::optional<double> value, const std::function<QString(double)>& format = {},

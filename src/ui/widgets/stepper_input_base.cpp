@@ -20,7 +20,11 @@ namespace {
 
 // Long enough for any amount with its affixes; a paste of a page is cut, not read.
 constexpr int FIELD_MAX_CHARS = 64;
-const char* const STEP_BUTTON_BOX = "QPushButton { padding: 0px; min-height: 0px; }";
+const char* const STEP_BUTTON_BOX =
+    "QPushButton { padding: 0px; min-height: 0px; }"
+    // The focus in the same light teal and ring on every page, whatever the step buttons' colours.
+    "QPushButton:focus { background-color: #d7e5ea; color: #124559; border: 2px solid #124559;"
+    " border-radius: 4px; }";
 
 QFrame* separator(QWidget* parent) {
     auto* sep = new QFrame(parent);

@@ -147,6 +147,15 @@ TEST(ViewFit, InfoBoxFlipsOnlyWhereItWouldLeaveTheAreaAndFitsOpposite) {
     for (const Case& c : cases) EXPECT_EQ(place_box(c.x, c.y, c.width, c.height, area), c.want) << c.name;
 }
 
+// A label that stays where it is: its box as given, around an anchor at the origin.
+LabelToPlace still(const PixelBox& box) { return {0.0, 0.0, box, false}; }
+
+std::vector<bool> shown(const std::vector<LabelPlace>& places) {
+    std::vector<bool> out;
+    for (const LabelPlace& p : places) out.push_back(p.visible);
+    return out;
+}
+
 TEST(ViewFit, LabelsGiveWayInOrderOfPriority) {
     const PixelBox view{0, 0, 100, 100};
     const PixelBox a{0, 0, 10, 10}, apart{20, 0, 30, 10}, over_a{5, 5, 15, 15}, past_over_a{12, 12, 20, 20},
@@ -166,15 +175,56 @@ TEST(ViewFit, LabelsGiveWayInOrderOfPriority) {
         {"outside the view: hidden, blocks nothing", {outside, outside, a}, {false, false, true}},
         {"partly in view", {partly_in}, {true}},
     };
-    for (const Case& c : cases) EXPECT_EQ(visible_labels(c.boxes, view), c.want) << c.name;
+    for (const Case& c : cases) {
+        std::vector<LabelToPlace> labels;
+        for (const PixelBox& box : c.boxes) labels.push_back(still(box));
+        EXPECT_EQ(shown(place_labels(labels, {}, view)), c.want) << c.name;
+    }
 }
 
 TEST(ViewFit, KeptLabelsShowWhateverCoversThem) {
     const PixelBox view{0, 0, 100, 100};
     const PixelBox a{0, 0, 10, 10}, over_a{5, 5, 15, 15}, outside{200, 200, 210, 210};
-    EXPECT_EQ(visible_labels(std::vector{a, over_a}, view, 2), (std::vector<bool>{true, true}));
-    EXPECT_EQ(visible_labels(std::vector{over_a, a, over_a}, view, 1), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(visible_labels(std::vector{outside, a}, view, 1), (std::vector<bool>{true, true}));
+    const std::vector<PixelBox> on_a{{4, 4, 6, 6}};
+    EXPECT_EQ(shown(place_labels(std::vector{still(a), still(over_a)}, {}, view, 2)), (std::vector<bool>{true, true}));
+    EXPECT_EQ(shown(place_labels(std::vector{still(over_a), still(a), still(over_a)}, {}, view, 1)),
+              (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(shown(place_labels(std::vector{still(outside), still(a)}, {}, view, 1)), (std::vector<bool>{true, true}));
+    EXPECT_EQ(shown(place_labels(std::vector{still(over_a)}, on_a, view, 1)), (std::vector<bool>{true}))
+        << "a kept label also covers markers";
+}
+
+// Labels of points, 20 x 10 pixels right of and above their point unless that side is taken: by
+// the view's edge, a label placed before, or another point's marker.
+TEST(ViewFit, LabelsMoveToAFreeSideOfTheirPoint) {
+    const PixelBox view{0, 0, 100, 100};
+    const PixelBox box{0, -10, 20, 0};
+    const auto label = [&](double x, double y) { return LabelToPlace{x, y, box, true}; };
+    const auto marker = [](double x, double y) { return PixelBox{x - 3, y - 3, x + 3, y + 3}; };
+    constexpr BoxPlacement RIGHT_ABOVE{false, false}, LEFT_ABOVE{true, false}, RIGHT_BELOW{false, true},
+        LEFT_BELOW{true, true};
+    struct Case {
+        std::string name;
+        std::vector<LabelToPlace> labels;
+        std::vector<PixelBox> markers;
+        std::vector<LabelPlace> want;
+    };
+    const Case cases[] = {
+        {"free: right and above", {label(50, 50)}, {}, {{true, RIGHT_ABOVE}}},
+        {"its own marker is no obstacle", {label(50, 50)}, {marker(50, 50)}, {{true, RIGHT_ABOVE}}},
+        {"the right edge: left of the point", {label(90, 50)}, {}, {{true, LEFT_ABOVE}}},
+        {"the top-right corner: left and below", {label(90, 5)}, {}, {{true, LEFT_BELOW}}},
+        {"a label placed before takes the side", {label(50, 50), label(55, 52)}, {},
+         {{true, RIGHT_ABOVE}, {true, RIGHT_BELOW}}},
+        {"another point's marker takes the side", {label(50, 50)}, {marker(60, 45)}, {{true, LEFT_ABOVE}}},
+        {"markers on three sides: the fourth", {label(50, 50)}, {marker(60, 45), marker(40, 45), marker(60, 55)},
+         {{true, LEFT_BELOW}}},
+        {"every side taken: hidden", {label(50, 50)},
+         {marker(60, 45), marker(40, 45), marker(60, 55), marker(40, 55)}, {{false, RIGHT_ABOVE}}},
+        {"a label that does not flip gives way", {label(50, 50), {55, 50, box, false}}, {},
+         {{true, RIGHT_ABOVE}, {false, RIGHT_ABOVE}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(place_labels(c.labels, c.markers, view), c.want) << c.name;
 }
 
 // Four to eight ticks inside the range at a step of 1, 2, 2.5 or 5 times a power of ten, for

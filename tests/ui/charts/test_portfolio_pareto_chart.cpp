@@ -68,6 +68,13 @@ void expect_points(const std::vector<QPointF>& got, const std::vector<QPointF>& 
     }
 }
 
+// The optimizer's portfolios of the synthetic options with the default settings.
+OptimizationResult optimized_test_set() {
+    Portfolio options;
+    for (const OptionPtr& o : get_pareto_test_options(test::EXPIRY)) options.positions.push_back(make_position(o, 1));
+    return optimize_portfolio(options, OptimizationSettings{});
+}
+
 class PortfolioChartTest : public test::ChartTest {
 protected:
     void SetUp() override {
@@ -342,9 +349,7 @@ TEST_F(PortfolioChartTest, MarksAndTitlesKeepTheirLanguageUntilAsked) {
 }
 
 TEST_F(PortfolioChartTest, AnOptimizerRunShowsItsRecommendationOnceAsAStar) {
-    Portfolio options;
-    for (const OptionPtr& o : get_pareto_test_options(test::EXPIRY)) options.positions.push_back(make_position(o, 1));
-    const OptimizationResult run = optimize_portfolio(options, OptimizationSettings{});
+    const OptimizationResult run = optimized_test_set();
     ASSERT_FALSE(run.error) << *run.error;
     std::vector<OptimizedPortfolioPtr> front1;
     int drawn = 0;
@@ -371,4 +376,39 @@ TEST_F(PortfolioChartTest, AnOptimizerRunShowsItsRecommendationOnceAsAStar) {
     EXPECT_EQ(stars, 1);
     hover(pixel(recommended->portfolio));
     EXPECT_TRUE(plot->info_box()->text().startsWith(QString::fromStdString(recommended->portfolio->name)));
+}
+
+// The names of front 1 take a side of their point where they cover neither another name nor
+// another portfolio's point, at the page's sizes; a name with no such side gives way.
+TEST_F(PortfolioChartTest, NamesKeepOffOtherPointsAndEachOther) {
+    const OptimizationResult run = optimized_test_set();
+    ASSERT_FALSE(run.error) << *run.error;
+    std::vector<QPointF> drawn;
+    for (const auto& p : run.portfolios)
+        if (p->pareto_rank >= 1 && p->pareto_rank <= 3) drawn.push_back(at(p));
+    constexpr double MARKER_RADIUS = 5.0;  // a 10-pixel circle
+    for (const QSize size : {QSize(1100, 330), QSize(900, 560), QSize(1700, 420)}) {
+        chart->resize(size);
+        chart->update_portfolios(run.portfolios, std::nullopt, nullptr, nullptr);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        std::vector<QRectF> names;
+        int visible = 0;
+        for (QCPItemText* label : test::labels(*plot)) {
+            if (!label->visible()) continue;
+            ++visible;
+            const QRectF box = QRectF(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition()).normalized();
+            const QPointF own = label->position->coords();
+            for (const QPointF& p : drawn) {
+                if (std::abs(p.x() - own.x()) < 1e-12 && std::abs(p.y() - own.y()) < 1e-12) continue;
+                const QPointF centre = plot->to_pixel(p.x(), p.y());
+                const QRectF marker(centre - QPointF(MARKER_RADIUS, MARKER_RADIUS), QSizeF(2, 2) * MARKER_RADIUS);
+                EXPECT_FALSE(box.intersects(marker))
+                    << label->text().toStdString() << " covers the point at " << p.x() << ", " << p.y() << " at "
+                    << size.width() << " x " << size.height();
+            }
+            for (const QRectF& other : names) EXPECT_FALSE(box.intersects(other)) << label->text().toStdString();
+            names.push_back(box);
+        }
+        EXPECT_GE(visible, 3) << "most names find a free side at " << size.width();
+    }
 }

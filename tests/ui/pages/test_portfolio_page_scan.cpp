@@ -20,6 +20,7 @@
 
 #include "core/model/data_provider.h"
 #include "page_fixture.h"
+#include "ui/menu_mnemonics.h"
 #include "ui/widgets/portfolio_table_model.h"
 #include "ui/widgets/portfolio_table_widget.h"
 #include "sim_process.h"
@@ -291,7 +292,7 @@ TEST_F(PageTest, TheReportLinkOpensTheResultLog) {
 TEST_F(PageTest, SettingsMenuOpensTheConnectionDialog) {
     QAction* tws = nullptr;
     for (QAction* a : window->settings_menu()->actions())
-        if (a->text() == "TWS Connection") tws = a;
+        if (without_mnemonic(a->text()) == "TWS Connection") tws = a;
     ASSERT_TRUE(tws);
     bool opened = false;
     on_next_modal([&](QWidget* modal) { opened = qobject_cast<TWSConnectionDialog*>(modal) != nullptr; });
@@ -302,7 +303,7 @@ TEST_F(PageTest, SettingsMenuOpensTheConnectionDialog) {
 TEST_F(PageTest, ExportWritesTheTableAsShownAndIsOffWithoutOptions) {
     QAction* export_action = nullptr;
     for (QAction* a : window->file_menu()->actions())
-        if (a->text() == "Export options (CSV)…") export_action = a;
+        if (without_mnemonic(a->text()) == "Export options (CSV)…") export_action = a;
     ASSERT_TRUE(export_action);
     EXPECT_FALSE(export_action->isEnabled());
     QTemporaryDir dir;
@@ -346,7 +347,8 @@ TEST_F(PageTest, LanguageSwitchRetranslatesThePageButNotTheFixedTitle) {
     for (QLabel* l : test::tile(page, "scannerSettingsGroup")->findChildren<QLabel*>()) premium_caption |= l->text() == "Min Prämie $";
     EXPECT_TRUE(premium_caption);
     bool export_german = false;
-    for (QAction* a : window->file_menu()->actions()) export_german |= a->text() == "Optionen exportieren (CSV)…";
+    for (QAction* a : window->file_menu()->actions())
+        export_german |= without_mnemonic(a->text()) == "Optionen exportieren (CSV)…";
     EXPECT_TRUE(export_german);
 }
 

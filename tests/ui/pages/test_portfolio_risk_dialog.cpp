@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 
 #include "cli_runner.h"
 #include "core/portfolio/portfolio_optimizer.h"
@@ -18,6 +19,8 @@
 #include "ui/widgets/combo_box_with_arrow.h"
 #include "ui/widgets/double_stepper_input.h"
 #include "ui/widgets/int_stepper_input.h"
+#include "ui/style_sheet.h"
+#include "ui/widgets/stepper_input_base.h"
 #include "ui/widgets/optimized_portfolio_list_widget.h"
 #include "ui/widgets/quick_result_box.h"
 #include "ui/widgets/risk_position_model.h"
@@ -115,6 +118,10 @@ TEST_F(RiskDialogTest, WindowAndCommandLineGiveTheSameFigures) {
               ui::money_text(json.value("ev_mean").toDouble()) + " ± " +
                   ui::money_text(json.value("ev_standard_error").toDouble()));
     EXPECT_EQ(dialog.value_label("cvar_95")->text(), ui::money_text(json.value("cvar_95").toDouble()));
+    // Shares of paths as shares of paths: no "100.0%" while a path loses.
+    EXPECT_EQ(dialog.value_label("prob_profit")->text(), ui::probability_text(json.value("prob_profit").toDouble()));
+    EXPECT_EQ(dialog.value_label("prob_half_stopped")->text(),
+              ui::probability_text(json.value("prob_half_stopped").toDouble()));
     EXPECT_EQ(dialog.table_model->rowCount(), rows.size());
     EXPECT_EQ(dialog.table_model->index(0, RiskPositionModel::EXPECTED_PNL).data().toString(),
               ui::money_text(rows[0].toObject().value("ev_mean").toDouble()));
@@ -315,4 +322,33 @@ TEST_F(RiskDialogTest, FitsTheOpeningWindowSizeInBothLanguages) {
         EXPECT_GE(rows_room, int(FOUR.size()) + 1);
         dialog->close();
     }
+}
+
+// With the application's look, every input of the settings shows whole beside its neighbours:
+// its column leaves it the width it needs, down to the "+" of each stepper, in both languages.
+TEST_F(RiskDialogTest, EveryInputOfTheSettingsShowsWhole) {
+    qApp->setStyleSheet(builtin_style_sheet());
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        i18n::set_language(language);
+        PortfolioRiskDialog dialog;
+        dialog.set_portfolio(FOUR, "Front 1 - 1", small_params());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        QWidget* settings = dialog.findChild<QWidget*>("riskSettingsGroup");
+        ASSERT_NE(settings, nullptr);
+        for (StepperInputBase* input : settings->findChildren<StepperInputBase*>()) {
+            const std::string name = input->accessibleName().toStdString();
+            EXPECT_GE(input->width(), input->minimumSizeHint().width()) << name;
+            // Nothing of it lies outside the column that holds it.
+            const QWidget* column = input->parentWidget();
+            const QRect inside = QRect(input->mapTo(column, QPoint(0, 0)), input->size());
+            EXPECT_LE(inside.right(), column->rect().right()) << name;
+            for (const QPushButton* button : input->findChildren<QPushButton*>())
+                EXPECT_LE(button->geometry().right(), input->rect().right()) << name << " " << button->text().toStdString();
+        }
+        dialog.close();
+    }
+    qApp->setStyleSheet(QString());
 }

@@ -31,7 +31,8 @@ void write_file(const QString& path, const QByteArray& text) {
 
 QAction* file_action(MainWindow& w, const QString& text) {
     for (QAction* a : w.file_menu()->actions())
-        if (a->text() == text || (a->menu() && a->menu()->title() == text)) return a;
+        if (without_mnemonic(a->text()) == text || (a->menu() && without_mnemonic(a->menu()->title()) == text))
+            return a;
     return nullptr;
 }
 
@@ -243,7 +244,7 @@ TEST_F(SessionWindowTest, OpenRecentListsSessionsAndDropsOnesThatAreGone) {
     ASSERT_EQ(entries.size(), 3);
     EXPECT_TRUE(entries[0].startsWith("&1 two.velmora.json")) << entries[0].toStdString();
     EXPECT_TRUE(entries[1].startsWith("&2 one.velmora.json"));
-    EXPECT_EQ(entries[2], "Clear list");
+    EXPECT_EQ(without_mnemonic(entries[2]), "Clear list");
 
     QFile::remove(one);
     BoxAnswerer ok(QMessageBox::Ok);

@@ -29,3 +29,24 @@ TEST(NumberText, FormatsIndependentOfTheLocaleWithHalvesToEven) {
     EXPECT_EQ(short_text(60.0).toStdString(), "60.0");
     QLocale::setDefault(saved);
 }
+
+// Shares of simulated paths: rounding never shows a certainty that some path contradicts.
+TEST(NumberText, ProbabilitiesNeverRoundToACertaintyThePathsDeny) {
+    const struct {
+        double fraction;
+        int places;
+        const char* want;
+    } cases[] = {
+        {1.0, 1, "100.0%"},        // every path
+        {0.9999, 1, "> 99.9%"},    // one path in 10,000 loses: rounds to 100.0
+        {0.9995, 1, "> 99.9%"},
+        {0.9994, 1, "99.9%"},
+        {0.0, 1, "0.0%"},
+        {0.0001, 1, "< 0.1%"},     // one path in 10,000
+        {0.0005, 1, "0.1%"},       // its binary value lies just above the half
+        {0.5, 1, "50.0%"},
+        {0.99999, 2, "> 99.99%"},
+        {0.00004, 2, "< 0.01%"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(probability_text(c.fraction, c.places).toStdString(), c.want) << c.fraction;
+}

@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QImage>
 #include <QLabel>
+#include <QApplication>
 #include <QTest>
 
 #include <cmath>
@@ -158,6 +159,38 @@ TEST_F(SingleViewTest, LayoutAndWhiteBackground) {
     w.resize(300, 600);
     const QImage image = w.grab().toImage();
     EXPECT_EQ(image.pixelColor(150, 590), QColor("#ffffff"));
+}
+
+// At the least width it asks for, every value stands beside its caption, in both languages, and
+// that width does not change from one option to the next.
+TEST_F(SingleViewTest, CaptionsAndValuesSideBySideAtItsLeastWidth) {
+    auto wide = with_greeks({.ticker = "MSFT", .strike = 1234.5, .expiry = ymd(2026, 12, 18), .delta = -0.3,
+                             .spot = 1300.0, .bid = 10.0, .ask = 10.5}, 1234567);
+    wide->option->data_source = "Schlusskurs";
+    for (const char* lang : {"en", "de"}) {
+        i18n::set_language(lang);
+        SingleViewWidget w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const int empty_width = w.minimumSizeHint().width();
+        for (const PositionPtr& shown : {with_greeks(full_option()), wide}) {
+            w.set_option(shown);
+            QApplication::processEvents();
+            EXPECT_EQ(w.minimumSizeHint().width(), empty_width) << lang << ": the width stays";
+            w.resize(w.minimumSizeHint().width(), w.heightForWidth(w.minimumSizeHint().width()));
+            QApplication::processEvents();
+            for (int r = 0; r < Row::ROW_COUNT; ++r) {
+                const QLabel* caption = w.caption_label(static_cast<Row>(r));
+                const QLabel* value = w.value_label(static_cast<Row>(r));
+                const QRect c = caption->geometry(), v = value->geometry();
+                EXPECT_TRUE(v.top() < c.bottom() && c.top() < v.bottom())
+                    << lang << " " << caption->text().toStdString() << ": the value is not beside its caption";
+                EXPECT_GT(v.left(), c.left()) << lang << " " << caption->text().toStdString();
+                EXPECT_GE(v.width(), value->minimumSizeHint().width())
+                    << lang << " " << caption->text().toStdString() << ": " << value->text().toStdString();
+            }
+        }
+    }
 }
 
 TEST(DetailFormat, FmtFallsBackForAbsentAndNonNumbers) {
