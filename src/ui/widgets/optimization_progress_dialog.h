@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include "core/support/progress_counts.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -26,11 +28,16 @@ public:
 
     QString message() const;
     int percent() const;
+    // The line below the percentage: contracts quoted and time left; empty while none is shown.
+    QString counts_text() const;
     QPushButton* cancel_button() const { return cancel_button_; }
     bool cancelling() const { return cancelling_; }
 
 public slots:
-    void update_progress(const QString& message, int percent);
+    // With `counts` (a scan's reports) the line below the percentage says how many contracts have
+    // their quotes and about how long the rest takes; without, it is hidden.
+    void update_progress(const QString& message, int percent,
+                         const std::optional<velmora::ProgressCounts>& counts = std::nullopt);
     // Cancel, Escape or the dialog's close button: the task is asked to stop.
     void reject() override;
 
@@ -48,6 +55,7 @@ private:
     QScrollArea* message_area_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QLabel* percent_label_ = nullptr;
+    QLabel* counts_label_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
     bool cancelling_ = false;
 };

@@ -67,12 +67,8 @@ void QuickOptimizationWorker::_body(QuickRunOutcome& outcome) {
         params.client_id = client_id_;
         params.market_data = market_data_;
         ScanSummary summary;
-        const ScanResult scan = scan_ib(
-            params, client_, today_local(), std::cout,
-            [this](const Message& message, int percent) {
-                emit progress(QString::fromStdString(render_message(message)), percent);
-            },
-            &summary);
+        const ScanResult scan = scan_ib(params, client_, today_local(), std::cout, {}, &summary,
+                                        [this](const ScanProgress& p) { report_scan(p); });
         outcome.scan_summary = summary;
         outcome.scan_portfolio = scan.portfolio;
         if (scan.error) {

@@ -55,6 +55,7 @@ constexpr double SIM_SCALE = 0.05;
 
 struct WorkerRun {
     std::vector<std::pair<QString, int>> progress;
+    std::vector<std::optional<ProgressCounts>> counts;  // beside each progress report
     QuickRunOutcome outcome;
     bool done = false;
 };
@@ -64,7 +65,10 @@ WorkerRun run_worker(QuickOptimizationWorker& worker) {
     WorkerRun r;
     QObject receiver;
     QObject::connect(&worker, &QuickOptimizationWorker::progress, &receiver,
-                     [&r](const QString& t, int p) { r.progress.emplace_back(t, p); });
+                     [&r](const QString& t, int p, const std::optional<ProgressCounts>& counts) {
+                         r.progress.emplace_back(t, p);
+                         r.counts.push_back(counts);
+                     });
     QObject::connect(&worker, &QuickOptimizationWorker::finished, &receiver, [&r](const QuickRunOutcome& outcome) {
         r.outcome = outcome;
         r.done = true;
@@ -146,6 +150,36 @@ TEST_F(QuickFlowTest, TestModeWorkerReportsItsStepsAndUsesTheCapitalsSettings) {
         EXPECT_GE(p->total_capital, 9000 - 100) << p->name;
         EXPECT_LE(p->total_capital, 10000 + 100) << p->name;
     }
+}
+
+// A live run's scan quotes at most the cap it was given, names what the cap left out, and
+// reports its counts with every scan text (only those: test data and optimization have none).
+TEST_F(QuickFlowTest, LiveWorkerScansWithItsCapAndReportsTheScansCounts) {
+    test::SimProcess sim(SIM_SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
+                                                      "T": {"spot": 22.4, "volatility": 0.3}}})");
+    ASSERT_GT(sim.port(), 0);
+    QuickOptimizationWorker worker({"KO", "T"}, 20000, TopsisWeights{}, false, "", sim.port(), 61);
+    worker.set_max_contracts(50);
+    const WorkerRun r = run_worker(worker);
+    ASSERT_TRUE(r.outcome.scan_summary);
+    const ScanSummary& s = *r.outcome.scan_summary;
+    ASSERT_TRUE(s.n_qualified && s.n_with_market_data && s.n_beyond_cap);
+    EXPECT_EQ(*s.n_with_market_data, 50);
+    EXPECT_EQ(*s.n_beyond_cap, *s.n_qualified - 50);
+    EXPECT_EQ(s.tickers_beyond_cap, std::vector<std::string>{"T"});
+
+    ASSERT_EQ(r.counts.size(), r.progress.size());
+    const std::set<QString> own_steps = {"Options scanned", "Starting portfolio optimization...", "Optimization complete"};
+    int with_counts = 0;
+    for (std::size_t i = 0; i < r.progress.size(); ++i) {
+        const QString& text = r.progress[i].first;
+        EXPECT_EQ(r.counts[i].has_value(), !own_steps.count(text)) << i << ": " << text.toStdString();
+        with_counts += r.counts[i].has_value();
+        if (r.counts[i]) {
+            EXPECT_LE(r.counts[i]->contracts_to_quote, 50) << i;
+        }
+    }
+    EXPECT_GT(with_counts, 3);
 }
 
 TEST_F(QuickFlowTest, TestModeRunShowsThreePlacesAndHandsTheResultsToTheSharedState) {
