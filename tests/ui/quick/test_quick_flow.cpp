@@ -350,6 +350,37 @@ TEST_F(QuickFlowTest, LiveRunShowsTheScanStatusWithTheResult) {
     EXPECT_FALSE(test::quick_page(&w)->result_boxes().empty());
 }
 
+// The quick page's cap reaches its scan, and what the cap left out leads the line, in German too.
+TEST_F(QuickFlowTest, LiveRunNamesTheTickersBeyondThePagesCap) {
+    test::SimProcess sim(SIM_SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
+                                                      "T": {"spot": 22.4, "volatility": 0.3}}})");
+    ASSERT_GT(sim.port(), 0);
+    QSettings().setValue("tws/port", sim.port());
+    MainWindow w;
+    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
+    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
+    test::quick_max_contracts(test::quick_page(&w))->setValue(50);
+    for (const char* language : {"en", "de"}) {
+        i18n::set_language(language);
+        QSignalSpy ended(test::quick_flow(&w), &QuickOptimizationFlow::run_ended);
+        const auto boxes = optimize(w);
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
+        ASSERT_EQ(ended.count(), 1) << language;
+        const auto outcome = ended.at(0).at(0).value<QuickRunOutcome>();
+        ASSERT_TRUE(outcome.scan_summary && outcome.scan_summary->n_beyond_cap) << language;
+        EXPECT_EQ(outcome.scan_summary->n_with_market_data, 50) << language;
+        EXPECT_EQ(outcome.scan_summary->tickers_beyond_cap, std::vector<std::string>{"T"}) << language;
+        const QString lead = std::string(language) == "en"
+                                 ? QString("T: %1 contracts beyond the limit of 50 not quoted — raise Max. contracts. ")
+                                 : QString("T: %1 Kontrakte über dem Limit von 50 nicht abgefragt – Max. Kontrakte erhöhen. ");
+        const QString line = w.statusBar()->currentMessage();
+        EXPECT_TRUE(line.startsWith(lead.arg(*outcome.scan_summary->n_beyond_cap) + *outcome.scan_status))
+            << language << ": " << line.toStdString();
+        ASSERT_TRUE(w.state()->last_scan_report());
+        EXPECT_TRUE(w.state()->last_scan_report()->contains("Kontrakte über dem Limit von 50 nicht abgefragt"));
+    }
+}
+
 // The stored market data setting reaches the quick run's scan: on an account without option
 // data, "Live, else delayed" gives delayed options, and the status line counts them.
 TEST_F(QuickFlowTest, LiveRunTakesTheStoredMarketDataSetting) {
