@@ -28,7 +28,8 @@ public:
 
     QString message() const;
     int percent() const;
-    // The line below the percentage: contracts quoted and time left; empty while none is shown.
+    // The line below the percentage: contracts quoted and time left, joined by " · " (the dialog
+    // puts them on two lines where one is too narrow); empty while none is shown.
     QString counts_text() const;
     QPushButton* cancel_button() const { return cancel_button_; }
     bool cancelling() const { return cancelling_; }
@@ -50,12 +51,14 @@ protected:
 private:
     // As tall as the message needs (at least the usual height), within half the screen.
     void _fit_to_message();
+    int _text_width() const;
 
     QLabel* status_label_ = nullptr;
     QScrollArea* message_area_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QLabel* percent_label_ = nullptr;
     QLabel* counts_label_ = nullptr;
+    QString counts_text_;
     QPushButton* cancel_button_ = nullptr;
     bool cancelling_ = false;
 };

@@ -26,6 +26,10 @@ using namespace velmora;
 
 namespace {
 
+// What the program sets before it opens its window (main.cpp).
+const char* const PROGRAM_FONT = "Segoe UI";
+constexpr int PROGRAM_FONT_SIZE = 10;
+
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,6 +100,9 @@ TEST_F(DialogTest, ProgressDialogShowsTheScansCountsAndTimeLeft) {
          "500 von 500 Kontrakten abgefragt"},
         {"an estimate before any contract", ProgressCounts{0, 0, 30.0}, "about 30 s left", "noch etwa 30 s"},
     };
+    // The program's font, in which the German line with minutes is wider than the dialog.
+    const QFont saved_font = QApplication::font();
+    QApplication::setFont(QFont(PROGRAM_FONT, PROGRAM_FONT_SIZE));
     QWidget parent;
     for (const char* language : {"en", "de"}) {
         i18n::set_language(language);
@@ -119,9 +126,17 @@ TEST_F(DialogTest, ProgressDialogShowsTheScansCountsAndTimeLeft) {
                 EXPECT_GE(line->geometry().top(), percent->geometry().bottom()) << c.name;
                 EXPECT_LE(d.cancel_button()->geometry().bottom(), d.height()) << c.name << ": Cancel pushed out";
                 EXPECT_GE(line->height(), line->heightForWidth(line->width())) << c.name << ": line cut";
+                // Where one line is too narrow, each part takes its own, whole: no figure parted
+                // from its words by a wrap.
+                for (const QString& shown : line->text().split('\n')) {
+                    EXPECT_TRUE(want.contains(shown)) << language << ": " << c.name << ": " << shown.toStdString();
+                    EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width())
+                        << language << ": " << c.name << ": \"" << shown.toStdString() << "\" wraps";
+                }
             }
         }
     }
+    QApplication::setFont(saved_font);
 }
 
 // TWS notices run to four lines and more; the dialog grows with them (within half the screen,
