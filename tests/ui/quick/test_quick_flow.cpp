@@ -79,6 +79,14 @@ WorkerRun run_worker(QuickOptimizationWorker& worker) {
     return r;
 }
 
+// Two tickers of the simulator, and the quick page's inputs for a run on them.
+const char* const KO_AND_T = R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
+                                             "T": {"spot": 22.4, "volatility": 0.3}}})";
+void ask_for_ko_and_t(MainWindow& w) {
+    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
+    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
+}
+
 class QuickFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,8 +163,7 @@ TEST_F(QuickFlowTest, TestModeWorkerReportsItsStepsAndUsesTheCapitalsSettings) {
 // A live run's scan quotes at most the cap it was given, names what the cap left out, and
 // reports its counts with every scan text (only those: test data and optimization have none).
 TEST_F(QuickFlowTest, LiveWorkerScansWithItsCapAndReportsTheScansCounts) {
-    test::SimProcess sim(SIM_SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
-                                                      "T": {"spot": 22.4, "volatility": 0.3}}})");
+    test::SimProcess sim(SIM_SCALE, KO_AND_T);
     ASSERT_GT(sim.port(), 0);
     QuickOptimizationWorker worker({"KO", "T"}, 20000, TopsisWeights{}, false, "", sim.port(), 61);
     worker.set_max_contracts(50);
@@ -328,13 +335,11 @@ TEST_F(QuickFlowTest, LiveFailuresNameTheCauseAndHintAtTheFiltersOnlyAfterAScan)
 }
 
 TEST_F(QuickFlowTest, LiveRunShowsTheScanStatusWithTheResult) {
-    test::SimProcess sim(SIM_SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
-                                                      "T": {"spot": 22.4, "volatility": 0.3}}})");
+    test::SimProcess sim(SIM_SCALE, KO_AND_T);
     ASSERT_GT(sim.port(), 0);
     QSettings().setValue("tws/port", sim.port());
     MainWindow w;
-    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
-    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
+    ask_for_ko_and_t(w);
     QSignalSpy ended(w.findChild<QuickOptimizationFlow*>("quickOptimizationFlow"), &QuickOptimizationFlow::run_ended);
     const auto boxes = optimize(w);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
@@ -352,13 +357,11 @@ TEST_F(QuickFlowTest, LiveRunShowsTheScanStatusWithTheResult) {
 
 // The quick page's cap reaches its scan, and what the cap left out leads the line, in German too.
 TEST_F(QuickFlowTest, LiveRunNamesTheTickersBeyondThePagesCap) {
-    test::SimProcess sim(SIM_SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
-                                                      "T": {"spot": 22.4, "volatility": 0.3}}})");
+    test::SimProcess sim(SIM_SCALE, KO_AND_T);
     ASSERT_GT(sim.port(), 0);
     QSettings().setValue("tws/port", sim.port());
     MainWindow w;
-    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
-    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
+    ask_for_ko_and_t(w);
     test::quick_max_contracts(test::quick_page(&w))->setValue(50);
     for (const char* language : {"en", "de"}) {
         i18n::set_language(language);
@@ -384,15 +387,13 @@ TEST_F(QuickFlowTest, LiveRunNamesTheTickersBeyondThePagesCap) {
 // The stored market data setting reaches the quick run's scan: on an account without option
 // data, "Live, else delayed" gives delayed options, and the status line counts them.
 TEST_F(QuickFlowTest, LiveRunTakesTheStoredMarketDataSetting) {
-    test::SimProcess sim(SIM_SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
-                                                      "T": {"spot": 22.4, "volatility": 0.3}}})",
+    test::SimProcess sim(SIM_SCALE, KO_AND_T,
                          {"--mixed-account"});
     ASSERT_GT(sim.port(), 0);
     QSettings().setValue("tws/port", sim.port());
     QSettings().setValue("tws/market_data", "delayed");
     MainWindow w;
-    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
-    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
+    ask_for_ko_and_t(w);
     QSignalSpy ended(w.findChild<QuickOptimizationFlow*>("quickOptimizationFlow"), &QuickOptimizationFlow::run_ended);
     const auto boxes = optimize(w);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
