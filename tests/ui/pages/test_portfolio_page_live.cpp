@@ -31,10 +31,14 @@ namespace {
 // for its answer runs out, or a dropped connection can pass unnoticed.
 const double SCALE = velmora::test::rate_checked_scale(0.05);
 
+// Scans near TWS's message rate (the simulator's twelve tickers) run slower: the simulator counts
+// messages as it reads them, and a loaded machine that holds them back hands it a burst.
+const double RATE_BOUND_SCALE = velmora::test::rate_checked_scale(0.1);
+
 // The scan client's waits at the simulator's time scale.
-tws::TwsClientOptions scaled_clock() {
+tws::TwsClientOptions scaled_clock(double scale = SCALE) {
     tws::TwsClientOptions o;
-    o.clock_scale = SCALE;
+    o.clock_scale = scale;
     return o;
 }
 
@@ -138,10 +142,10 @@ TEST_F(PageTest, DelayedOptionDataAreNamedAndLiveOnlyExplainsAnEmptyResult) {
 // the Max. contracts stepper raised to 1000 quotes them all.
 TEST_F(PageTest, TwelveTickersBeyondTheCapAreNamedAndARaisedCapQuotesThemAll) {
     const QStringList twelve = {"AAPL", "MSFT", "INTC", "KO", "T", "MO", "JNJ", "PFE", "XOM", "VZ", "PG", "WMT"};
-    SimProcess sim(SCALE);
+    SimProcess sim(RATE_BOUND_SCALE);
     ASSERT_NE(sim.port(), 0);
     store_connection(sim.port(), 47);
-    page->set_scan_client_options(scaled_clock());
+    page->set_scan_client_options(scaled_clock(RATE_BOUND_SCALE));
     window->show();
     test::scan_tickers(page)->setText(twelve.join(", "));
     for (const char* language : {"en", "de"}) {
