@@ -72,6 +72,8 @@ void PortfolioOptimizationPage::scan_ib() {
                      i18n::tr("progress.ib_connecting", "Connecting to Interactive Brokers..."));
 }
 
+ScanParameters PortfolioOptimizationPage::scanner_inputs() const { return _config_group->scan_parameters(); }
+
 void PortfolioOptimizationPage::_scan_testmode() {
     state_->status()->show_message(i18n::tr("Loading test dummy data…", "Lade Test-Dummy-Daten …"));
     auto* worker = new TestModeWorker;

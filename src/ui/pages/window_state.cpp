@@ -75,6 +75,12 @@ void WindowState::set_scan_report(const std::optional<QString>& report, const st
     emit scan_report_changed();
 }
 
+void WindowState::set_account_book(const AccountBookPtr& book, const std::optional<QDateTime>& read_at) {
+    _account_book = book;
+    _book_read_time = read_at;
+    emit account_book_changed();
+}
+
 void WindowState::begin_run() {
     if (++runs_ == 1) emit run_active_changed(true);
 }
