@@ -67,11 +67,11 @@ const std::vector<Command>& commands() {
         {"quick", "quick optimization for one capital figure, with the best three portfolios (JSON)",
          "velmora-cli quick (--test | --tickers KO,T [--host H] [--port P] [--client-id N]\n"
          "         [--market-data live|frozen|delayed|delayed-frozen] [--db FILE] | --options FILE|-)\n"
-         "         --capital C [--weights R,P,D] [--session FILE]\n"
+         "         --capital C [--max-contracts 500] [--weights R,P,D] [--session FILE]\n"
          "  --capital above 0 up to 10,000,000 dollars: 25000, 25,000, 25000.50 or $25,000\n"
          "  --weights default to one third each, where the window's weight triangle starts.\n"
-         "  A live run (--tickers) scans TWS with the default filters, progress on standard error.\n"
-         "  --market-data and --db as for scan.\n"
+         "  A live run (--tickers) scans TWS with the default filters, progress on standard error;\n"
+         "  --max-contracts, --market-data and --db as for scan.\n"
          "  --options takes options JSON or a session file (e.g. a saved scan) instead of scanning.\n"
          "  --session FILE also saves the result as a session that the window opens (File menu).",
          run_quick},
@@ -87,6 +87,8 @@ const std::vector<Command>& commands() {
          "  --market-data: live (default) takes live prices only; frozen adds the last close where the\n"
          "  market is closed, delayed adds delayed prices where there is no subscription, delayed-frozen\n"
          "  both. Every option's data_source says which kind its prices are.\n"
+         "  --max-contracts 50..5000: at most this many contracts get quotes; the summary names those\n"
+         "  beyond it (n_beyond_cap, tickers_beyond_cap).\n"
          "  --session FILE also saves the scan as a session that the window opens (File menu); a failed\n"
          "  scan saves none.\n"
          "  --min-iv-rank 0..100 drops options whose ticker's IV rank is lower or unknown (0, the\n"

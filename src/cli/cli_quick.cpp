@@ -70,16 +70,17 @@ Session result_session(const std::optional<Session>& input, const std::string& t
 
 int run_quick(const CommandArgs& argv) {
     Args args(argv, {"test"});
-    std::set<std::string> known = {"test", "capital", "weights", "options", "session"};
+    std::set<std::string> known = {"test", "capital", "weights", "options", "session", "max_contracts"};
     known.insert(scan_connection_options().begin(), scan_connection_options().end());
     args.reject_unknown(known);
     const bool test = args.flag("test");
     const auto options_path = args.text("options");
     if (int(test) + int(args.has("tickers")) + int(options_path.has_value()) != 1)
         throw UsageError("give either --test or --tickers, or --options FILE");
-    if (!args.has("tickers") &&
-        (args.has("host") || args.has("port") || args.has("client_id") || args.has("market_data") || args.has("db")))
-        throw UsageError("--host, --port, --client-id, --market-data and --db belong to a live run (--tickers)");
+    if (!args.has("tickers") && (args.has("host") || args.has("port") || args.has("client_id") ||
+                                 args.has("market_data") || args.has("max_contracts") || args.has("db")))
+        throw UsageError(
+            "--host, --port, --client-id, --market-data, --max-contracts and --db belong to a live run (--tickers)");
     if (!args.has("capital")) throw UsageError("--capital is required");
     const double capital = capital_option(args);
     // Without --weights: one third each, where the quick page's triangle starts.
@@ -90,6 +91,7 @@ int run_quick(const CommandArgs& argv) {
     std::optional<Session> input_session;
     std::optional<ScanSummary> summary;
     std::optional<Message> scan_error;
+    int max_contracts = DEFAULT_MAX_CONTRACTS;
     if (test) {
         for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
     } else if (options_path) {
@@ -97,9 +99,10 @@ int run_quick(const CommandArgs& argv) {
         options = std::move(in.options);
         input_session = std::move(in.session);
     } else {
-        // The quick optimization scans with every threshold at its default; only the tickers
-        // and the connection come from the user.
+        // The quick optimization scans with every threshold at its default; only the tickers,
+        // the connection and the cap on quoted contracts come from the user.
         const ScanParameters params = read_scan_parameters(args);
+        max_contracts = params.max_contracts;
         summary.emplace();
         tws::TwsClient client;
         const ScanResult scan = scan_ib(params, client, today_local(), std::cerr, stderr_progress(), &*summary);
@@ -135,6 +138,7 @@ int run_quick(const CommandArgs& argv) {
     }
     if (session_path) {
         Session s = result_session(input_session, args.text("tickers", ""), capital, weights, result);
+        s.quick->max_contracts = max_contracts;
         if (test || summary) s.scan_time = session_now();
         if (summary) {
             s.scan_summary = summary;

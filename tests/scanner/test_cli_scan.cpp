@@ -44,6 +44,11 @@ TEST(CliScan, UsageErrorsExitWithTwo) {
         // A hostile value comes back cut, not whole.
         {{"scan", "--tickers", "KO", "--market-data", QString(100000, 'x')}, "(got 'xxxxxxxx"},
         {{"quick", "--test", "--capital", "10000", "--market-data", "delayed"}, "belong to a live run"},
+        // The cap on quoted contracts keeps to the window's stepper: 50 to 5,000.
+        {{"scan", "--tickers", "KO", "--max-contracts", "49"}, "--max-contracts: must be a whole number from 50 to 5000, got 49"},
+        {{"scan", "--tickers", "KO", "--max-contracts", "5001"}, "from 50 to 5000, got 5001"},
+        {{"quick", "--tickers", "KO", "--capital", "10000", "--max-contracts", "20000"}, "from 50 to 5000, got 20000"},
+        {{"quick", "--test", "--capital", "10000", "--max-contracts", "1000"}, "belong to a live run"},
     };
     for (const auto& c : cases) {
         const CliResult r = cli(c.args);

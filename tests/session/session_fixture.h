@@ -66,6 +66,7 @@ inline Session rich_session(std::size_t option_count = 100) {
     quick.weights = {0.2, 0.3, 0.5};
     quick.shown = std::vector<OptimizedPortfolioPtr>{earlier, s.portfolios.front()};
     quick.shown_weights = {0.25, 0.25, 0.5};
+    quick.max_contracts = 2500;
     s.quick = quick;
 
     ScanSummary summary;
@@ -99,7 +100,7 @@ inline Session rich_session(std::size_t option_count = 100) {
     summary.history_problem = text_message("Verlaufsdatenbank gesperrt");
     s.scan_summary = summary;
     s.scan_report = "Ergebnis-Protokoll – IB Scan\n\n  - \"quoted\"\ttab\n";
-    s.scanner = SessionScanner{"KO, T", 7, 60, 0.75, 1.05, 0.125, 50, 0.3, 12.5, 250.0, 0.15, 35.0};
+    s.scanner = SessionScanner{"KO, T", 7, 60, 0.75, 1.05, 0.125, 50, 0.3, 12.5, 250.0, 0.15, 35.0, 1200};
 
     // The test-mode book, with what only a live read brings: a position without any quote, a
     // short put without expected values and notes with umlauts and quotes.

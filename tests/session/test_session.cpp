@@ -64,6 +64,7 @@ TEST(SessionFile, EveryPartComesBackWithItsValues) {
     EXPECT_EQ(r.quick->capital, 25000.0);
     EXPECT_EQ(r.quick->weights, s.quick->weights);
     EXPECT_EQ(r.quick->shown_weights, s.quick->shown_weights);
+    EXPECT_EQ(r.quick->max_contracts, 2500);
     EXPECT_TRUE(same_values(*r.quick->shown, *s.quick->shown));
     const Option& bare = *r.working_set->positions[7]->option;
     EXPECT_FALSE(bare.gamma || bare.theta || bare.vega || bare.open_interest);

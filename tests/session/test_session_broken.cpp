@@ -197,6 +197,11 @@ TEST_F(BrokenSessionTest, EachFaultIsNamedWithItsPlace) {
         {"unknown history source", changed({"scan", "summary", "volatility", 0, "history_source"}, "hearsay"),
          "scan.summary.volatility[0].history_source", "must be tws, database, scans, test or none"},
         {"minimum IV rank above 100", changed({"scanner", "min_iv_rank"}, 101), "scanner.min_iv_rank", "from 0.0 to 100.0"},
+        {"a cap below 50 contracts", changed({"scanner", "max_contracts"}, 49), "scanner.max_contracts",
+         "whole number from 50 to 5000, got 49"},
+        {"a quick cap above 5,000", changed({"quick", "max_contracts"}, 5001), "quick.max_contracts",
+         "whole number from 50 to 5000, got 5001"},
+        {"a cap of half a contract", changed({"quick", "max_contracts"}, 500.5), "quick.max_contracts", "got 500.5"},
         {"advice not known", changed({"positions", "positions", 0, "advice"}, "sell"), "positions.positions[0].advice",
          "must be \"hold\", \"close\" or \"roll\""},
         {"a book of another source", changed({"positions", "source"}, "ib"), "positions.source", "\"tws\" or \"test\""},
@@ -216,9 +221,9 @@ TEST_F(BrokenSessionTest, EachFaultIsNamedWithItsPlace) {
     }
 }
 
-// Files written before the volatility figures lack them: they read, with the figures absent and
-// the minimum IV rank off.
-TEST_F(BrokenSessionTest, FilesWithoutTheVolatilityFiguresStillRead) {
+// Files written before the volatility figures and the cap on quoted contracts lack them: they
+// read, with the figures absent, the minimum IV rank off and the cap at its default.
+TEST_F(BrokenSessionTest, FilesWithoutTheVolatilityFiguresOrTheCapStillRead) {
     QJsonObject root = valid_object();
     QJsonArray options = root["options"].toArray();
     for (auto&& item : options) {
@@ -230,7 +235,11 @@ TEST_F(BrokenSessionTest, FilesWithoutTheVolatilityFiguresStillRead) {
     root["options"] = options;
     QJsonObject scanner = root["scanner"].toObject();
     scanner.remove("min_iv_rank");
+    scanner.remove("max_contracts");
     root["scanner"] = scanner;
+    QJsonObject quick = root["quick"].toObject();
+    quick.remove("max_contracts");
+    root["quick"] = quick;
     QJsonObject scan = root["scan"].toObject();
     QJsonObject summary = scan["summary"].toObject();
     summary.remove("volatility");
@@ -243,11 +252,15 @@ TEST_F(BrokenSessionTest, FilesWithoutTheVolatilityFiguresStillRead) {
     for (const auto& p : r.session->working_set->positions)
         EXPECT_FALSE(p->option->break_even || p->option->prob_otm || p->option->iv_rank);
     EXPECT_EQ(r.session->scanner->min_iv_rank, 0.0);
+    // Nor the cap on quoted contracts: those scans had the default.
+    EXPECT_EQ(r.session->scanner->max_contracts, 500);
+    EXPECT_EQ(r.session->quick->max_contracts, 500);
     EXPECT_FALSE(r.session->scan_summary->volatility);
     // And the current file holds them.
     const Session full = *session_from_json(valid_text()).session;
     EXPECT_TRUE(full.working_set->positions[0]->option->prob_touch);
     EXPECT_EQ(full.scanner->min_iv_rank, 35.0);
+    EXPECT_EQ(full.scanner->max_contracts, 1200);
     ASSERT_TRUE(full.scan_summary->volatility);
     EXPECT_EQ(full.scan_summary->volatility->at(1).reason, test::rich_session(OPTION_COUNT).scan_summary->volatility->at(1).reason);
     EXPECT_EQ(full.scan_summary->volatility->at(2).reason, Message{MessageCode::VolatilityNoImpliedVolatility});

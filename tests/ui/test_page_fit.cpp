@@ -24,6 +24,7 @@
 #include <functional>
 #include <string>
 
+#include "core/model/setting_ranges.h"
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
 #include "ui/fit_checks.h"
@@ -137,6 +138,10 @@ protected:
         ASSERT_TRUE(wait_until([&] { return test::portfolio_page(&w) && test::ev_page(&w); }, RUN_WAIT_MS));
         settle();
         test::test_mode_action(&w)->setChecked(true);
+        // Both caps on quoted contracts at their widest figure.
+        test::quick_max_contracts(&w)->setValue(setting::MAX_CONTRACTS.max);
+        test::scanner_input<IntStepperInput>(test::portfolio_page(&w), "max_contracts")
+            ->setValue(setting::MAX_CONTRACTS.max);
         test::quick_page(&w)->display_results(
             wide_results(), {{"return", 1.0 / 3}, {"profit_probability", 1.0 / 3}, {"diversification", 1.0 / 3}});
 

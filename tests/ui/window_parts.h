@@ -107,6 +107,9 @@ inline QPushButton* quick_optimize_button(const QObject* root) {
 inline TriangleWeightWidget* quick_triangle(const QObject* root) {
     return find_named<TriangleWeightWidget>(root, "quickWeightTriangle");
 }
+inline IntStepperInput* quick_max_contracts(const QObject* root) {
+    return find_named<IntStepperInput>(root, "quickMaxContractsInput");
+}
 
 // --- The positions page.
 inline QPushButton* load_positions_button(const QObject* root) {

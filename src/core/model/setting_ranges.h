@@ -68,8 +68,12 @@ inline constexpr SettingRange MAX_STRIKES_PER_EXP{"max_strikes_per_exp", "max-st
                                                   10000};
 // A percentile rank of the implied volatility; 0 leaves the filter off.
 inline constexpr SettingRange MIN_IV_RANK{"min_iv_rank", "min-iv-rank", SettingKind::decimal, 0.0, 100.0};
-inline constexpr SettingRange MAX_CONTRACTS{"max_contracts", "max-contracts", SettingKind::whole, 1,
-                                            MAX_OPTIONS_PER_SET};
+// Contracts that get quotes in one scan: fewer than 50 quote not even one ticker's chain, more
+// than 5,000 keep TWS busy for minutes at its message rate.
+inline constexpr double FEWEST_QUOTED_CONTRACTS = 50;
+inline constexpr double MOST_QUOTED_CONTRACTS = 5000;
+inline constexpr SettingRange MAX_CONTRACTS{"max_contracts", "max-contracts", SettingKind::whole,
+                                            FEWEST_QUOTED_CONTRACTS, MOST_QUOTED_CONTRACTS};
 
 }  // namespace setting
 
@@ -112,7 +116,7 @@ std::optional<SettingFault> check_scan_thresholds(const Thresholds& t) {
         {&MIN_RETURN, t.min_return},       {&MIN_OPEN_INTEREST, t.min_open_interest},
         {&MIN_PREMIUM, t.min_premium},     {&MIN_STRIKE, t.min_strike},
         {&MAX_STRIKE, t.max_strike},       {&MAX_BID_ASK_SPREAD, t.max_bid_ask_spread},
-        {&MIN_IV_RANK, t.min_iv_rank}};
+        {&MIN_IV_RANK, t.min_iv_rank},     {&MAX_CONTRACTS, t.max_contracts}};
     for (const auto& [range, value] : values)
         if (auto f = check_setting(*range, value)) return f;
     if (auto f = check_order(MIN_DAYS, t.min_days, MAX_DAYS, t.max_days)) return f;

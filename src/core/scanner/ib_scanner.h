@@ -19,6 +19,7 @@
 #include "core/support/market_data_setting.h"
 #include "core/support/tws_settings.h"
 #include "core/support/message.h"
+#include "core/support/progress_counts.h"
 
 namespace velmora {
 
@@ -81,15 +82,10 @@ struct ScanParameters {
 // Called on the scanning thread with what the scan is doing and a percentage.
 using ProgressCallback = std::function<void(const Message& message, int percent)>;
 
-// A progress report with what the progress dialog shows beside the text: how many contracts
-// have their quotes so far out of those that will get quotes (known once every ticker is
-// qualified; until then the count so far), and an estimate of the seconds left.
-struct ScanProgress {
+// A progress report with the counts the progress dialog shows beside the text.
+struct ScanProgress : ProgressCounts {
     Message text;
     int percent = 0;
-    int contracts_quoted = 0;
-    int contracts_to_quote = 0;
-    std::optional<double> seconds_left;
 };
 using ScanProgressCallback = std::function<void(const ScanProgress&)>;
 

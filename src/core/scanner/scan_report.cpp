@@ -85,6 +85,21 @@ std::optional<QString> market_data_hint_text(const std::optional<ScanSummary>& s
                     "No live option quotes: market closed or no subscription — try Settings › TWS Connection › Market data");
 }
 
+std::optional<QString> beyond_cap_text(const std::optional<ScanSummary>& summary) {
+    if (!summary) return std::nullopt;
+    const std::optional<Message> beyond = beyond_cap_message(*summary);
+    if (!beyond) return std::nullopt;
+    const TextLanguage language = i18n::get_language() == "de" ? TextLanguage::German : TextLanguage::English;
+    return q(render_message(*beyond, language));
+}
+
+QString scan_status_lead(const std::optional<ScanSummary>& summary) {
+    QString lead;
+    for (const auto& part : {market_data_hint_text(summary), beyond_cap_text(summary)})
+        if (part) lead += *part + ". ";
+    return lead;
+}
+
 Message history_source_message(const std::string& source) {
     if (source == HISTORY_SOURCE_TWS) return {MessageCode::HistorySourceTws};
     if (source == HISTORY_SOURCE_DATABASE) return {MessageCode::HistorySourceDatabase};

@@ -32,6 +32,15 @@ std::optional<QString> data_kind_counts_text(const std::optional<ScanSummary>& s
 // absent without one.
 std::optional<QString> market_data_hint_text(const std::optional<ScanSummary>& summary);
 
+// What the cap on quoted contracts left out (beyond_cap_message) in the user's language, since it
+// names an input of the window: "P10, P11: 232 contracts beyond the limit of 500 not quoted —
+// raise Max. contracts"; absent when the cap dropped nothing.
+std::optional<QString> beyond_cap_text(const std::optional<ScanSummary>& summary);
+
+// The front of a scan's status line, which the window's edge may cut: why no option got a price
+// and what the cap left out, each closed by ". "; empty when there is neither.
+QString scan_status_lead(const std::optional<ScanSummary>& summary);
+
 // Where a ticker's history came from (HISTORY_SOURCE_...), e.g. "aus der Datenbank".
 Message history_source_message(const std::string& source);
 

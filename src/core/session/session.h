@@ -50,6 +50,7 @@ struct SessionScanner {
     double max_strike = DEFAULT_MAX_STRIKE;
     double max_bid_ask_spread = DEFAULT_MAX_BID_ASK_SPREAD;
     double min_iv_rank = DEFAULT_MIN_IV_RANK;  // 0: off; older files have none
+    int max_contracts = DEFAULT_MAX_CONTRACTS;  // older files have none
 
     bool operator==(const SessionScanner&) const = default;
 };
@@ -59,7 +60,8 @@ inline SessionScanner session_scanner(std::string tickers_text, const ScanParame
     return SessionScanner{std::move(tickers_text), p.min_days,          p.max_days,
                           p.lower_moneyness,       p.upper_moneyness,   p.min_return,
                           p.min_open_interest,     p.min_premium,       p.min_strike,
-                          p.max_strike,            p.max_bid_ask_spread, p.min_iv_rank};
+                          p.max_strike,            p.max_bid_ask_spread, p.min_iv_rank,
+                          p.max_contracts};
 }
 
 // The portfolio page's optimization settings and its three weights, as entered.
@@ -77,6 +79,7 @@ struct SessionQuick {
     TopsisWeights weights;          // the triangle's
     std::optional<std::vector<OptimizedPortfolioPtr>> shown;
     TopsisWeights shown_weights;    // the weights the shown results were scored with
+    int max_contracts = DEFAULT_MAX_CONTRACTS;  // the live scan's cap; older files have none
 };
 
 // The account's book as last read (without any account number), and when it was read (UTC).

@@ -152,6 +152,13 @@ TopsisWeights read_weights(const JsonNode& n) {
     return weights;
 }
 
+// A part's cap on quoted contracts; absent in older files, which scanned with the default.
+int read_max_contracts(const JsonNode& part) {
+    return part.member("max_contracts")
+        .optional([](const JsonNode& v) { return v.whole_int(-MAX_INT, MAX_INT); })
+        .value_or(DEFAULT_MAX_CONTRACTS);
+}
+
 SessionScanner read_scanner(const JsonNode& n) {
     const auto whole = [&n](const char* key) { return n.member(key).whole_int(-MAX_INT, MAX_INT); };
     const auto number = [&n](const char* key) { return n.member(key).number(); };
@@ -169,6 +176,8 @@ SessionScanner read_scanner(const JsonNode& n) {
     s.max_bid_ask_spread = number("max_bid_ask_spread");
     // Files from before the volatility filter have none: off.
     s.min_iv_rank = n.member("min_iv_rank").optional([](const JsonNode& v) { return v.number(); }).value_or(DEFAULT_MIN_IV_RANK);
+    // Files from before the cap could be set scanned with the default one.
+    s.max_contracts = read_max_contracts(n);
     if (const auto f = check_scan_thresholds(s)) refuse(n, *f);
     return s;
 }
@@ -204,6 +213,8 @@ SessionQuick read_quick(const JsonNode& n, const std::vector<OptimizedPortfolioP
                                                   QString::fromStdString(format_short(c))));
         return c;
     });
+    q.max_contracts = read_max_contracts(n);
+    if (const auto f = check_setting(setting::MAX_CONTRACTS, q.max_contracts)) refuse(n, *f);
     q.weights = read_weights(n.member("weights"));
     const JsonNode shown = n.member("shown");
     if (!shown.absent()) {

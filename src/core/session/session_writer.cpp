@@ -91,11 +91,12 @@ void write_scanner(JsonWriter& out, const SessionScanner& s) {
         .member("max_strike", s.max_strike)
         .member("max_bid_ask_spread", s.max_bid_ask_spread)
         .member("min_iv_rank", s.min_iv_rank)
+        .member("max_contracts", s.max_contracts)
         .end_object();
 }
 
 void write_quick(JsonWriter& out, const SessionQuick& q, const Numbering<OptimizedPortfolio>& n) {
-    out.begin_object().member("tickers", q.tickers).member("capital", q.capital);
+    out.begin_object().member("tickers", q.tickers).member("capital", q.capital).member("max_contracts", q.max_contracts);
     out.key("weights");
     write_weights(out, q.weights);
     out.key("shown");

@@ -94,11 +94,11 @@ void PortfolioOptimizationPage::_scan_testmode() {
 void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<Message>& error,
                                                const std::optional<QString>& status,
                                                const std::optional<ScanSummary>& summary) {
-    // Why nothing was quoted goes first: the line is cut at the window's edge.
-    const std::optional<QString> why = market_data_hint_text(summary);
-    const QString hint = why ? *why + ". " : QString();
+    // Why nothing was quoted and which tickers the cap left out go first: the line is cut at the
+    // window's edge.
+    const QString lead = scan_status_lead(summary);
     if (error) {
-        state_->status()->show_message(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + hint +
+        state_->status()->show_message(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + lead +
                                            QString::fromStdString(render_message(*error)),
                                        SCAN_STATUS_TIMEOUT_MS);
         return;
@@ -116,7 +116,7 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
     base = base.replace('\n', ' ').replace('\r', ' ').trimmed();
     QString options = QString::number(with_delta) + " " + i18n::tr("options", "Optionen");
     if (const auto kinds = data_kind_counts_text(summary)) options += " (" + *kinds + ")";
-    state_->status()->show_message(hint + base + " " + options + ", " + QString::number(on_front) + " " +
+    state_->status()->show_message(lead + base + " " + options + ", " + QString::number(on_front) + " " +
                                        i18n::tr("on Pareto front.", "auf Pareto-Front."),
                                    SCAN_STATUS_TIMEOUT_MS);
 

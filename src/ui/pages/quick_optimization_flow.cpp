@@ -88,6 +88,7 @@ void QuickOptimizationFlow::_on_quick_optimize_requested(const QString& tickers_
         worker->setObjectName("quickOptimizationWorker");
         worker->set_market_data(tws.market_data);
         worker->set_history_path(state_->history_path());
+        worker->set_max_contracts(page_->max_contracts());
         run_->start(worker, &QuickOptimizationWorker::finished,
                     [this](const QuickRunOutcome& outcome) { _on_quick_optimization_finished(outcome); });
     } catch (...) {
@@ -110,7 +111,8 @@ void QuickOptimizationFlow::_on_quick_optimization_finished(const QuickRunOutcom
     if (outcome.error) {
         _show_failure(outcome);
     } else if (outcome.result.portfolios.empty()) {
-        state_->status()->show_message(i18n::tr("No portfolios found.", "Keine Portfolios gefunden."));
+        state_->status()->show_message(scan_status_lead(outcome.scan_summary) +
+                                       i18n::tr("No portfolios found.", "Keine Portfolios gefunden."));
     } else {
         try {
             _show_quick_results(outcome);
@@ -131,12 +133,14 @@ void QuickOptimizationFlow::_show_failure(const QuickRunOutcome& outcome) {
     const Message& error = *outcome.error;
     std::cout << "Quick Optimization failed: " << error << std::endl;
     const QString error_text = QString::fromStdString(render_message(error));
-    // A scan without prices says so before any filter advice.
+    // A scan without prices, or with contracts beyond the cap, says so before any filter advice.
     const auto hint = market_data_hint_text(outcome.scan_summary);
+    const auto beyond_cap = beyond_cap_text(outcome.scan_summary);
     state_->status()->show_message(i18n::tr("Quick Optimization failed: ", "Schnelle Optimierung fehlgeschlagen: ") +
-                                   (hint ? *hint + ". " : QString()) + error_text);
+                                   scan_status_lead(outcome.scan_summary) + error_text);
     QString text = i18n::tr("error.optimization_failed_msg", "Optimization failed:") + "\n" + error_text;
     if (hint) text += "\n\n" + *hint;
+    if (beyond_cap) text += "\n\n" + *beyond_cap;
     if (outcome.scan_status && is_no_options_error(error))
         text += "\n\n" + *outcome.scan_status + "\n\n" +
                 i18n::tr("error.scanner_filter_hint",
@@ -174,7 +178,8 @@ void QuickOptimizationFlow::_show_quick_results(const QuickRunOutcome& outcome) 
         QString line = outcome.scan_status->trimmed();
         line.replace('\n', ' ');
         if (const auto kinds = data_kind_counts_text(outcome.scan_summary)) line += " (" + *kinds + ")";
-        state_->status()->show_message(line.trimmed() + " " + i18n::tr("Optimization: ", "Optimierung: ") +
+        state_->status()->show_message(scan_status_lead(outcome.scan_summary) + line.trimmed() + " " +
+                                           i18n::tr("Optimization: ", "Optimierung: ") +
                                            QString::number(n) + " " + i18n::tr("Portfolios.", "Portfolios."),
                                        SCAN_MESSAGE_MS);
     }

@@ -15,7 +15,9 @@
 #include "core/portfolio/quick_optimization.h"
 #include "core/support/i18n.h"
 #include "ui/pages/capital_line_edit.h"
+#include "ui/pages/max_contracts_input.h"
 #include "ui/widgets/fitted_line_edit.h"
+#include "ui/widgets/int_stepper_input.h"
 #include "ui/widgets/main_tile_group_box.h"
 #include "ui/widgets/number_text.h"
 #include "ui/widgets/quick_result_box.h"
@@ -223,6 +225,14 @@ void QuickOptimizationPage::_build_settings_tile(QWidget* holder) {
     _update_free_cash_button();
     column->addWidget(capital_panel);
 
+    max_contracts_spin = new_max_contracts_stepper(settings_tile_);
+    max_contracts_spin->setObjectName("quickMaxContractsInput");
+    max_contracts_spin->setAccessibleName(MAX_CONTRACTS_CAPTION.first);
+    max_contracts_spin->setMinimumWidth(INPUT_MIN_WIDTH);
+    max_contracts_caption_ = new QLabel(settings_tile_);
+    column->addWidget(white_panel(max_contracts_caption_, max_contracts_spin, settings_tile_));
+    _translate_max_contracts();
+
     input_row->addLayout(column);
     topsis_triangle = new TriangleWeightWidget(settings_tile_);
     topsis_triangle->setObjectName("quickWeightTriangle");
@@ -257,6 +267,15 @@ void QuickOptimizationPage::set_optimizing(bool on) {
     _is_optimizing = on;
     optimize_btn->setEnabled(!on);
     optimize_btn->setText(on ? i18n::tr("quick.optimize_btn", "Optimize...") : i18n::tr("quick.optimize_btn_done", "Optimize"));
+}
+
+int QuickOptimizationPage::max_contracts() const { return max_contracts_spin->value(); }
+
+void QuickOptimizationPage::_translate_max_contracts() {
+    max_contracts_caption_->setText(i18n::tr(MAX_CONTRACTS_CAPTION.first, MAX_CONTRACTS_CAPTION.second));
+    const QString tip = i18n::tr(MAX_CONTRACTS_TOOLTIP.first, MAX_CONTRACTS_TOOLTIP.second);
+    max_contracts_caption_->setToolTip(tip);
+    max_contracts_spin->setToolTip(tip);
 }
 
 void QuickOptimizationPage::set_free_cash(std::optional<double> free_cash, bool book_loaded) {
@@ -375,6 +394,7 @@ void QuickOptimizationPage::retranslate_ui() {
     charts_tile_->setTitle(i18n::tr("quick.evaluation", "Evaluation"));
     tickers_caption_->setText(i18n::tr("quick.enter_tickers", "Enter your tickers here"));
     capital_caption_->setText(i18n::tr("quick.max_capital", "Maximum capital"));
+    _translate_max_contracts();
     tickers_edit->setPlaceholderText(i18n::tr("quick.placeholder", "INTC, T, AAPL, KO"));
     max_capital_edit->retranslate_ui();
     _update_free_cash_button();

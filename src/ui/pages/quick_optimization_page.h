@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Page 0: tickers, a capital figure and the TOPSIS weights on a triangle. The page checks its
+// Page 0: tickers, a capital figure, the cap on contracts its live scan quotes and the TOPSIS
+// weights on a triangle. The page checks its
 // inputs and asks the window to run the quick optimization (optimize_requested); when the
 // results arrive it shows the best three front-1 portfolios as boxes with two comparison charts.
 
@@ -26,6 +27,7 @@ class QVBoxLayout;
 namespace velmora {
 
 class CapitalLineEdit;
+class IntStepperInput;
 class MainTileGroupBox;
 class TriangleWeightWidget;
 
@@ -44,6 +46,8 @@ public:
     void set_free_cash(std::optional<double> free_cash, bool book_loaded);
     bool is_optimizing() const { return _is_optimizing; }
     QVariantMap get_topsis_weights() const;
+    // How many contracts the live scan of a run quotes at most.
+    int max_contracts() const;
     // Shows the best three front-1 portfolios of `portfolios` as scored with `weights`.
     void display_results(const std::vector<OptimizedPortfolioPtr>& portfolios, const QVariantMap& weights);
     // The same with the places a quick run has already scored (quick_best_places).
@@ -74,6 +78,7 @@ protected:
 private:
     void _place_results_tile();
     void _build_settings_tile(QWidget* holder);
+    void _translate_max_contracts();
     void _on_optimize_clicked();
     void _clear_results();
     void _connect_risk_button(QFrame* box, const OptimizedPortfolioPtr& portfolio);
@@ -82,6 +87,7 @@ private:
 
     QLineEdit* tickers_edit = nullptr;
     CapitalLineEdit* max_capital_edit = nullptr;
+    IntStepperInput* max_contracts_spin = nullptr;
     TriangleWeightWidget* topsis_triangle = nullptr;
     QPushButton* optimize_btn = nullptr;
     QPushButton* use_free_cash_btn = nullptr;
@@ -102,6 +108,7 @@ private:
     QVBoxLayout* charts_layout_ = nullptr;
     QLabel* tickers_caption_ = nullptr;
     QLabel* capital_caption_ = nullptr;
+    QLabel* max_contracts_caption_ = nullptr;
     // The last results shown, so that a language switch can show them again in the new language;
     // absent while none are shown.
     std::optional<std::vector<OptimizedPortfolioPtr>> shown_portfolios_;

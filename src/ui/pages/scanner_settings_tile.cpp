@@ -11,6 +11,7 @@
 #include "core/model/setting_ranges.h"
 #include "core/scanner/ticker_list.h"
 #include "core/support/i18n.h"
+#include "ui/pages/max_contracts_input.h"
 #include "ui/widgets/caption_column.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/double_stepper_input.h"
@@ -96,6 +97,8 @@ ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
     min_iv_rank_spin = real_stepper("min_iv_rank", MIN_IV_RANK.min, MIN_IV_RANK.max, IV_RANK_STEP, DEFAULT_MIN_IV_RANK, 0);
     // Whole ranks from the start (the decimals show from the next value on).
     min_iv_rank_spin->setValue(DEFAULT_MIN_IV_RANK);
+    max_contracts_spin = new_max_contracts_stepper();
+    max_contracts_spin->setProperty(SCAN_PARAM_PROPERTY, "max_contracts");
 
     struct Cell {
         QWidget* input;
@@ -128,6 +131,8 @@ ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
          {"scanner.min_iv_rank_tooltip",
           "Minimum IV rank (0–100) of the option's underlying: today's implied volatility between its 52-week low (0) "
           "and high (100). 0 = off; above 0, options whose underlying has no IV rank are excluded too."}},
+        {max_contracts_spin, 1, 5, {MAX_CONTRACTS_CAPTION.first, MAX_CONTRACTS_CAPTION.second},
+         {MAX_CONTRACTS_TOOLTIP.first, MAX_CONTRACTS_TOOLTIP.second}},
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(GRID_SPACING);
@@ -185,6 +190,7 @@ ScanParameters ScannerSettingsTile::scan_parameters() const {
     p.min_strike = min_strike_spin->value();
     p.max_strike = max_strike_spin->value();
     p.min_iv_rank = min_iv_rank_spin->value();
+    p.max_contracts = max_contracts_spin->value();
     return p;
 }
 
@@ -205,6 +211,7 @@ void ScannerSettingsTile::restore_session(const SessionScanner& in) {
     max_strike_spin->setValue(in.max_strike);
     bid_ask_spread_spin->setValue(in.max_bid_ask_spread);
     min_iv_rank_spin->setValue(in.min_iv_rank);
+    max_contracts_spin->setValue(in.max_contracts);
 }
 
 void ScannerSettingsTile::set_tickers_text(const QString& text) { tickers_edit->setText(text); }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The portfolio page's scanner tile: the ticker field and the threshold steppers of a scan (among
-// them the minimum IV rank), with the Scan button and the link to the last result log. Its inputs go in and out as the
-// scan's parameters and as a session's scanner part; the page runs the scan it asks for.
+// The portfolio page's scanner tile: the ticker field, the threshold steppers of a scan (among
+// them the minimum IV rank) and the cap on quoted contracts, with the Scan button and the link to
+// the last result log. Its inputs go in and out as the scan's parameters and as a session's
+// scanner part; the page runs the scan it asks for.
 
 #include <QString>
 
@@ -33,8 +34,8 @@ public:
     explicit ScannerSettingsTile(QWidget* parent = nullptr);
     ~ScannerSettingsTile() override;
 
-    // The scan the inputs describe: tickers read from the field (parse_tickers) and the
-    // thresholds, the return as a fraction; the connection keeps its defaults.
+    // The scan the inputs describe: tickers read from the field (parse_tickers), the thresholds
+    // (the return as a fraction) and the cap; the connection keeps its defaults.
     ScanParameters scan_parameters() const;
     // The inputs as a session keeps them (the ticker field as typed), and back.
     SessionScanner session_part() const;
@@ -77,6 +78,7 @@ private:
     DoubleStepperInput* max_strike_spin = nullptr;
     DoubleStepperInput* bid_ask_spread_spin = nullptr;
     DoubleStepperInput* min_iv_rank_spin = nullptr;
+    IntStepperInput* max_contracts_spin = nullptr;
     QPushButton* scan_ib_btn = nullptr;
     ClickableLabel* scan_report_label = nullptr;
     std::unique_ptr<ui::WrappingGrid> _scanner_grid;

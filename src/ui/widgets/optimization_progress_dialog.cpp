@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/support/i18n.h"
 
@@ -27,6 +29,28 @@ constexpr double MAX_MESSAGE_SCREEN_SHARE = 0.5;
 constexpr int FALLBACK_MAX_MESSAGE_HEIGHT = 400;
 
 QString percent_text(int percent) { return QString::number(percent) + "%"; }
+
+constexpr int SECONDS_PER_MINUTE = 60;
+
+// "about 1 min 5 s left"; nothing below half a second, when the rest is not worth a word.
+QString time_left_text(double seconds) {
+    const long s = std::lround(seconds);
+    if (s < 1) return {};
+    if (s < SECONDS_PER_MINUTE) return i18n::tr("progress.seconds_left", "about %1 s left").arg(s);
+    return i18n::tr("progress.minutes_left", "about %1 min %2 s left").arg(s / SECONDS_PER_MINUTE).arg(s % SECONDS_PER_MINUTE);
+}
+
+// "120 of 500 contracts quoted" and "about 12 s left", either alone, or none.
+QStringList counts_parts(const ProgressCounts& c) {
+    QStringList parts;
+    if (c.contracts_to_quote > 0)
+        parts << i18n::tr("progress.contracts_quoted", "%1 of %2 contracts quoted").arg(c.contracts_quoted).arg(c.contracts_to_quote);
+    if (c.seconds_left && std::isfinite(*c.seconds_left))
+        if (const QString left = time_left_text(*c.seconds_left); !left.isEmpty()) parts << left;
+    return parts;
+}
+
+const QString COUNTS_SEPARATOR = QStringLiteral(" · ");
 }  // namespace
 
 OptimizationProgressDialog::OptimizationProgressDialog(QWidget* parent, const std::optional<QString>& title,
@@ -75,6 +99,14 @@ OptimizationProgressDialog::OptimizationProgressDialog(QWidget* parent, const st
     percent_label_->setFont(font);
     layout->addWidget(percent_label_);
 
+    counts_label_ = new QLabel(this);
+    counts_label_->setObjectName("progressCountsLabel");
+    counts_label_->setProperty("transparentContainer", "true");
+    counts_label_->setAlignment(Qt::AlignCenter);
+    counts_label_->setWordWrap(true);
+    counts_label_->hide();
+    layout->addWidget(counts_label_);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     cancel_button_ = new QPushButton(i18n::tr("progress.cancel", "Cancel"), this);
@@ -89,8 +121,7 @@ OptimizationProgressDialog::OptimizationProgressDialog(QWidget* parent, const st
 
 void OptimizationProgressDialog::_fit_to_message() {
     ensurePolished();  // the sheet's font decides the line count
-    const QMargins margins = layout()->contentsMargins();
-    const int text_width = DIALOG_WIDTH - margins.left() - margins.right();
+    const int text_width = _text_width();
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
     const int max_height = screen ? int(screen->availableGeometry().height() * MAX_MESSAGE_SCREEN_SHARE)
                                   : FALLBACK_MAX_MESSAGE_HEIGHT;
@@ -98,11 +129,23 @@ void OptimizationProgressDialog::_fit_to_message() {
     setFixedHeight(std::max(DIALOG_HEIGHT, layout()->minimumSize().height()));
 }
 
-void OptimizationProgressDialog::update_progress(const QString& message, int percent) {
-    if (!cancelling_) {  // "Stopping..." stays until the task has ended
-        status_label_->setText(message);
-        _fit_to_message();
-    }
+int OptimizationProgressDialog::_text_width() const {
+    const QMargins margins = layout()->contentsMargins();
+    return DIALOG_WIDTH - margins.left() - margins.right();
+}
+
+void OptimizationProgressDialog::update_progress(const QString& message, int percent,
+                                                 const std::optional<ProgressCounts>& counts) {
+    if (!cancelling_) status_label_->setText(message);  // "Stopping..." stays until the task has ended
+    const QStringList parts = counts ? counts_parts(*counts) : QStringList();
+    counts_text_ = parts.join(COUNTS_SEPARATOR);
+    // Too wide for one line (German, minutes left), each part takes its own: a wrap inside
+    // "noch etwa 6 s" would part the figure from its words.
+    ensurePolished();
+    const bool one_line = counts_label_->fontMetrics().horizontalAdvance(counts_text_) <= _text_width();
+    counts_label_->setText(one_line ? counts_text_ : parts.join('\n'));
+    counts_label_->setVisible(!parts.isEmpty());
+    _fit_to_message();
     progress_bar_->setValue(percent);
     percent_label_->setText(percent_text(percent));
 }
@@ -127,6 +170,7 @@ void OptimizationProgressDialog::closeEvent(QCloseEvent* event) {
 }
 
 QString OptimizationProgressDialog::message() const { return status_label_->text(); }
+QString OptimizationProgressDialog::counts_text() const { return counts_text_; }
 int OptimizationProgressDialog::percent() const { return progress_bar_->value(); }
 
 }  // namespace velmora

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include "core/support/progress_counts.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -26,11 +28,17 @@ public:
 
     QString message() const;
     int percent() const;
+    // The line below the percentage: contracts quoted and time left, joined by " · " (the dialog
+    // puts them on two lines where one is too narrow); empty while none is shown.
+    QString counts_text() const;
     QPushButton* cancel_button() const { return cancel_button_; }
     bool cancelling() const { return cancelling_; }
 
 public slots:
-    void update_progress(const QString& message, int percent);
+    // With `counts` (a scan's reports) the line below the percentage says how many contracts have
+    // their quotes and about how long the rest takes; without, it is hidden.
+    void update_progress(const QString& message, int percent,
+                         const std::optional<velmora::ProgressCounts>& counts = std::nullopt);
     // Cancel, Escape or the dialog's close button: the task is asked to stop.
     void reject() override;
 
@@ -43,11 +51,14 @@ protected:
 private:
     // As tall as the message needs (at least the usual height), within half the screen.
     void _fit_to_message();
+    int _text_width() const;
 
     QLabel* status_label_ = nullptr;
     QScrollArea* message_area_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QLabel* percent_label_ = nullptr;
+    QLabel* counts_label_ = nullptr;
+    QString counts_text_;
     QPushButton* cancel_button_ = nullptr;
     bool cancelling_ = false;
 };

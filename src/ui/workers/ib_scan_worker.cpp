@@ -31,10 +31,8 @@ void IBScanWorker::run() {
     const QString failure = run_guarded(
         [&] {
             ScanSummary summary;
-            auto report = [this](const Message& message, int percent) {
-                emit progress(QString::fromStdString(render_message(message)), percent);
-            };
-            ScanResult result = scan_ib(params_, client_, today_local(), std::cout, report, &summary);
+            ScanResult result = scan_ib(params_, client_, today_local(), std::cout, {}, &summary,
+                                        [this](const ScanProgress& p) { report_scan(p); });
             result_summary = summary;
             if (result.portfolio) portfolio = result.portfolio;
             status = _format_ib_scan_status(summary);

@@ -59,20 +59,17 @@ void QuickOptimizationWorker::_body(QuickRunOutcome& outcome) {
         for (auto& o : get_pareto_test_options()) options.positions.push_back(make_position(std::move(o), 1));
         emit progress(i18n::tr("progress.test_data_loaded", "Test data loaded"), 30);
     } else {
-        ScanParameters params;  // every threshold at its default; only tickers and connection vary
+        ScanParameters params;  // every threshold at its default; tickers, connection and cap vary
         params.tickers = tickers_;
+        params.max_contracts = max_contracts_;
         params.host = host_.trimmed().isEmpty() ? std::string(DEFAULT_IB_HOST) : host_.trimmed().toStdString();
         params.port = port_.value_or(DEFAULT_IB_PORT);
         params.client_id = client_id_;
         params.market_data = market_data_;
         params.history_db = history_path_.toStdString();
         ScanSummary summary;
-        const ScanResult scan = scan_ib(
-            params, client_, today_local(), std::cout,
-            [this](const Message& message, int percent) {
-                emit progress(QString::fromStdString(render_message(message)), percent);
-            },
-            &summary);
+        const ScanResult scan = scan_ib(params, client_, today_local(), std::cout, {}, &summary,
+                                        [this](const ScanProgress& p) { report_scan(p); });
         outcome.scan_summary = summary;
         outcome.scan_portfolio = scan.portfolio;
         if (scan.error) {

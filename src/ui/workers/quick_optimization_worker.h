@@ -16,6 +16,7 @@
 #include "core/portfolio/quick_optimization.h"
 #include "core/portfolio/topsis.h"
 #include "core/scanner/ib_scan_summary.h"
+#include "core/scanner/ib_scanner.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/support/market_data_setting.h"
 #include "core/support/message.h"
@@ -59,6 +60,8 @@ public:
     void set_market_data(MarketDataSetting setting) { market_data_ = setting; }
     // The history database of the live scan; none unless set before start().
     void set_history_path(const QString& path) { history_path_ = path; }
+    // How many contracts the live scan quotes at most; the scan's default unless set before start().
+    void set_max_contracts(int max_contracts) { max_contracts_ = max_contracts; }
 
 signals:
     void finished(const velmora::QuickRunOutcome& outcome);
@@ -80,6 +83,7 @@ private:
     std::atomic<bool> cancel_{false};
     MarketDataSetting market_data_ = MarketDataSetting::Live;
     QString history_path_;
+    int max_contracts_ = DEFAULT_MAX_CONTRACTS;
 };
 
 }  // namespace velmora

@@ -1,2 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/workers/run_worker.h"
+
+#include "core/scanner/ib_scanner.h"
+#include "core/support/message_text.h"
+
+namespace velmora {
+
+void RunWorker::report_scan(const ScanProgress& report) {
+    emit progress(QString::fromStdString(render_message(report.text)), report.percent,
+                  static_cast<const ProgressCounts&>(report));
+}
+
+}  // namespace velmora

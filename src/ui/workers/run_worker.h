@@ -7,7 +7,13 @@
 #include <QString>
 #include <QThread>
 
+#include <optional>
+
+#include "core/support/progress_counts.h"
+
 namespace velmora {
+
+struct ScanProgress;
 
 class RunWorker : public QThread {
     Q_OBJECT
@@ -18,8 +24,14 @@ public:
     // "cancelled" error text. A task too short to stop ignores it.
     virtual void request_stop() noexcept {}
 
+protected:
+    // A scan's report as this task's progress: the text as the scanner words it, with the counts.
+    void report_scan(const ScanProgress& report);
+
 signals:
-    void progress(const QString& text, int percent);
+    // `counts`: a scan's contracts quoted so far and the time left; absent for other steps.
+    void progress(const QString& text, int percent,
+                  const std::optional<velmora::ProgressCounts>& counts = std::nullopt);
 };
 
 }  // namespace velmora

@@ -32,10 +32,14 @@ namespace {
 // for its answer runs out, or a dropped connection can pass unnoticed.
 const double SCALE = velmora::test::rate_checked_scale(0.05);
 
+// Scans near TWS's message rate (the simulator's twelve tickers) run slower: the simulator counts
+// messages as it reads them, and a loaded machine that holds them back hands it a burst.
+const double RATE_BOUND_SCALE = velmora::test::rate_checked_scale(0.1);
+
 // The scan client's waits at the simulator's time scale.
-tws::TwsClientOptions scaled_clock() {
+tws::TwsClientOptions scaled_clock(double scale = SCALE) {
     tws::TwsClientOptions o;
-    o.clock_scale = SCALE;
+    o.clock_scale = scale;
     return o;
 }
 
@@ -124,6 +128,47 @@ TEST_F(PageTest, DelayedOptionDataAreNamedAndLiveOnlyExplainsAnEmptyResult) {
                                                        "Abonnement (TWS-Fehler 10089 bei "))
             << state->last_scan_report()->toStdString();
     }
+}
+
+// The simulator's whole market, twelve tickers, holds more contracts than the cap of 500: the
+// status line names the tickers that lost quotes to it, first and in the user's language, and
+// the Max. contracts stepper raised to 1000 quotes them all.
+TEST_F(PageTest, TwelveTickersBeyondTheCapAreNamedAndARaisedCapQuotesThemAll) {
+    const QStringList twelve = {"AAPL", "MSFT", "INTC", "KO", "T", "MO", "JNJ", "PFE", "XOM", "VZ", "PG", "WMT"};
+    SimProcess sim(RATE_BOUND_SCALE);
+    ASSERT_NE(sim.port(), 0);
+    store_connection(sim.port(), 47);
+    page->set_scan_client_options(scaled_clock(RATE_BOUND_SCALE));
+    window->show();
+    test::scan_tickers(page)->setText(twelve.join(", "));
+    for (const char* language : {"en", "de"}) {
+        i18n::set_language(language);
+        scan();
+        ASSERT_TRUE(state->last_scan_summary()) << language << ": " << status().toStdString();
+        const ScanSummary& s = *state->last_scan_summary();
+        ASSERT_TRUE(s.n_beyond_cap && s.tickers_beyond_cap && s.n_qualified) << language << ": " << status().toStdString();
+        EXPECT_EQ(s.n_with_market_data, 500) << language;
+        EXPECT_EQ(*s.n_beyond_cap, *s.n_qualified - 500) << language;
+        QStringList named;
+        for (const std::string& t : *s.tickers_beyond_cap) named << QString::fromStdString(t);
+        ASSERT_FALSE(named.isEmpty()) << language;
+        for (const QString& t : named) EXPECT_TRUE(twelve.contains(t)) << t.toStdString();
+        const QString lead =
+            std::string(language) == "en"
+                ? QString("%1: %2 contracts beyond the limit of 500 not quoted — raise Max. contracts. ")
+                : QString("%1: %2 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen. ");
+        EXPECT_TRUE(status().startsWith(lead.arg(named.join(", ")).arg(*s.n_beyond_cap)))
+            << language << ": " << status().toStdString();
+        EXPECT_TRUE(status().contains("Optionen gefunden")) << status().toStdString();
+    }
+    test::scanner_input<IntStepperInput>(page, "max_contracts")->setValue(1000);
+    scan();
+    ASSERT_TRUE(state->last_scan_summary());
+    const ScanSummary& s = *state->last_scan_summary();
+    EXPECT_FALSE(s.n_beyond_cap || s.tickers_beyond_cap);
+    EXPECT_EQ(s.n_with_market_data, s.n_qualified);
+    EXPECT_GT(s.n_qualified.value_or(0), 500);
+    EXPECT_TRUE(status().startsWith(QString("%1 Optionen gefunden").arg(*s.n_qualified))) << status().toStdString();
 }
 
 TEST_F(PageTest, ADroppedConnectionMidScanIsReportedAndScanComesBack) {

@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "core/model/data_provider.h"
+#include "core/scanner/scan_report.h"
 #include "page_fixture.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/widgets/portfolio_table_model.h"
@@ -51,11 +52,12 @@ PositionPtr put(const std::string& ticker, double strike, std::optional<double> 
 }
 
 // A scan result as the scan worker delivers it to the page.
-void deliver_scan(PortfolioOptimizationPage* page, const PortfolioPtr& portfolio, const std::optional<QString>& status) {
+void deliver_scan(PortfolioOptimizationPage* page, const PortfolioPtr& portfolio, const std::optional<QString>& status,
+                  const std::optional<ScanSummary>& summary = std::nullopt) {
     ASSERT_TRUE(QMetaObject::invokeMethod(page, "_on_ib_scanned", Qt::DirectConnection, Q_ARG(velmora::PortfolioPtr, portfolio),
                                           Q_ARG(std::optional<velmora::Message>, std::nullopt),
                                           Q_ARG(std::optional<QString>, status),
-                                          Q_ARG(std::optional<velmora::ScanSummary>, std::nullopt)));
+                                          Q_ARG(std::optional<velmora::ScanSummary>, summary)));
 }
 
 int closed_port() {
@@ -99,6 +101,86 @@ TEST_F(PageTest, AfterConstructionOnlyTheScannerTileShows) {
     EXPECT_EQ(test::scanner_input<DoubleStepperInput>(page, "min_strike")->line_edit()->text(), "10.00");
     EXPECT_EQ(test::scanner_input<DoubleStepperInput>(page, "max_strike")->decimals(), 1);
     EXPECT_DOUBLE_EQ(test::scanner_input<DoubleStepperInput>(page, "max_bid_ask_spread")->value(), 0.1);
+}
+
+// Both pages' cap on quoted contracts starts at the scan's 500 and keeps to 50 to 5,000, whatever
+// is typed or stepped; its caption follows the language.
+TEST_F(PageTest, TheCapOnQuotedContractsStartsAt500AndKeepsTo50To5000OnBothPages) {
+    const auto caption_of = [](IntStepperInput* s) -> QString {
+        const auto labels = s->parentWidget()->findChildren<QLabel*>();
+        return labels.isEmpty() ? QString() : labels.front()->text();
+    };
+    struct Typed {
+        const char* text;
+        int want;
+    };
+    // Each typed over 1250; an emptied field takes the least, a text that is no whole number
+    // keeps the value.
+    const Typed typed[] = {{"6000", 5000}, {"10", 50}, {"2500", 2500}, {"", 50}, {"700.5", 1250}};
+    for (IntStepperInput* s : {test::scanner_input<IntStepperInput>(page, "max_contracts"),
+                               test::quick_max_contracts(window.get())}) {
+        ASSERT_TRUE(s);
+        const std::string where = s->objectName() == "quickMaxContractsInput" ? "quick page" : "scanner tile";
+        EXPECT_EQ(s->value(), 500) << where;
+        EXPECT_EQ(s->line_edit()->text(), "500") << where;
+        EXPECT_EQ(caption_of(s), "Max. contracts") << where;
+        for (const Typed& t : typed) {
+            s->setValue(1250);
+            s->line_edit()->setText(t.text);
+            emit s->line_edit()->editingFinished();
+            EXPECT_EQ(s->value(), t.want) << where << ": typed \"" << t.text << "\"";
+        }
+        s->setValue(5000);
+        QTest::mouseClick(s->findChild<QPushButton*>("stepperPlus"), Qt::LeftButton);
+        EXPECT_EQ(s->value(), 5000) << where;
+        s->setValue(50);
+        QTest::mouseClick(s->findChild<QPushButton*>("stepperPlus"), Qt::LeftButton);
+        EXPECT_EQ(s->value(), 100) << where << ": one step is 50";
+    }
+    test::language_action(*window, "Deutsch")->trigger();
+    EXPECT_EQ(caption_of(test::scanner_input<IntStepperInput>(page, "max_contracts")), "Max. Kontrakte");
+    EXPECT_EQ(caption_of(test::quick_max_contracts(window.get())), "Max. Kontrakte");
+    EXPECT_TRUE(test::quick_max_contracts(window.get())->toolTip().startsWith("Höchstzahl der Kontrakte"));
+}
+
+// Contracts the cap kept from quotes: the status line names the tickers first, in the user's
+// language, and keeps the scan's own line after it; the result log says it in its German.
+TEST_F(PageTest, TheStatusLineNamesTheTickersBeyondTheCapFirst) {
+    ScanSummary s;
+    s.loaded = std::vector<std::string>{"P01", "P10"};
+    s.n_qualified = 732;
+    s.n_with_market_data = 500;
+    s.n_after_filter = 2;
+    s.n_beyond_cap = 232;
+    s.tickers_beyond_cap = std::vector<std::string>{"P10", "P11", "P12"};
+    auto received = std::make_shared<Portfolio>();
+    received->positions = {put("P01", 50, -0.2), put("P10", 55, -0.3)};
+    const struct {
+        const char* language;
+        QString lead;
+        const char* options;
+    } cases[] = {
+        {"en", "P10, P11, P12: 232 contracts beyond the limit of 500 not quoted — raise Max. contracts. ", "2 options"},
+        {"de", "P10, P11, P12: 232 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen. ",
+         "2 Optionen"},
+    };
+    for (const auto& c : cases) {
+        i18n::set_language(c.language);
+        deliver_scan(page, received, _format_ib_scan_status(s), s);
+        EXPECT_EQ(status(), c.lead + "732 Optionen gefunden, 2 nach Filter. P01, P10 geladen " + c.options +
+                                ", 0 " + i18n::tr("on Pareto front.", "auf Pareto-Front."))
+            << c.language;
+        ASSERT_TRUE(state->last_scan_report());
+        EXPECT_TRUE(state->last_scan_report()->contains(
+            "P10, P11, P12: 232 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen."))
+            << state->last_scan_report()->toStdString();
+    }
+    // A scan that the cap did not cut says nothing of it.
+    s.n_beyond_cap.reset();
+    s.tickers_beyond_cap.reset();
+    deliver_scan(page, received, _format_ib_scan_status(s), s);
+    EXPECT_TRUE(status().startsWith("732 Optionen gefunden")) << status().toStdString();
+    EXPECT_FALSE(state->last_scan_report()->contains("Limit")) << state->last_scan_report()->toStdString();
 }
 
 TEST_F(PageTest, TestModeSwitchSetsTheTickerFieldAndLeavesItWhenSwitchedOff) {
@@ -170,6 +252,7 @@ TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
         test::scanner_input<IntStepperInput>(page, "min_days")->setValue(7);
         test::scanner_input<DoubleStepperInput>(page, "min_return")->setValue(12.5);
         test::scanner_input<DoubleStepperInput>(page, "min_strike")->setValue(25);
+        test::scanner_input<IntStepperInput>(page, "max_contracts")->setValue(1500);
         scan();
         auto* worker = window->findChild<IBScanWorker*>("ibScanWorker");
         ASSERT_TRUE(worker) << c.name;
@@ -182,6 +265,7 @@ TEST_F(PageTest, TheScanTakesItsInputsFromTheSteppersAndTheStoredConnection) {
         EXPECT_DOUBLE_EQ(p.min_return, 0.125) << c.name;
         EXPECT_DOUBLE_EQ(p.min_strike, 25.0) << c.name;
         EXPECT_EQ(p.max_strikes_per_exp, 100) << c.name;
+        EXPECT_EQ(p.max_contracts, 1500) << c.name;
         EXPECT_EQ(p.market_data, MarketDataSetting::Live) << c.name;
         EXPECT_TRUE(status().startsWith("IB Scan failed: Verbindung zu TWS/IB Gateway fehlgeschlagen")) << c.name;
     }

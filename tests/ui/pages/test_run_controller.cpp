@@ -34,7 +34,8 @@ signals:
 
 protected:
     void run() override {
-        emit progress("halfway", 50);
+        emit progress("Lade Daten für KO (1/2)...", 20, ProgressCounts{0, 60, 95.0});
+        emit progress("halfway", 50, ProgressCounts{60, 130, 21.4});
         while (!release_ && !stop_) msleep(1);
         emit done(result_, stop_);
     }
@@ -84,6 +85,8 @@ TEST(RunController, BlocksTheWindowShowsProgressAndDeliversOnceTheDialogHasGone)
     EXPECT_EQ(dialog->windowTitle(), "Title");
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->percent() == 50; }, 5000));
     EXPECT_EQ(dialog->message(), "halfway");
+    // The worker's counts reach the dialog with its text, through the queued progress signal.
+    EXPECT_EQ(dialog->counts_text(), "60 of 130 contracts quoted · about 21 s left");
 
     worker->release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.delivered.calls > 0; }, 5000));

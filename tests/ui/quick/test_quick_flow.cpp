@@ -55,6 +55,7 @@ constexpr double SIM_SCALE = 0.05;
 
 struct WorkerRun {
     std::vector<std::pair<QString, int>> progress;
+    std::vector<std::optional<ProgressCounts>> counts;  // beside each progress report
     QuickRunOutcome outcome;
     bool done = false;
 };
@@ -64,7 +65,10 @@ WorkerRun run_worker(QuickOptimizationWorker& worker) {
     WorkerRun r;
     QObject receiver;
     QObject::connect(&worker, &QuickOptimizationWorker::progress, &receiver,
-                     [&r](const QString& t, int p) { r.progress.emplace_back(t, p); });
+                     [&r](const QString& t, int p, const std::optional<ProgressCounts>& counts) {
+                         r.progress.emplace_back(t, p);
+                         r.counts.push_back(counts);
+                     });
     QObject::connect(&worker, &QuickOptimizationWorker::finished, &receiver, [&r](const QuickRunOutcome& outcome) {
         r.outcome = outcome;
         r.done = true;
@@ -73,6 +77,14 @@ WorkerRun run_worker(QuickOptimizationWorker& worker) {
     EXPECT_TRUE(QTest::qWaitFor([&r] { return r.done; }, RUN_TIMEOUT_MS));
     worker.wait();
     return r;
+}
+
+// Two tickers of the simulator, and the quick page's inputs for a run on them.
+const char* const KO_AND_T = R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
+                                             "T": {"spot": 22.4, "volatility": 0.3}}})";
+void ask_for_ko_and_t(MainWindow& w) {
+    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
+    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
 }
 
 class QuickFlowTest : public ::testing::Test {
@@ -146,6 +158,35 @@ TEST_F(QuickFlowTest, TestModeWorkerReportsItsStepsAndUsesTheCapitalsSettings) {
         EXPECT_GE(p->total_capital, 9000 - 100) << p->name;
         EXPECT_LE(p->total_capital, 10000 + 100) << p->name;
     }
+}
+
+// A live run's scan quotes at most the cap it was given, names what the cap left out, and
+// reports its counts with every scan text (only those: test data and optimization have none).
+TEST_F(QuickFlowTest, LiveWorkerScansWithItsCapAndReportsTheScansCounts) {
+    test::SimProcess sim(SIM_SCALE, KO_AND_T);
+    ASSERT_GT(sim.port(), 0);
+    QuickOptimizationWorker worker({"KO", "T"}, 20000, TopsisWeights{}, false, "", sim.port(), 61);
+    worker.set_max_contracts(50);
+    const WorkerRun r = run_worker(worker);
+    ASSERT_TRUE(r.outcome.scan_summary);
+    const ScanSummary& s = *r.outcome.scan_summary;
+    ASSERT_TRUE(s.n_qualified && s.n_with_market_data && s.n_beyond_cap);
+    EXPECT_EQ(*s.n_with_market_data, 50);
+    EXPECT_EQ(*s.n_beyond_cap, *s.n_qualified - 50);
+    EXPECT_EQ(s.tickers_beyond_cap, std::vector<std::string>{"T"});
+
+    ASSERT_EQ(r.counts.size(), r.progress.size());
+    const std::set<QString> own_steps = {"Options scanned", "Starting portfolio optimization...", "Optimization complete"};
+    int with_counts = 0;
+    for (std::size_t i = 0; i < r.progress.size(); ++i) {
+        const QString& text = r.progress[i].first;
+        EXPECT_EQ(r.counts[i].has_value(), !own_steps.count(text)) << i << ": " << text.toStdString();
+        with_counts += r.counts[i].has_value();
+        if (r.counts[i]) {
+            EXPECT_LE(r.counts[i]->contracts_to_quote, 50) << i;
+        }
+    }
+    EXPECT_GT(with_counts, 3);
 }
 
 TEST_F(QuickFlowTest, TestModeRunShowsThreePlacesAndHandsTheResultsToTheSharedState) {
@@ -294,13 +335,11 @@ TEST_F(QuickFlowTest, LiveFailuresNameTheCauseAndHintAtTheFiltersOnlyAfterAScan)
 }
 
 TEST_F(QuickFlowTest, LiveRunShowsTheScanStatusWithTheResult) {
-    test::SimProcess sim(SIM_SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
-                                                      "T": {"spot": 22.4, "volatility": 0.3}}})");
+    test::SimProcess sim(SIM_SCALE, KO_AND_T);
     ASSERT_GT(sim.port(), 0);
     QSettings().setValue("tws/port", sim.port());
     MainWindow w;
-    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
-    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
+    ask_for_ko_and_t(w);
     QSignalSpy ended(w.findChild<QuickOptimizationFlow*>("quickOptimizationFlow"), &QuickOptimizationFlow::run_ended);
     const auto boxes = optimize(w);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
@@ -316,18 +355,45 @@ TEST_F(QuickFlowTest, LiveRunShowsTheScanStatusWithTheResult) {
     EXPECT_FALSE(test::quick_page(&w)->result_boxes().empty());
 }
 
+// The quick page's cap reaches its scan, and what the cap left out leads the line, in German too.
+TEST_F(QuickFlowTest, LiveRunNamesTheTickersBeyondThePagesCap) {
+    test::SimProcess sim(SIM_SCALE, KO_AND_T);
+    ASSERT_GT(sim.port(), 0);
+    QSettings().setValue("tws/port", sim.port());
+    MainWindow w;
+    ask_for_ko_and_t(w);
+    test::quick_max_contracts(test::quick_page(&w))->setValue(50);
+    for (const char* language : {"en", "de"}) {
+        i18n::set_language(language);
+        QSignalSpy ended(test::quick_flow(&w), &QuickOptimizationFlow::run_ended);
+        const auto boxes = optimize(w);
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
+        ASSERT_EQ(ended.count(), 1) << language;
+        const auto outcome = ended.at(0).at(0).value<QuickRunOutcome>();
+        ASSERT_TRUE(outcome.scan_summary && outcome.scan_summary->n_beyond_cap) << language;
+        EXPECT_EQ(outcome.scan_summary->n_with_market_data, 50) << language;
+        EXPECT_EQ(outcome.scan_summary->tickers_beyond_cap, std::vector<std::string>{"T"}) << language;
+        const QString lead = std::string(language) == "en"
+                                 ? QString("T: %1 contracts beyond the limit of 50 not quoted — raise Max. contracts. ")
+                                 : QString("T: %1 Kontrakte über dem Limit von 50 nicht abgefragt – Max. Kontrakte erhöhen. ");
+        const QString line = w.statusBar()->currentMessage();
+        EXPECT_TRUE(line.startsWith(lead.arg(*outcome.scan_summary->n_beyond_cap) + *outcome.scan_status))
+            << language << ": " << line.toStdString();
+        ASSERT_TRUE(w.state()->last_scan_report());
+        EXPECT_TRUE(w.state()->last_scan_report()->contains("Kontrakte über dem Limit von 50 nicht abgefragt"));
+    }
+}
+
 // The stored market data setting reaches the quick run's scan: on an account without option
 // data, "Live, else delayed" gives delayed options, and the status line counts them.
 TEST_F(QuickFlowTest, LiveRunTakesTheStoredMarketDataSetting) {
-    test::SimProcess sim(SIM_SCALE, R"({"tickers": {"KO": {"spot": 61.8, "volatility": 0.28},
-                                                      "T": {"spot": 22.4, "volatility": 0.3}}})",
+    test::SimProcess sim(SIM_SCALE, KO_AND_T,
                          {"--mixed-account"});
     ASSERT_GT(sim.port(), 0);
     QSettings().setValue("tws/port", sim.port());
     QSettings().setValue("tws/market_data", "delayed");
     MainWindow w;
-    test::quick_tickers(test::quick_page(&w))->setText("ko, t");
-    test::quick_capital(test::quick_page(&w))->setText("$ 20000");
+    ask_for_ko_and_t(w);
     QSignalSpy ended(w.findChild<QuickOptimizationFlow*>("quickOptimizationFlow"), &QuickOptimizationFlow::run_ended);
     const auto boxes = optimize(w);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());

@@ -318,6 +318,7 @@ TEST_F(SessionWindowTest, InputsOfBothPagesComeBack) {
     Session s;
     s.scanner = SessionScanner{"KO, T", 7, 60, 0.75, 1.05, 0.125, 50, 0.3, 12.5, 250.0, 0.15};
     s.scanner->min_iv_rank = 35.0;
+    s.scanner->max_contracts = 1500;
     OptimizationSettings settings;
     settings.margin = 80000.0;
     settings.min_capital = 60000.0;
@@ -327,6 +328,7 @@ TEST_F(SessionWindowTest, InputsOfBothPagesComeBack) {
     settings.pop_size = 120;
     s.optimization = SessionOptimization{settings, TopsisWeights{0.4, 0.4, 0.2}};
     s.quick = SessionQuick{"mo, jnj", 25000.5, TopsisWeights{0.5, 0.25, 0.25}, std::nullopt, {}};
+    s.quick->max_contracts = 2000;
     const QString path = dir.filePath("inputs.velmora.json");
     ASSERT_EQ(save_session(s, path), QString());
     MainWindow w;
@@ -338,4 +340,8 @@ TEST_F(SessionWindowTest, InputsOfBothPagesComeBack) {
     EXPECT_EQ(test::quick_capital(test::quick_page(&w))->text(), "$ 25000.50");
     EXPECT_EQ(test::scanner_input<DoubleStepperInput>(test::portfolio_page(&w), "min_return")->value(), 12.5);
     EXPECT_EQ(test::scanner_input<DoubleStepperInput>(test::portfolio_page(&w), "min_iv_rank")->line_edit()->text(), "35");
+    EXPECT_EQ(test::scanner_input<IntStepperInput>(test::portfolio_page(&w), "max_contracts")->value(), 1500);
+    EXPECT_EQ(test::quick_max_contracts(test::quick_page(&w))->value(), 2000);
+    ASSERT_TRUE(back.quick);
+    EXPECT_EQ(back.quick->max_contracts, 2000);
 }

@@ -26,6 +26,10 @@ using namespace velmora;
 
 namespace {
 
+// What the program sets before it opens its window (main.cpp).
+const char* const PROGRAM_FONT = "Segoe UI";
+constexpr int PROGRAM_FONT_SIZE = 10;
+
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,6 +76,67 @@ TEST_F(DialogTest, ProgressDialogStartsAndFollowsItsTask) {
     EXPECT_EQ(scan.message(), "Lade Optionskette KO (1/2)...");
     EXPECT_EQ(scan.findChild<QProgressBar*>()->value(), 37);
     EXPECT_EQ(scan.findChild<QLabel*>("progressPercentLabel")->text(), "37%");
+}
+
+// A scan's reports carry the contracts quoted so far and the time left: one line below the
+// percentage, in the user's language; reports without counts, or with nothing counted yet, hide it.
+TEST_F(DialogTest, ProgressDialogShowsTheScansCountsAndTimeLeft) {
+    struct Case {
+        const char* name;
+        std::optional<ProgressCounts> counts;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {"no counts (another task)", std::nullopt, "", ""},
+        {"connecting: nothing counted", ProgressCounts{0, 0, std::nullopt}, "", ""},
+        {"qualifying, no estimate yet", ProgressCounts{0, 40, std::nullopt}, "0 of 40 contracts quoted",
+         "0 von 40 Kontrakten abgefragt"},
+        {"quoting", ProgressCounts{120, 500, 11.6}, "120 of 500 contracts quoted · about 12 s left",
+         "120 von 500 Kontrakten abgefragt · noch etwa 12 s"},
+        {"a minute and more", ProgressCounts{0, 3000, 65.2}, "0 of 3000 contracts quoted · about 1 min 5 s left",
+         "0 von 3000 Kontrakten abgefragt · noch etwa 1 min 5 s"},
+        {"all quoted, nothing left to send", ProgressCounts{500, 500, 0.2}, "500 of 500 contracts quoted",
+         "500 von 500 Kontrakten abgefragt"},
+        {"an estimate before any contract", ProgressCounts{0, 0, 30.0}, "about 30 s left", "noch etwa 30 s"},
+    };
+    // The program's font, in which the German line with minutes is wider than the dialog.
+    const QFont saved_font = QApplication::font();
+    QApplication::setFont(QFont(PROGRAM_FONT, PROGRAM_FONT_SIZE));
+    QWidget parent;
+    for (const char* language : {"en", "de"}) {
+        i18n::set_language(language);
+        const bool german = std::string(language) == "de";
+        for (const Case& c : cases) {
+            OptimizationProgressDialog d(&parent, QString("IB Scan running..."));
+            d.show();
+            d.update_progress("Lade Daten für KO (1/3)...", 40, ProgressCounts{3, 9, 4.0});
+            d.update_progress("Lade Daten für T (2/3)...", 45, c.counts);
+            QApplication::processEvents();
+            const QString want = german ? c.german : c.english;
+            auto* line = d.findChild<QLabel*>("progressCountsLabel");
+            ASSERT_TRUE(line) << c.name;
+            EXPECT_EQ(d.counts_text(), want) << language << ": " << c.name;
+            EXPECT_EQ(line->isVisible(), !want.isEmpty()) << language << ": " << c.name;
+            // The texts and the percentage stay as the task reports them.
+            EXPECT_EQ(d.message(), "Lade Daten für T (2/3)...") << c.name;
+            EXPECT_EQ(d.percent(), 45) << c.name;
+            if (line->isVisible()) {
+                auto* percent = d.findChild<QLabel*>("progressPercentLabel");
+                EXPECT_GE(line->geometry().top(), percent->geometry().bottom()) << c.name;
+                EXPECT_LE(d.cancel_button()->geometry().bottom(), d.height()) << c.name << ": Cancel pushed out";
+                EXPECT_GE(line->height(), line->heightForWidth(line->width())) << c.name << ": line cut";
+                // Where one line is too narrow, each part takes its own, whole: no figure parted
+                // from its words by a wrap.
+                for (const QString& shown : line->text().split('\n')) {
+                    EXPECT_TRUE(want.contains(shown)) << language << ": " << c.name << ": " << shown.toStdString();
+                    EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width())
+                        << language << ": " << c.name << ": \"" << shown.toStdString() << "\" wraps";
+                }
+            }
+        }
+    }
+    QApplication::setFont(saved_font);
 }
 
 // TWS notices run to four lines and more; the dialog grows with them (within half the screen,

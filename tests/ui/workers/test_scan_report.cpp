@@ -250,6 +250,48 @@ TEST(ScanStatus, KindsOfPricesAndTheHintInBothLanguages) {
     i18n::set_language("en");
 }
 
+// What the cap on quoted contracts left out leads the status line in the user's language, after
+// why nothing was quoted; the result log keeps its German line.
+TEST(ScanStatus, TheCapsDropsLeadTheLineInTheUsersLanguage) {
+    i18n::initialize(resource_path("i18n"));
+    ScanSummary capped;
+    capped.n_qualified = 732;
+    capped.n_with_market_data = 500;
+    capped.n_after_filter = 80;
+    capped.n_beyond_cap = 232;
+    capped.tickers_beyond_cap = std::vector<std::string>{"P10", "P11", "P12"};
+    ScanSummary capped_and_unpriced = capped;
+    capped_and_unpriced.market_data_hint = Message{MessageCode::ScanNoLiveQuotesHint};
+    ScanSummary count_without_tickers = capped;
+    count_without_tickers.tickers_beyond_cap.reset();
+    const struct {
+        const char* name;
+        std::optional<ScanSummary> summary;
+        QString en, de;
+    } cases[] = {
+        {"no summary", std::nullopt, "", ""},
+        {"nothing beyond the cap", full_summary(), "", ""},
+        {"a count but no tickers", count_without_tickers, "", ""},
+        {"three tickers beyond the cap", capped,
+         "P10, P11, P12: 232 contracts beyond the limit of 500 not quoted — raise Max. contracts. ",
+         "P10, P11, P12: 232 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen. "},
+        {"and nothing quoted", capped_and_unpriced,
+         "No live option quotes: market closed or no subscription — try Settings › TWS Connection › Market data. "
+         "P10, P11, P12: 232 contracts beyond the limit of 500 not quoted — raise Max. contracts. ",
+         "Keine Live-Optionskurse: Markt geschlossen oder kein Abonnement – siehe Einstellungen › TWS-Verbindung › "
+         "Marktdaten. P10, P11, P12: 232 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen. "},
+    };
+    for (const char* lang : {"en", "de"}) {
+        i18n::set_language(lang);
+        for (const auto& c : cases)
+            EXPECT_EQ(scan_status_lead(c.summary), std::string(lang) == "en" ? c.en : c.de) << lang << " " << c.name;
+        EXPECT_TRUE(build_scan_report(Portfolio{}, capped).contains(
+            "\nP10, P11, P12: 232 Kontrakte über dem Limit von 500 nicht abgefragt – Max. Kontrakte erhöhen.\n"))
+            << lang;
+    }
+    i18n::set_language("en");
+}
+
 TEST(ScanReport, VolatilityOfTheUnderlyingsWithTheReasonsForWhatIsMissing) {
     ScanSummary s;
     TickerVolatility ko;

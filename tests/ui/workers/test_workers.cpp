@@ -44,6 +44,7 @@ bool on_gui_thread() { return QThread::currentThread() == QCoreApplication::inst
 // What a scan worker reported, seen from the GUI thread.
 struct ScanOutcome {
     Progress progress;
+    std::vector<std::optional<ProgressCounts>> counts;  // beside each progress report
     bool finished = false;
     bool all_on_gui_thread = true;
     PortfolioPtr portfolio;
@@ -54,10 +55,12 @@ struct ScanOutcome {
 };
 
 void watch(IBScanWorker& w, ScanOutcome& out) {
-    QObject::connect(&w, &IBScanWorker::progress, &w, [&out](const QString& text, int percent) {
-        out.all_on_gui_thread &= on_gui_thread();
-        out.progress.emplace_back(text, percent);
-    });
+    QObject::connect(&w, &IBScanWorker::progress, &w,
+                     [&out](const QString& text, int percent, const std::optional<ProgressCounts>& counts) {
+                         out.all_on_gui_thread &= on_gui_thread();
+                         out.progress.emplace_back(text, percent);
+                         out.counts.push_back(counts);
+                     });
     QObject::connect(&w, &IBScanWorker::finished, &w,
                      [&out](PortfolioPtr p, std::optional<Message> e, std::optional<QString> s,
                             std::optional<ScanSummary> summary) {
@@ -225,6 +228,25 @@ TEST(IBScanWorker, LiveScanOfTheSimulatorMarksTheFront) {
     EXPECT_EQ(out.progress.front().first, "Verbinde zu Interactive Brokers...");
     EXPECT_EQ(out.progress[out.progress.size() - 2], (std::pair<QString, int>{"Computing Pareto front...", 95}));
     EXPECT_EQ(out.progress.back(), (std::pair<QString, int>{"Done", 100}));
+
+    // Every report of the scan comes with its counts, which only grow, up to every contract
+    // quoted; an estimate of the time left came along. The worker's own steps carry none.
+    ASSERT_EQ(out.counts.size(), out.progress.size());
+    const std::size_t scan_reports = out.counts.size() - 2;
+    EXPECT_FALSE(out.counts[scan_reports] || out.counts[scan_reports + 1]);
+    bool estimated = false;
+    for (std::size_t i = 0; i < scan_reports; ++i) {
+        ASSERT_TRUE(out.counts[i]) << i << ": " << out.progress[i].first.toStdString();
+        EXPECT_LE(out.counts[i]->contracts_quoted, out.counts[i]->contracts_to_quote) << i;
+        if (i > 0) {
+            EXPECT_GE(out.counts[i]->contracts_quoted, out.counts[i - 1]->contracts_quoted) << i;
+        }
+        estimated |= out.counts[i]->seconds_left.value_or(0.0) > 0.0;
+    }
+    EXPECT_TRUE(estimated);
+    const ProgressCounts last = *out.counts[scan_reports - 1];
+    EXPECT_EQ(last.contracts_quoted, *out.summary->n_with_market_data);
+    EXPECT_EQ(last.contracts_to_quote, *out.summary->n_with_market_data);
 }
 
 TEST(IBScanWorker, StopEndsARunningScanWithinMoments) {
