@@ -82,6 +82,8 @@ protected:
 private slots:
     void _on_menu_changed(int index);
     void _on_language_action_triggered(QAction* action);
+    // Settings › Language › "All texts and numbers in this language": stored, shown at once.
+    void _on_one_language_toggled(bool on);
     void _open_tws_settings();
     // A page asks for the risk of a portfolio: the one dialog shows it with the expected-value
     // page's settings (main_window_risk.cpp).
@@ -148,6 +150,7 @@ private:
     QAction* about_action_ = nullptr;
     QAction* english_action_ = nullptr;
     QAction* german_action_ = nullptr;
+    QAction* one_language_action_ = nullptr;
     QActionGroup* language_group_ = nullptr;
     std::vector<std::pair<QString, QString>> _sidebar_keys;
     bool fonts_applied_ = false;

@@ -119,7 +119,7 @@ private:
     void _scan_testmode();
     // Makes a set of options the working set (options without delta are left out).
     void _apply_portfolio(const PortfolioPtr& portfolio);
-    void _update_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
+    void _update_scan_report(const PortfolioPtr& portfolio, const std::optional<ScanSummary>& summary,
                              const Message& source = Message{MessageCode::ReportSourceIbScan});
     void _show_scan_report_dialog();
     // The state's working set or scan report changed: table, charts, tiles and the log's link.
@@ -150,6 +150,8 @@ private:
     // The state's shared results become this page's results: list, chart, portfolio tile.
     void _show_shared_results();
     // `net_return`: the portfolio's annualized return on capital after fees, as list and chart show it.
+    // The chosen portfolio's metrics and positions (none for a front's header line).
+    void _show_chosen_positions();
     void _show_positions(const std::vector<PositionPtr>& positions, std::optional<double> max_margin,
                          std::optional<double> net_return);
     void _keep_selection_after_rebuild();

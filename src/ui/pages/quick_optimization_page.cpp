@@ -36,7 +36,10 @@ constexpr int INPUT_MIN_WIDTH = 200;
 constexpr int TICKERS_MAX_WIDTH = 360;
 constexpr int BUTTON_PULL_UP = -16;
 constexpr int CHART_ROW_SPACING = 16;
-const char* const DIMENSION_CHART_TITLE = "Portfolio-Vergleich";
+// Fixed, the same in both languages unless the one-language option is on.
+QString dimension_chart_title() {
+    return i18n::fixed_german("quick.comparison_title", "Portfolio comparison", "Portfolio-Vergleich");
+}
 
 const char* const BUTTON_STYLE =
     "QPushButton { background-color: #124559; color: #ffffff; border: none; border-radius: 8px; "
@@ -304,16 +307,9 @@ void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolio
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(0, 0, 0, 0);
     row_layout->setSpacing(CHART_ROW_SPACING);
-    const int tickers = quick_tickers_used(portfolios);
-    row_layout->addWidget(build_quick_dimension_chart(places, DIMENSION_CHART_TITLE, tickers, row), 1);
+    row_layout->addWidget(build_quick_dimension_chart(places, dimension_chart_title(), row), 1);
     row_layout->addWidget(build_quick_score_chart(places, normalized, row), 1);
     charts_layout_->addWidget(row);
-    // Below both charts, so that their plots stay level.
-    auto* note = new QLabel(quick_diversification_note(tickers), charts_tile_);
-    note->setObjectName("quickChartNote");
-    note->setWordWrap(true);
-    note->setStyleSheet("QLabel#quickChartNote { font-size: 11px; color: #6c757d; background: transparent; }");
-    charts_layout_->addWidget(note);
 }
 
 void QuickOptimizationPage::_connect_risk_button(QFrame* box, const OptimizedPortfolioPtr& portfolio) {

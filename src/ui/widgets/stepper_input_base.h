@@ -40,6 +40,8 @@ public:
     QLineEdit* line_edit() const { return edit_; }
     // Why the last finished edit was refused or corrected, while the field shows its mark.
     QString notice() const;
+    // The value shown again, in the notation the window now shows numbers in.
+    void retranslate_ui() { update_text(); }
 
     // How long a refused or corrected edit keeps its mark.
     static constexpr int NOTICE_MS = 4000;

@@ -4,7 +4,7 @@
 #include <QAbstractItemModel>
 #include <QStringList>
 
-#include "ui/widgets/number_text.h"
+#include "core/support/number_format.h"
 
 namespace velmora::ui {
 
@@ -13,7 +13,7 @@ namespace {
 // Whole numbers and texts read the same in every locale; only reals need the fixed form.
 QString cell_text(const QVariant& v) {
     const int type = v.typeId();
-    if (type == QMetaType::Double || type == QMetaType::Float) return shortest_text(v.toDouble());
+    if (type == QMetaType::Double || type == QMetaType::Float) return QString::fromStdString(format_shortest(v.toDouble()));
     return v.toString();
 }
 
@@ -36,7 +36,11 @@ QString table_to_csv(const QAbstractItemModel& model) {
     out += header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     for (int r = 0; r < model.rowCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < columns; ++c) row << field(cell_text(model.data(model.index(r, c), Qt::DisplayRole)));
+        for (int c = 0; c < columns; ++c) {
+            const QModelIndex index = model.index(r, c);
+            const QVariant file_text = model.data(index, FILE_TEXT_ROLE);
+            row << field(cell_text(file_text.isValid() ? file_text : model.data(index, Qt::DisplayRole)));
+        }
         out += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return out;

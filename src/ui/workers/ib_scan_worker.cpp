@@ -6,6 +6,7 @@
 #include "core/model/date.h"
 #include "core/model/optimizer.h"
 #include "core/support/i18n.h"
+#include "core/support/shown_text.h"
 #include "core/scanner/scan_report.h"
 #include "core/support/message_text.h"
 #include "ui/workers/worker_guard.h"
@@ -32,15 +33,15 @@ void IBScanWorker::run() {
         [&] {
             ScanSummary summary;
             auto report = [this](const Message& message, int percent) {
-                emit progress(QString::fromStdString(render_message(message)), percent);
+                emit progress(i18n::shown_message(message), percent);
             };
             ScanResult result = scan_ib(params_, client_, today_local(), std::cout, report, &summary);
             result_summary = summary;
             if (result.portfolio) portfolio = result.portfolio;
-            status = _format_ib_scan_status(summary);
+            status = _format_ib_scan_status(summary, i18n::message_language(), i18n::shown_numbers());
             if (result.error) {
                 error = result.error;
-                status = QString::fromStdString(render_message(*error));
+                status = i18n::shown_message(*error);
                 return;
             }
             emit progress(i18n::tr("progress.computing_pareto", "Computing Pareto front..."), 95);
