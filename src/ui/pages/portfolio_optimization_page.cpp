@@ -372,6 +372,7 @@ void PortfolioOptimizationPage::retranslate_ui() {
     portfolio_pareto_chart->retranslate_ui();
     single_view->retranslate_ui();
     portfolio_table->retranslate_ui();
+    _retranslate_risk_action();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -164,6 +164,7 @@ private:
     // Portfolio risk (portfolio_page_risk.cpp): the "Risk…" button at the foot of the portfolio
     // tile asks for the risk of the portfolio shown.
     void _build_risk_action();
+    void _retranslate_risk_action();
     void _on_risk_clicked();
 
     // How long scan results and scan failures stay in the status bar.
