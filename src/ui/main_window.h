@@ -78,6 +78,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter on a focused button presses it, as Space does: a button outside a dialog passes it up.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
     void _on_menu_changed(int index);

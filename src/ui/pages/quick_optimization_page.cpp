@@ -220,6 +220,10 @@ void QuickOptimizationPage::_build_settings_tile(QWidget* holder) {
     optimize_btn->setCursor(Qt::PointingHandCursor);
     optimize_btn->setStyleSheet(BUTTON_STYLE);
     connect(optimize_btn, &QPushButton::clicked, this, &QuickOptimizationPage::_on_optimize_clicked);
+    // Enter in a field runs it too; queued, so that the field has read and marked its text first.
+    for (QLineEdit* field : {static_cast<QLineEdit*>(tickers_edit), static_cast<QLineEdit*>(max_capital_edit)})
+        connect(field, &QLineEdit::returnPressed, this, &QuickOptimizationPage::_on_optimize_clicked,
+                Qt::QueuedConnection);
     button_row->addWidget(optimize_btn);
     button_row->addStretch();
     tile_layout->addLayout(button_row);
