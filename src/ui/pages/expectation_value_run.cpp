@@ -7,9 +7,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "core/model/date.h"
@@ -17,6 +22,8 @@
 #include "ui/charts/sorted_pnl_chart.h"
 #include "ui/pages/ev_texts.h"
 #include "ui/pages/expectation_value_page.h"
+#include "ui/pages/status_service.h"
+#include "ui/pages/window_state.h"
 #include "ui/widgets/exit_contribution_bar_widget.h"
 #include "ui/workers/ev_worker.h"
 
@@ -25,6 +32,7 @@ namespace velmora {
 namespace {
 
 constexpr int ROW_SPACING = 12;
+constexpr int REVEAL_MARGIN = 8;  // above the results when the view scrolls to them
 constexpr int CONTRIBUTION_MIN_HEIGHT = 252;
 constexpr int CONTRIBUTION_MIN_WIDTH = 220;
 
@@ -195,6 +203,9 @@ void ExpectationValuePage::_on_finished(const ev::SummaryMap& summary, const std
         _show_failure({"error.ev_display", "Result could not be displayed."}, QString::fromUtf8(e.what()));
         return;
     }
+    state_->status()->show_message(i18n::tr("ev.status_done", "Expected value of %1 calculated.")
+                                       .arg(result_option_ ? ui::option_display_name(*result_option_) : QString()));
+    _reveal_results();
     emit outcome_shown();
 }
 
@@ -205,9 +216,23 @@ void ExpectationValuePage::_on_error(const QString& message) {
     _show_failure({"error.ev_calculation", "Calculation failed."}, message);
 }
 
+void ExpectationValuePage::_reveal_results() {
+    auto* area = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
+    if (!area || area->widget() != this) return;
+    // Once the shown groups have their place: the results' top at the view's top, or as far as it goes.
+    QTimer::singleShot(0, area, [area, box = QPointer<QGroupBox>(figure_boxes_[0])] {
+        if (!box) return;
+        QScrollBar* bar = area->verticalScrollBar();
+        const int top = box->mapTo(area->widget(), QPoint(0, 0)).y() - REVEAL_MARGIN;
+        bar->setValue(std::clamp(top, bar->minimum(), bar->maximum()));
+    });
+}
+
 void ExpectationValuePage::_show_failure(const Text& intro, const QString& message) {
     _value_label("ev_mean")->setText(i18n::tr("error.title", "Error"));
     _value_label("prob_by_reason")->setText(message);
+    state_->status()->show_message(i18n::tr("ev.status_failed", "Expected value not calculated: %1").arg(message));
+    _reveal_results();
     emit outcome_shown();
     QMessageBox::warning(this, i18n::tr("ev.error_title", "Expected value – Error"),
                          intro.tr() + QStringLiteral("\n\n") + message);
