@@ -288,13 +288,25 @@ void MainWindow::_on_run_active_changed(bool active) {
 }
 
 void MainWindow::_show_input_notices_of(QWidget* root) {
-    for (auto* stepper : root->findChildren<StepperInputBase*>())
+    for (auto* stepper : root->findChildren<StepperInputBase*>()) {
         connect(stepper, &StepperInputBase::notice_shown, this, &MainWindow::_show_input_notice, Qt::UniqueConnection);
-    for (auto* capital : root->findChildren<CapitalLineEdit*>())
+        connect(stepper, &StepperInputBase::notice_cleared, this, &MainWindow::_clear_input_notice, Qt::UniqueConnection);
+    }
+    for (auto* capital : root->findChildren<CapitalLineEdit*>()) {
         connect(capital, &CapitalLineEdit::notice_shown, this, &MainWindow::_show_input_notice, Qt::UniqueConnection);
+        connect(capital, &CapitalLineEdit::notice_cleared, this, &MainWindow::_clear_input_notice, Qt::UniqueConnection);
+    }
 }
 
-void MainWindow::_show_input_notice(const QString& message) { status->showMessage(message, INPUT_NOTICE_MS); }
+void MainWindow::_show_input_notice(const QString& message) {
+    input_notice_ = message;
+    status->showMessage(message, INPUT_NOTICE_MS);
+}
+
+void MainWindow::_clear_input_notice() {
+    if (!input_notice_.isEmpty() && status->currentMessage() == input_notice_) status->clearMessage();
+    input_notice_.clear();
+}
 
 void MainWindow::_on_menu_changed(int index) {
     if (index < 0) return;

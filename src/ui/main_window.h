@@ -127,6 +127,8 @@ private:
     // at the field; each input below `root` is connected once.
     void _show_input_notices_of(QWidget* root);
     void _show_input_notice(const QString& message);
+    // The field's notice, if the status line still shows it, goes.
+    void _clear_input_notice();
     std::vector<QAction*> _actions_blocked_during_runs() const;
     void _retranslate_risk_dialog();
 
@@ -159,6 +161,7 @@ private:
     QString session_path_;
     bool unsaved_ = false;
     bool ask_before_close_ = true;
+    QString input_notice_;  // the last refusal of a field in the status line
     QAction* open_session_action_ = nullptr;
     QAction* save_session_action_ = nullptr;
     QAction* save_session_as_action_ = nullptr;
