@@ -49,6 +49,7 @@ class PortfolioMetricsWidget;
 class PortfolioParetoChart;
 class PortfolioTableWidget;
 class RunController;
+class RunWorker;
 class ScannerSettingsTile;
 class SingleViewWidget;
 class WindowState;
@@ -117,6 +118,8 @@ private:
     // Scan workflow (portfolio_page_scan.cpp).
     void scan_ib();
     void _scan_testmode();
+    // The status line follows the scan's progress while it runs.
+    void _follow_scan_progress(RunWorker* worker);
     // Makes a set of options the working set (options without delta are left out).
     void _apply_portfolio(const PortfolioPtr& portfolio);
     void _update_scan_report(const PortfolioPtr& portfolio, const std::optional<ScanSummary>& summary,

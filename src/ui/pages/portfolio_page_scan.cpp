@@ -70,6 +70,14 @@ void PortfolioOptimizationPage::scan_ib() {
                      },
                      i18n::tr("progress.ib_scan_running", "IB Scan running..."),
                      i18n::tr("progress.ib_connecting", "Connecting to Interactive Brokers..."));
+    _follow_scan_progress(worker);
+}
+
+void PortfolioOptimizationPage::_follow_scan_progress(RunWorker* worker) {
+    // The status line says what the scan does now, not what it did at its start; the outcome replaces it.
+    connect(worker, &RunWorker::progress, this, [this](const QString& text, int) {
+        if (scan_run_->running()) state_->status()->show_message(text);
+    });
 }
 
 void PortfolioOptimizationPage::_scan_testmode() {
@@ -82,6 +90,7 @@ void PortfolioOptimizationPage::_scan_testmode() {
                      },
                      i18n::tr("progress.loading_options", "Loading options..."),
                      i18n::tr("progress.loading_test_data", "Loading test data..."));
+    _follow_scan_progress(worker);
 }
 
 void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<Message>& error,
