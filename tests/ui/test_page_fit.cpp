@@ -60,6 +60,7 @@ constexpr int RUN_WAIT_MS = 120000;
 constexpr int FEW_PATHS = 2000;
 const QSize OPENING_SIZE(1400, 800);
 const QSize SMALL_SIZE(1280, 720);
+const QSize LARGE_SIZE(1920, 1080);
 // What the program sets before its sheet (main.cpp).
 const char* const PROGRAM_FONT = "Segoe UI";
 constexpr int PROGRAM_FONT_SIZE = 10;
@@ -188,27 +189,29 @@ protected:
     // Page 1 as the scan and the optimization left it.
     Faults faults_after_runs_;
 
+    void every_page_with_results_reads_whole() {
+        MainWindow w(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
+        show_results(w);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(faults_after_runs_.empty()) << "page 1 right after its runs:" << listed(faults_after_runs_);
+        for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE}) {
+            const Faults faults = faults_on(w, index);
+            EXPECT_TRUE(faults.empty()) << "page " << index << ":" << listed(faults);
+        }
+        // The options table's first eight columns in sight, the detail view beside or below them.
+        test::sidebar(&w)->setCurrentRow(PORTFOLIO_PAGE);
+        settle();
+        const Faults hidden =
+            test::hidden_columns(page_scroll_area(w, PORTFOLIO_PAGE)->widget(), PortfolioTableModel::ANN_RETURN);
+        EXPECT_TRUE(hidden.empty()) << listed(hidden);
+    }
+
 private:
     QFont saved_font_;
     QString saved_style_;
 };
 
-TEST_P(PageFitTest, EveryPageWithResultsReadsWhole) {
-    MainWindow w(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
-    show_results(w);
-    if (HasFatalFailure()) return;
-    EXPECT_TRUE(faults_after_runs_.empty()) << "page 1 right after its runs:" << listed(faults_after_runs_);
-    for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE}) {
-        const Faults faults = faults_on(w, index);
-        EXPECT_TRUE(faults.empty()) << "page " << index << ":" << listed(faults);
-    }
-    // The options table's first eight columns in sight, the detail view beside or below them.
-    test::sidebar(&w)->setCurrentRow(PORTFOLIO_PAGE);
-    settle();
-    const Faults hidden =
-        test::hidden_columns(page_scroll_area(w, PORTFOLIO_PAGE)->widget(), PortfolioTableModel::ANN_RETURN);
-    EXPECT_TRUE(hidden.empty()) << listed(hidden);
-}
+TEST_P(PageFitTest, EveryPageWithResultsReadsWhole) { every_page_with_results_reads_whole(); }
 
 // At this size the tiles rearrange (two rows, one above the other); where the window is wide
 // enough they keep their one-row arrangements, and come back to the narrow ones.
@@ -292,5 +295,13 @@ INSTANTIATE_TEST_SUITE_P(Languages, PageFitTest,
                          ::testing::Values(FitCase{"en", OPENING_SIZE}, FitCase{"de", OPENING_SIZE},
                                            FitCase{"en", SMALL_SIZE}, FitCase{"de", SMALL_SIZE}),
                          case_name);
+
+// A large screen: wide enough for every one-row arrangement, and its texts read as sentences.
+class WidePageFitTest : public PageFitTest {};
+
+TEST_P(WidePageFitTest, EveryPageWithResultsReadsWhole) { every_page_with_results_reads_whole(); }
+
+INSTANTIATE_TEST_SUITE_P(Languages, WidePageFitTest,
+                         ::testing::Values(FitCase{"en", LARGE_SIZE}, FitCase{"de", LARGE_SIZE}), case_name);
 
 }  // namespace

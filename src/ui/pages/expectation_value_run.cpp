@@ -80,7 +80,9 @@ void ExpectationValuePage::_build_result_area(QVBoxLayout* page_layout) {
                      {"avg_pnl_by_reason", {"ev.avg_pnl_reason", "Avg P&L per exit reason:"}},
                      {"contribution_ev", {"ev.contribution_ev", "Contribution to EV (share × avg P&L):"}},
                      {"avg_holding_days_by_reason", {"ev.avg_holding_reason", "Avg holding (days) per reason:"}},
-                     {"avg_loss_given_stop", {"ev.avg_loss_stop", "Avg loss | Stop:"}}}),
+                     {"avg_loss_given_stop", {"ev.avg_loss_stop", "Avg loss | Stop:"}}},
+                    // Its values are lines of four reasons: below their captions they wrap as sentences.
+                    true),
         _result_box({"ev.opt_group", "Optional (short options)"},
                     {{"prob_itm_at_expiry", {"ev.itm_expiry", "P(ITM/Assignment) at expiry:"}},
                      {"expected_payoff_at_expiry", {"ev.payoff_expiry", "Expected payoff at expiry:"}},
@@ -103,9 +105,11 @@ void ExpectationValuePage::_build_result_area(QVBoxLayout* page_layout) {
     _show_result_groups(false);
 }
 
-QGroupBox* ExpectationValuePage::_result_box(const Text& title, const std::vector<std::pair<const char*, Text>>& rows) {
+QGroupBox* ExpectationValuePage::_result_box(const Text& title, const std::vector<std::pair<const char*, Text>>& rows,
+                                             bool values_below) {
     QGroupBox* box = _tile(title);
     auto* form = new QFormLayout(box);
+    if (values_below) form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     for (const auto& [id, caption] : rows) {
         auto* caption_label = new QLabel(caption.tr(), box);
         label_texts_.emplace_back(caption_label, caption);
