@@ -223,8 +223,10 @@ void ExpectationValuePage::_on_error(const QString& message) {
 void ExpectationValuePage::_reveal_results() {
     auto* area = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
     if (!area || area->widget() != this) return;
-    // Once the shown groups have their place: the results' top at the view's top, or as far as it goes.
-    QTimer::singleShot(0, area, [area, box = QPointer<QGroupBox>(figure_boxes_[0])] {
+    // Once the shown groups have their place: the first result (the chart, else the figures) at the
+    // view's top, or as far as the view goes.
+    QWidget* first = chart_box_->isVisibleTo(this) ? static_cast<QWidget*>(chart_box_) : figure_boxes_[0];
+    QTimer::singleShot(0, area, [area, box = QPointer<QWidget>(first)] {
         if (!box) return;
         QScrollBar* bar = area->verticalScrollBar();
         const int top = box->mapTo(area->widget(), QPoint(0, 0)).y() - REVEAL_MARGIN;

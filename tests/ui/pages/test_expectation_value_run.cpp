@@ -29,6 +29,7 @@ using velmora::test::PageHarness;
 namespace {
 
 constexpr int SMALL_RUN = 2000;
+constexpr int NEAR_TOP_PX = 20;
 
 void process_events_for(int ms) {
     QElapsedTimer t;
@@ -281,13 +282,17 @@ TEST_F(EvPageTest, AfterARunThePageScrollsToTheResultsAndTheStatusLineSaysSo) {
         ASSERT_TRUE(!shown.isEmpty() || shown.wait(120000)) << c.name;
         process_events_for(50);
         EXPECT_EQ(w.statusBar()->currentMessage(), c.status) << c.name;
-        // The results' top is in view, below the inputs that filled it before.
-        QGroupBox* results = page->findChild<QGroupBox*>("evResultGroup");
+        // The first result (the chart, else the figures) at the view's top, not the inputs.
+        QGroupBox* results = page->findChild<QGroupBox*>("evChartGroup");
+        if (!results->isVisible()) results = page->findChild<QGroupBox*>("evResultGroup");
         ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << c.name << ": the page fits without scrolling";
         EXPECT_GT(area->verticalScrollBar()->value(), 0) << c.name;
         const int top = results->mapTo(area->viewport(), QPoint(0, 0)).y();
         EXPECT_GE(top, 0) << c.name;
         EXPECT_LT(top, area->viewport()->height() / 2) << c.name;
+        // At the view's top, unless the page ends before it could get there.
+        const QScrollBar* bar = area->verticalScrollBar();
+        EXPECT_TRUE(top <= NEAR_TOP_PX || bar->value() == bar->maximum()) << c.name << ": " << top;
     }
 }
 
