@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Drives the real window through its accessibility tree and saves one picture per page.
+"""Drives the real window through its accessibility tree and saves pictures of every page.
 
   screenshots.py BINARY OUT_DIR LANGUAGE
 
 Runs inside the display and session buses that scripts/screenshots.sh sets up. The window starts
 with LANGUAGE ("en" or "de") stored in a fresh settings folder, switches test mode on, runs the
 quick optimization, scans and optimizes on the portfolio page, calculates the expected value of
-the first option, and saves into OUT_DIR, at the window's opening size: each page as it opens
-(quick-optimization-LANG.png, portfolio-optimization-LANG.png, expected-value-LANG.png) and each
-page scrolled to its end (quick-optimization-charts-LANG.png, portfolio-optimization-lower-LANG.png
-with the recommended portfolio chosen, expected-value-results-LANG.png), and the expected value's
-charts (expected-value-charts-LANG.png). Elements are found by the
-texts the user reads."""
+the first option, loads the test book on the positions page, and saves into OUT_DIR, at the
+window's opening size: each page as it opens (quick-optimization-LANG.png,
+portfolio-optimization-LANG.png, expected-value-LANG.png, positions-LANG.png) and each page
+scrolled to its end (quick-optimization-charts-LANG.png, portfolio-optimization-lower-LANG.png
+with the recommended portfolio chosen, expected-value-results-LANG.png, positions-detail-LANG.png
+with the riskiest put and its roll candidates), and the expected value's charts
+(expected-value-charts-LANG.png). Elements are found by the texts the user reads."""
 import os
 import subprocess
 import sys
@@ -33,11 +34,13 @@ TEXTS = {
         "help": "Help", "test_mode": "Test mode (dummy data)",
         "quick": "Quick Optimization", "portfolio": "Portfolio Optimization", "ev": "Beta: Expected Value",
         "optimize": "Optimize", "scan": "Scan IB", "calculate": "Calculate Expected Value",
+        "positions": "My Positions", "load": "Load positions",
     },
     "de": {
         "help": "Hilfe", "test_mode": "Testmodus (Dummy-Daten)",
         "quick": "Schnell-Optimierung", "portfolio": "Portfolio-Optimierung", "ev": "Beta: Erwartungswert",
         "optimize": "Optimieren", "scan": "Scan IB", "calculate": "Erwartungswert berechnen",
+        "positions": "Meine Positionen", "load": "Positionen laden",
     },
 }
 
@@ -185,6 +188,13 @@ def main():
         window.shot(os.path.join(out_dir, f"expected-value-charts-{language}.png"))
         window.scroll_page(SCROLL_TO_END)
         window.shot(os.path.join(out_dir, f"expected-value-results-{language}.png"))
+
+        window.click(window.find(texts["positions"], "list item"))
+        window.run_button(texts["load"])
+        window.shot(os.path.join(out_dir, f"positions-{language}.png"))
+        # The riskiest put, chosen on loading, may be rolled: its detail shows the candidates.
+        window.scroll_page(SCROLL_TO_END)
+        window.shot(os.path.join(out_dir, f"positions-detail-{language}.png"))
     finally:
         window.close()
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Pictures of the three pages with results at the opening size, top and end, in English and German,
+# Pictures of the four pages with results at the opening size, top and end, in English and German,
 # into docs/screenshots/.
 #   scripts/screenshots.sh [BUILD_DIR]      (default build/; builds the window first if missing)
 # Runs the real window in a virtual display with its own session and accessibility buses and

@@ -29,6 +29,7 @@
 #include "core/model/version.h"
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/expectation_value_page.h"
+#include "ui/pages/positions_page.h"
 #include "ui/pages/quick_optimization_flow.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/menu_mnemonics.h"
@@ -91,7 +92,7 @@ MainWindow::MainWindow(QWidget* parent, PageConstruction pages) : QMainWindow(pa
             [this] { export_options_action_->setEnabled(state_->has_options()); });
     // New results make the window's state differ from its session file.
     for (auto signal : {&WindowState::working_set_changed, &WindowState::shared_results_changed,
-                        &WindowState::manual_portfolio_changed})
+                        &WindowState::manual_portfolio_changed, &WindowState::account_book_changed})
         connect(state_, signal, this, [this] { _set_unsaved(true); });
     _sidebar->setCurrentRow(0);
 
@@ -178,7 +179,8 @@ void MainWindow::_create_central_area() {
 
     _sidebar_keys = {{"sidebar.quick", "Quick Optimization"},
                      {"sidebar.portfolio", "Portfolio Optimization"},
-                     {"sidebar.ev_beta", "Beta: Expected Value"}};
+                     {"sidebar.ev_beta", "Beta: Expected Value"},
+                     {"sidebar.positions", "My Positions"}};
     for (const auto& [key, text] : _sidebar_keys) _sidebar->addItem(i18n::tr(key, text));
     connect(_sidebar, &QListWidget::currentRowChanged, this, &MainWindow::_on_menu_changed);
 
@@ -189,6 +191,7 @@ void MainWindow::ensure_pages() {
     if (portfolio_page) return;
     _create_portfolio_optimization_page();
     _create_expectation_value_page();
+    _create_positions_page();
     _show_input_notices_of(stacked_widget);
     // Built after the first tile fonts were applied: these pages get theirs now.
     if (fonts_applied_) _apply_main_tile_fonts(stacked_widget);
@@ -220,6 +223,10 @@ void MainWindow::_create_quick_optimization_page() {
     quick_optimization_page = new QuickOptimizationPage(state_->test_mode(), stacked_widget);
     connect(quick_optimization_page, &QuickOptimizationPage::risk_requested, this, &MainWindow::_open_risk_dialog);
     connect(state_, &WindowState::test_mode_changed, quick_optimization_page, &QuickOptimizationPage::set_test_mode);
+    connect(state_, &WindowState::account_book_changed, quick_optimization_page, [this] {
+        const AccountBookPtr& book = state_->account_book();
+        quick_optimization_page->set_free_cash(book ? book->account.free_cash : std::nullopt, book != nullptr);
+    });
     quick_flow_ = new QuickOptimizationFlow(quick_optimization_page, state_, this);
     // The quick run's results show on the portfolio page too: it is built before they arrive.
     connect(quick_flow_, &QuickOptimizationFlow::results_arriving, this, &MainWindow::ensure_pages);
@@ -240,6 +247,29 @@ void MainWindow::_create_expectation_value_page() {
     expectation_value_page = new ExpectationValuePage(state_, scroll);
     scroll->setWidget(expectation_value_page);
     stacked_widget->addWidget(scroll);
+}
+
+void MainWindow::_create_positions_page() {
+    positions_page_ = new PositionsPage(state_, [this] { return _book_settings(); }, stacked_widget);
+    connect(positions_page_, &PositionsPage::ev_requested, this, &MainWindow::_open_expected_value_on);
+    connect(positions_page_, &PositionsPage::risk_requested, this, &MainWindow::_open_risk_dialog_on);
+    stacked_widget->addWidget(positions_page_);
+}
+
+BookSettings MainWindow::_book_settings() const {
+    BookSettings settings;
+    if (expectation_value_page) settings.params = expectation_value_page->_get_params();
+    if (portfolio_page) {
+        const ScanParameters scanner = portfolio_page->scanner_inputs();
+        settings.window = RollWindow{scanner.min_days, scanner.max_days};
+    }
+    return settings;
+}
+
+void MainWindow::_open_expected_value_on(const OptionPtr& option) {
+    ensure_pages();
+    expectation_value_page->show_option(option);
+    _sidebar->setCurrentRow(EXPECTED_VALUE_PAGE);
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -377,6 +407,7 @@ void MainWindow::_retranslate_ui() {
 
         if (portfolio_page) portfolio_page->retranslate_ui();
         if (expectation_value_page) expectation_value_page->retranslate_ui();
+        if (positions_page_) positions_page_->retranslate_ui();
         _retranslate_risk_dialog();
         // Numbers in the inputs and on the plots' axes in the notation shown (the one-language option).
         for (auto* stepper : findChildren<StepperInputBase*>()) stepper->retranslate_ui();

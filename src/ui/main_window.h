@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The application's only main window: menus, status bar, a sidebar switching three pages, and
+// The application's only main window: menus, status bar, a sidebar switching four pages, and
 // the state those pages share. Background workers never touch it; they report through queued
 // signals whose slots run here on the GUI thread.
 
@@ -15,6 +15,7 @@
 
 #include "core/model/models.h"
 #include "core/session/session.h"
+#include "option_ev/portfolio_risk.h"
 #include "ui/pages/window_state.h"
 
 class QAction;
@@ -30,14 +31,15 @@ namespace velmora {
 class PortfolioOptimizationPage;
 class ExpectationValuePage;
 class PortfolioRiskDialog;
+class PositionsPage;
 class QuickOptimizationFlow;
 class QuickOptimizationPage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // When the portfolio and expected-value pages are built: with the window, or once its first
-    // frame is on screen (the program's start, so the window appears at once).
+    // When the portfolio, expected-value and positions pages are built: with the window, or once
+    // its first frame is on screen (the program's start, so the window appears at once).
     enum class PageConstruction { WithWindow, AfterFirstFrame };
 
     explicit MainWindow(QWidget* parent = nullptr, PageConstruction pages = PageConstruction::WithWindow);
@@ -45,7 +47,7 @@ public:
     // The state the pages share; the pages are handed this object, never the window.
     WindowState* state() const { return state_; }
 
-    // Builds the portfolio and expected-value pages if they are not built yet.
+    // Builds the portfolio, expected-value and positions pages if they are not built yet.
     void ensure_pages();
 
     // --- Session files (main_window_session.cpp).
@@ -90,7 +92,9 @@ private slots:
     // A page asks for the risk of a portfolio: the one dialog shows it with the expected-value
     // page's settings (main_window_risk.cpp).
     void _open_risk_dialog(const std::vector<velmora::PositionPtr>& positions, const QString& name);
-
+    void _open_risk_dialog_on(const std::vector<velmora::ev::RiskPosition>& positions, const QString& name);
+    // The positions page's "Open in Expected Value": that page, on the held put.
+    void _open_expected_value_on(const velmora::OptionPtr& option);
 private:
     // Session files (main_window_session.cpp).
     void _create_session_actions();
@@ -115,6 +119,10 @@ private:
     void _create_quick_optimization_page();
     void _create_portfolio_optimization_page();
     void _create_expectation_value_page();
+    void _create_positions_page();
+    // What the positions page computes a book with: the expected-value page's settings and the
+    // scanner's window of days.
+    BookSettings _book_settings() const;
     void _update_language_menu_check();
     void _retranslate_ui();
     void _apply_main_tile_bold_titles();
@@ -141,6 +149,7 @@ private:
     QuickOptimizationPage* quick_optimization_page = nullptr;
     PortfolioOptimizationPage* portfolio_page = nullptr;
     ExpectationValuePage* expectation_value_page = nullptr;
+    PositionsPage* positions_page_ = nullptr;
     QuickOptimizationFlow* quick_flow_ = nullptr;
     QPointer<QWidget> focus_before_run_;
     PortfolioRiskDialog* risk_dialog_ = nullptr;

@@ -127,6 +127,7 @@ Session MainWindow::current_session() {
     Session s;
     portfolio_page->collect_session(s);
     s.quick = quick_optimization_page->session_part();
+    if (state_->account_book()) s.positions = SessionPositions{state_->account_book(), state_->book_read_time()};
     return s;
 }
 
@@ -223,6 +224,9 @@ void MainWindow::_restore_session(const Session& session) {
     // The expected-value page follows the new working set on its own.
     portfolio_page->restore_session(session);
     quick_optimization_page->restore_session(session.quick);
+    // A session without a book says nothing about the account: the book loaded stays.
+    if (session.positions && session.positions->book)
+        state_->set_account_book(session.positions->book, session.positions->read_time);
 }
 
 }  // namespace velmora

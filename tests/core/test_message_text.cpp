@@ -102,6 +102,10 @@ TEST(MessageText, ParametersInBothLanguages) {
          "min_underlyings (2) > verfügbare Ticker (1)",
          "NSGA-II found no solutions. Possible problems: min_contracts (3) > available options (2), "
          "min_underlyings (2) > available tickers (1)"},
+        {"the account's requests: whole seconds and a count",
+         {MessageCode::TwsPositionsTimeout, {{"seconds", 20LL}, {"count", 1}}},
+         "Zeitüberschreitung: TWS hat die Positionsliste nicht innerhalb von 20 s abgeschlossen (1 Positionen erhalten)",
+         "Timed out: TWS did not complete the list of positions within 20 s (1 positions received)"},
         {"a rank with one decimal",
          {MessageCode::DetailIvRankTooLow, {{"label", "KO Strike 45.0 Exp 2025-01-17"}, {"rank", 42.25}, {"min", 50.0}}},
          "KO Strike 45.0 Exp 2025-01-17: iv_rank=42.2, Vorgabe min=50.0",

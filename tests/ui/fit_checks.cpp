@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
 
 #include <algorithm>
@@ -177,12 +178,12 @@ Faults squeezed_parts(QWidget* page) {
     return faults;
 }
 
-Faults hidden_columns(QWidget* page, int last_column) {
+namespace {
+
+Faults columns_out_of_sight(const QTableView* table, int last_column) {
     Faults faults;
-    const auto* table = page->findChild<PortfolioTableWidget*>();
-    if (!table || !shown(table, page)) return {"no options table in sight"};
-    const QHeaderView* header = table->table_view->horizontalHeader();
-    const int viewport = table->table_view->viewport()->width();
+    const QHeaderView* header = table->horizontalHeader();
+    const int viewport = table->viewport()->width();
     for (int column = 0; column <= last_column; ++column) {
         const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
         const QString title = header->model()->headerData(column, Qt::Horizontal).toString();
@@ -192,6 +193,34 @@ Faults hidden_columns(QWidget* page, int last_column) {
         if (header->sectionSize(column) + SLACK_PX < header->sectionSizeHint(column))
             faults.push_back("column title cut: " + title.toStdString());
     }
+    return faults;
+}
+
+}  // namespace
+
+Faults hidden_columns(QWidget* page, int last_column) {
+    const auto* table = page->findChild<PortfolioTableWidget*>();
+    if (!table || !shown(table, page)) return {"no options table in sight"};
+    return columns_out_of_sight(table->table_view, last_column);
+}
+
+Faults hidden_table_columns(const QTableView* table) {
+    if (!table || !table->isVisible()) return {"no table in sight"};
+    Faults faults = columns_out_of_sight(table, table->horizontalHeader()->count() - 1);
+    // The title as the style measures it (font and padding of the sheet), whatever room the
+    // header's own size hint keeps for a sort arrow.
+    const QHeaderView* header = table->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.section = column;
+        option.text = header->model()->headerData(column, Qt::Horizontal).toString();
+        const int need = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+        if (header->sectionSize(column) + SLACK_PX < need)
+            faults.push_back("column title cut: " + option.text.toStdString() + " is " +
+                             std::to_string(header->sectionSize(column)) + " wide, needs " + std::to_string(need));
+    }
+    for (std::string& f : faults) f = describe(table) + ": " + f;
     return faults;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QLineEdit;
+class QTableView;
 class QWidget;
 
 namespace velmora::test {
@@ -31,6 +32,9 @@ Faults squeezed_parts(QWidget* page);
 
 // The options table's columns up to `last_column` are not all in sight without scrolling.
 Faults hidden_columns(QWidget* page, int last_column);
+
+// Columns of `table` out of sight without scrolling sideways, or narrower than their titles.
+Faults hidden_table_columns(const QTableView* table);
 
 // True when the whole of the edit's text is in sight (nothing scrolled out on either side).
 bool shows_whole_text(QLineEdit* edit);

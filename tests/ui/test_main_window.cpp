@@ -61,11 +61,12 @@ TEST_F(MainWindowTest, FrameAfterConstruction) {
     EXPECT_EQ(without_mnemonic(w.file_menu()->title()), "File");
     EXPECT_EQ(without_mnemonic(w.settings_menu()->title()), "Settings");
     EXPECT_EQ(without_mnemonic(w.help_menu()->title()), "Help");
-    ASSERT_EQ(test::sidebar(&w)->count(), 3);
+    ASSERT_EQ(test::sidebar(&w)->count(), 4);
     EXPECT_EQ(test::sidebar(&w)->item(0)->text(), "Quick Optimization");
     EXPECT_EQ(test::sidebar(&w)->item(1)->text(), "Portfolio Optimization");
     EXPECT_EQ(test::sidebar(&w)->item(2)->text(), "Beta: Expected Value");
-    EXPECT_EQ(test::stacked_pages(&w)->count(), 3);
+    EXPECT_EQ(test::sidebar(&w)->item(3)->text(), "My Positions");
+    EXPECT_EQ(test::stacked_pages(&w)->count(), 4);
     EXPECT_EQ(test::stacked_pages(&w)->currentIndex(), 0);
     EXPECT_EQ(w.statusBar()->currentMessage(), "Ready");
     EXPECT_TRUE(test::test_mode_action(&w)->isCheckable());
@@ -76,6 +77,8 @@ TEST_F(MainWindowTest, FrameAfterConstruction) {
 
     test::sidebar(&w)->setCurrentRow(2);
     EXPECT_EQ(test::stacked_pages(&w)->currentIndex(), 2);
+    test::sidebar(&w)->setCurrentRow(3);
+    EXPECT_EQ(test::stacked_pages(&w)->currentWidget()->objectName(), "positionsPage");
 }
 
 TEST_F(MainWindowTest, LanguageSwitchRetranslatesAndIsRemembered) {
@@ -89,6 +92,7 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesAndIsRemembered) {
     EXPECT_EQ(without_mnemonic(w.help_menu()->title()), "Hilfe");
     EXPECT_EQ(without_mnemonic(test::test_mode_action(&w)->text()), "Testmodus (Dummy-Daten)");
     EXPECT_EQ(test::sidebar(&w)->item(1)->text(), "Portfolio-Optimierung");
+    EXPECT_EQ(test::sidebar(&w)->item(3)->text(), "Meine Positionen");
     EXPECT_TRUE(language_action(w, "Deutsch")->isChecked());
     // The ready text is re-shown in German, then the confirmation follows.
     ASSERT_EQ(messages.size(), 2);
@@ -192,7 +196,7 @@ TEST_F(MainWindowTest, PagesBuiltAfterTheFirstFrameGetTheirFontsAndTestMode) {
     while (!test::portfolio_page(&w) && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_NE(test::portfolio_page(&w), nullptr) << "the pages were never built after the window painted";
     ASSERT_NE(test::ev_page(&w), nullptr);
-    EXPECT_EQ(test::stacked_pages(&w)->count(), 3);
+    EXPECT_EQ(test::stacked_pages(&w)->count(), 4);
     EXPECT_EQ(test::stacked_pages(&w)->currentIndex(), 0);
     // Built after the tile fonts were first applied: they got theirs all the same.
     QCoreApplication::processEvents();
@@ -213,7 +217,7 @@ TEST_F(MainWindowTest, ChoosingAPageBeforeTheFirstFrameBuildsItAtOnce) {
     PortfolioOptimizationPage* page = test::portfolio_page(&w);
     w.ensure_pages();
     EXPECT_EQ(test::portfolio_page(&w), page);
-    EXPECT_EQ(test::stacked_pages(&w)->count(), 3);
+    EXPECT_EQ(test::stacked_pages(&w)->count(), 4);
 }
 
 // Qt's own texts (standard dialog buttons) follow the language switch, so a German screen shows

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every page with results at the window's opening size (1400 × 800) and at 1280 × 720, in both
 // languages, in a window that builds its pages after its first frame as the program's does: nothing needs a horizontal scroll bar, no caption, value, field or list line is cut,
-// the options table shows Ticker to Ann. Return, and a page looks the same on its first visit as
-// on a later one.
+// the options table shows Ticker to Ann. Return, the positions and roll tables every column, and
+// a page looks the same on its first visit as on a later one.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,7 @@
 #include "ui/pages/expectation_value_page.h"
 #include "ui/pages/portfolio_optimization_page.h"
 #include "ui/pages/quick_optimization_page.h"
+#include "ui/pages/positions_page.h"
 #include "ui/pages/window_state.h"
 #include "ui/qt_translations.h"
 #include "ui/quick/quick_fixtures.h"
@@ -55,6 +56,8 @@ namespace {
 constexpr int QUICK_PAGE = 0;
 constexpr int PORTFOLIO_PAGE = 1;
 constexpr int EV_PAGE = 2;
+constexpr int POSITIONS_PAGE = 3;
+constexpr int PAGE_COUNT = 4;
 constexpr int RUN_WAIT_MS = 120000;
 // The fewest paths the expected-value page allows: enough for every figure, quick under the sanitizers.
 constexpr int FEW_PATHS = 2000;
@@ -156,6 +159,21 @@ protected:
         w.findChild<QPushButton*>("evRunButton")->click();
         ASSERT_TRUE(!shown.isEmpty() || shown.wait(RUN_WAIT_MS));
 
+        // The test book, with the put that has the most rolls chosen.
+        test::sidebar(&w)->setCurrentRow(POSITIONS_PAGE);
+        QPushButton* load = test::load_positions_button(test::positions_page(&w));
+        load->click();
+        ASSERT_TRUE(wait_until([&] { return load->isEnabled() && w.state()->account_book(); }, RUN_WAIT_MS));
+        QTableView* positions = test::positions_table(test::positions_page(&w));
+        std::size_t most_rolls = 0;
+        for (int row = 0; row < positions->model()->rowCount(); ++row) {
+            const BookPositionPtr& p = w.state()->account_book()->positions[std::size_t(row)];
+            if (p->rolls.size() <= most_rolls) continue;
+            most_rolls = p->rolls.size();
+            positions->selectRow(row);
+        }
+        ASSERT_GT(most_rolls, 0u);
+
         if (QString(GetParam().language) == "de") language_action(w, "Deutsch")->trigger();
         // The portfolio with the most options, so that the lists and figures are at their widest.
         OptimizedPortfolioPtr widest;
@@ -194,7 +212,7 @@ protected:
         show_results(w);
         if (HasFatalFailure()) return;
         EXPECT_TRUE(faults_after_runs_.empty()) << "page 1 right after its runs:" << listed(faults_after_runs_);
-        for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE}) {
+        for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE, POSITIONS_PAGE}) {
             const Faults faults = faults_on(w, index);
             EXPECT_TRUE(faults.empty()) << "page " << index << ":" << listed(faults);
         }
@@ -204,6 +222,13 @@ protected:
         const Faults hidden =
             test::hidden_columns(page_scroll_area(w, PORTFOLIO_PAGE)->widget(), PortfolioTableModel::ANN_RETURN);
         EXPECT_TRUE(hidden.empty()) << listed(hidden);
+        // Every column of the book and of the chosen put's rolls.
+        test::sidebar(&w)->setCurrentRow(POSITIONS_PAGE);
+        settle();
+        for (QTableView* table : {test::positions_table(&w), test::rolls_table(&w)}) {
+            const Faults cut = test::hidden_table_columns(table);
+            EXPECT_TRUE(cut.empty()) << listed(cut);
+        }
     }
 
 private:
@@ -221,11 +246,15 @@ TEST_P(PageFitTest, RowsRearrangeOnlyWhenTooNarrow) {
     if (HasFatalFailure()) return;
     for (const bool wide : {true, false}) {
         w.resize(wide ? QSize(3000, 900) : GetParam().window);
-        for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE}) {
+        for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE, POSITIONS_PAGE}) {
             test::sidebar(&w)->setCurrentRow(index);
             settle();
             EXPECT_EQ(page_scroll_area(w, index)->horizontalScrollBar()->maximum(), 0)
                 << "page " << index << (wide ? " wide" : " narrow");
+        }
+        // The chosen put's rolls beside its three values wherever there is room.
+        if (wide) {
+            EXPECT_TRUE(test::positions_page(&w)->detail_side_by_side());
         }
         EXPECT_EQ(test::quick_page(&w)->results_beside_settings(), wide);
         EXPECT_EQ(test::ev_page(&w)->settings_compact(), !wide);
@@ -253,14 +282,14 @@ TEST_P(PageFitTest, FirstVisitLooksLikeALaterVisit) {
     w.show();
     ASSERT_TRUE(wait_until([&] { return test::portfolio_page(&w) && test::ev_page(&w); }, RUN_WAIT_MS));
     settle();
-    for (int index : {EV_PAGE, PORTFOLIO_PAGE, QUICK_PAGE}) {
+    for (int index : {EV_PAGE, PORTFOLIO_PAGE, QUICK_PAGE, POSITIONS_PAGE}) {
         test::sidebar(&w)->setCurrentRow(index);
         settle();
         QWidget* page = page_scroll_area(w, index)->widget();
         const QMap<QString, QRect> first = test::layout_snapshot(page);
         const Faults faults = faults_on(w, index);
         EXPECT_TRUE(faults.empty()) << "first visit of page " << index << ":" << listed(faults);
-        test::sidebar(&w)->setCurrentRow((index + 1) % 3);
+        test::sidebar(&w)->setCurrentRow((index + 1) % PAGE_COUNT);
         settle();
         test::sidebar(&w)->setCurrentRow(index);
         settle();

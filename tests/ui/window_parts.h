@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QVariant>
 
 #include <vector>
@@ -20,6 +22,7 @@
 #include "ui/pages/capital_line_edit.h"
 #include "ui/pages/expectation_value_page.h"
 #include "ui/pages/portfolio_optimization_page.h"
+#include "ui/pages/positions_page.h"
 #include "ui/pages/quick_optimization_flow.h"
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/ui_lookup.h"
@@ -50,6 +53,7 @@ inline PortfolioOptimizationPage* portfolio_page(const QObject* w) {
 inline ExpectationValuePage* ev_page(const QObject* w) {
     return w->findChild<ExpectationValuePage*>("expectationValuePage");
 }
+inline PositionsPage* positions_page(const QObject* w) { return w->findChild<PositionsPage*>("positionsPage"); }
 inline QuickOptimizationFlow* quick_flow(const QObject* w) {
     return find_named<QuickOptimizationFlow>(w, "quickOptimizationFlow");
 }
@@ -102,5 +106,19 @@ inline QPushButton* quick_optimize_button(const QObject* root) {
 }
 inline TriangleWeightWidget* quick_triangle(const QObject* root) {
     return find_named<TriangleWeightWidget>(root, "quickWeightTriangle");
+}
+
+// --- The positions page.
+inline QPushButton* load_positions_button(const QObject* root) {
+    return find_named<QPushButton>(root, "positionsLoadButton");
+}
+inline QTableView* positions_table(const QObject* root) { return find_named<QTableView>(root, "positionsTable"); }
+inline QTableView* rolls_table(const QObject* root) { return find_named<QTableView>(root, "positionsRollsTable"); }
+// The value label of an account figure by its member in the command line's "account".
+inline QLabel* account_figure(const QObject* root, const char* id) {
+    return find_named<QLabel>(root, QString("positionsFigure_%1").arg(id));
+}
+inline QPushButton* use_free_cash_button(const QObject* root) {
+    return find_named<QPushButton>(root, "quickUseFreeCashButton");
 }
 }  // namespace velmora::test

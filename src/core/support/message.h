@@ -225,10 +225,14 @@ enum class MessageCode {
     TwsHistoryNoPermission,  // {error}: a TwsError
     TwsHistoryPacing,        // {error}
     TwsHistoryRefused,       // {error}
+    TwsPositionsTimeout,     // {seconds} {count}: positions received before the time ran out
+    TwsPositionsUnavailable, // {error}
+    TwsAccountSummaryTimeout,  // {seconds}
+    TwsAccountSummaryRefused,  // {error}
 };
 
 // How many codes there are: one more than the last one above.
-inline constexpr std::size_t MESSAGE_CODE_COUNT = static_cast<std::size_t>(MessageCode::TwsHistoryRefused) + 1;
+inline constexpr std::size_t MESSAGE_CODE_COUNT = static_cast<std::size_t>(MessageCode::TwsAccountSummaryRefused) + 1;
 
 struct Message;
 

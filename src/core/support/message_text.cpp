@@ -332,6 +332,19 @@ constexpr Entry TEXTS[] = {
     {C::TwsHistoryPacing, "Abfragelimit für historische Daten überschritten ({error})",
      "limit on historical data requests exceeded ({error})"},
     {C::TwsHistoryRefused, "Verlaufsanfrage abgelehnt ({error})", "history request refused ({error})"},
+    {C::TwsPositionsTimeout,
+     "Zeitüberschreitung: TWS hat die Positionsliste nicht innerhalb von {seconds} s abgeschlossen ({count} "
+     "Positionen erhalten)",
+     "Timed out: TWS did not complete the list of positions within {seconds} s ({count} positions received)"},
+    {C::TwsPositionsUnavailable,
+     "TWS kann die Positionen gerade nicht liefern, die Verbindung zu den Servern von Interactive Brokers fehlt "
+     "({error})",
+     "TWS cannot deliver the positions now: it has no connection to the servers of Interactive Brokers ({error})"},
+    {C::TwsAccountSummaryTimeout,
+     "Zeitüberschreitung: keine vollständige Antwort von TWS auf die Anfrage der Kontowerte nach {seconds} s",
+     "Timed out: no complete answer from TWS to the request for the account values after {seconds} s"},
+    {C::TwsAccountSummaryRefused, "Anfrage der Kontowerte abgelehnt ({error})",
+     "Request for the account values refused ({error})"},
 };
 
 constexpr bool in_code_order() {

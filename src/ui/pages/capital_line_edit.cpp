@@ -88,6 +88,12 @@ void CapitalLineEdit::retranslate_ui() {
     if (ui::has_input_problem(this)) ui::set_input_problem(this, problem_text());
 }
 
+void CapitalLineEdit::set_amount(double amount) {
+    convention_ = current_number_convention();
+    _set_own_text(written_amount(amount, convention_));
+    _on_editing_finished();
+}
+
 void CapitalLineEdit::_set_own_text(const QString& t) {
     changing_own_text_ = true;
     setText(t);

@@ -27,6 +27,9 @@ public:
     double value() const;
     // Why the text is not used, with the accepted range; empty when it is used.
     QString problem_text() const;
+    // Writes `amount` as the field writes a finished amount ("$ 127,500.25") and marks it, as
+    // typed, when it is not used (0 or less, above the largest capital).
+    void set_amount(double amount);
     // After a language switch: an amount written in the old notation is written again in the
     // new one, so that it keeps its value ("10,000" would read 10 in German).
     void retranslate_ui();

@@ -351,10 +351,15 @@ void ExpectationValuePage::_refresh_options_from_source() {
         for (const PositionPtr& p : state_->all_portfolio()->positions)
             if (p && p->option) options_.push_back(p->option);
     }
+    if (shown_option_) options_.insert(options_.begin(), shown_option_);
     {
         const QSignalBlocker block(option_combo_);
         option_combo_->clear();
         for (const OptionPtr& o : options_) option_combo_->addItem(ui::option_display_name(*o));
+        if (shown_option_)
+            option_combo_->setItemData(0, i18n::tr("ev.held_option_tip", "Your position: the premium is the one it was "
+                                                                         "sold at."),
+                                       Qt::ToolTipRole);
         if (options_.empty()) {
             option_combo_->setCurrentIndex(-1);
             option_combo_->setPlaceholderText(
@@ -371,6 +376,13 @@ void ExpectationValuePage::_refresh_options_from_source() {
         }
     }
     _on_option_changed();
+}
+
+void ExpectationValuePage::show_option(const OptionPtr& option) {
+    if (!option) return;
+    shown_option_ = option;
+    _refresh_options_from_source();
+    option_combo_->setCurrentIndex(0);
 }
 
 void ExpectationValuePage::_on_option_changed() {

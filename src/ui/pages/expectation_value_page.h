@@ -64,8 +64,12 @@ public:
     bool figures_compact() const { return figure_columns_ < int(figure_boxes_.size()); }
 
 public slots:
-    // The option list from the current source: the test set in test mode, else the working set.
+    // The option list from the current source: the test set in test mode, else the working set;
+    // the option last shown by show_option stays first in it.
     void _refresh_options_from_source();
+    // Puts `option` (a held put, its premium the one it was sold at) first in the option list and
+    // chooses it; it stays there until another takes its place.
+    void show_option(const velmora::OptionPtr& option);
 
 signals:
     // An outcome (figures, a failure or the expired option) is on the page.
@@ -138,6 +142,7 @@ private:
 
     WindowState* const state_;
     std::vector<OptionPtr> options_;
+    OptionPtr shown_option_;
     EVWorker* worker_ = nullptr;
 
     std::array<QHBoxLayout*, 3> settings_rows_{};

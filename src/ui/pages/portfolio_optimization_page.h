@@ -22,6 +22,7 @@
 #include "core/model/models.h"
 #include "core/portfolio/optimization_settings.h"
 #include "core/scanner/ib_scan_summary.h"
+#include "core/scanner/ib_scanner.h"
 #include "core/scanner/tws/tws_client.h"
 #include "core/session/session.h"
 #include "core/support/message.h"
@@ -74,6 +75,9 @@ public:
     void export_options_csv();
     // Writes the options table, as sorted on screen, to `path`; the error text, empty on success.
     QString export_options_csv_to(const QString& path) const;
+    // The scanner inputs as a scan would take them now (the positions page's rolls keep to their
+    // window of days).
+    ScanParameters scanner_inputs() const;
     // The scan's client time base; tests run the real waits time-scaled.
     void set_scan_client_options(const tws::TwsClientOptions& options) { scan_client_options_ = options; }
 

@@ -80,6 +80,8 @@ void PortfolioOptimizationPage::_follow_scan_progress(RunWorker* worker) {
     });
 }
 
+ScanParameters PortfolioOptimizationPage::scanner_inputs() const { return _config_group->scan_parameters(); }
+
 void PortfolioOptimizationPage::_scan_testmode() {
     state_->status()->show_message(i18n::tr("Loading test dummy data…", "Lade Test-Dummy-Daten …"));
     auto* worker = new TestModeWorker;

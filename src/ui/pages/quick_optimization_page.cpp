@@ -17,6 +17,7 @@
 #include "ui/pages/capital_line_edit.h"
 #include "ui/widgets/fitted_line_edit.h"
 #include "ui/widgets/main_tile_group_box.h"
+#include "ui/widgets/number_text.h"
 #include "ui/widgets/quick_result_box.h"
 #include "ui/widgets/quick_result_charts.h"
 #include "ui/widgets/quick_result_style.h"
@@ -48,6 +49,16 @@ const char* const BUTTON_STYLE =
     "QPushButton:pressed { background-color: #01161e; }"
     "QPushButton:disabled { background-color: #aec3b0; color: #598392; }"
     "QPushButton:focus { border: 2px solid #aec3b0; padding: 8px 18px; }";
+
+// A secondary action under the capital field: a link rather than a second big button; the focus
+// shows as a frame around it, as on the other buttons.
+const char* const FREE_CASH_STYLE =
+    "QPushButton#quickUseFreeCashButton { background: transparent; color: #124559; border: 2px solid transparent; "
+    "border-radius: 4px; padding: 0px 2px; min-height: 0px; text-align: left; text-decoration: underline; "
+    "font-weight: 600; }"
+    "QPushButton#quickUseFreeCashButton:hover { color: #598392; }"
+    "QPushButton#quickUseFreeCashButton:focus { border-color: #aec3b0; }"
+    "QPushButton#quickUseFreeCashButton:disabled { color: #adb5bd; text-decoration: none; }";
 
 const char* const RESULT_TILE_STYLE =
     "QGroupBox[mainTile=\"true\"] { background-color: #ffffff; border: none; border-radius: 8px; "
@@ -203,7 +214,17 @@ void QuickOptimizationPage::_build_settings_tile(QWidget* holder) {
     max_capital_edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     max_capital_edit->setMinimumWidth(INPUT_MIN_WIDTH);
     capital_caption_ = new QLabel(i18n::tr("quick.max_capital", "Maximum capital"), settings_tile_);
-    column->addWidget(white_panel(capital_caption_, max_capital_edit, settings_tile_));
+    QWidget* capital_panel = white_panel(capital_caption_, max_capital_edit, settings_tile_);
+    use_free_cash_btn = new QPushButton(capital_panel);
+    use_free_cash_btn->setObjectName("quickUseFreeCashButton");
+    use_free_cash_btn->setStyleSheet(FREE_CASH_STYLE);
+    use_free_cash_btn->setCursor(Qt::PointingHandCursor);
+    connect(use_free_cash_btn, &QPushButton::clicked, this, [this] {
+        if (free_cash_) max_capital_edit->set_amount(*free_cash_);
+    });
+    capital_panel->layout()->addWidget(use_free_cash_btn);
+    _update_free_cash_button();
+    column->addWidget(capital_panel);
 
     input_row->addLayout(column);
     topsis_triangle = new TriangleWeightWidget(settings_tile_);
@@ -243,6 +264,32 @@ void QuickOptimizationPage::set_optimizing(bool on) {
     _is_optimizing = on;
     optimize_btn->setEnabled(!on);
     optimize_btn->setText(on ? i18n::tr("quick.optimize_btn", "Optimize...") : i18n::tr("quick.optimize_btn_done", "Optimize"));
+}
+
+void QuickOptimizationPage::set_free_cash(std::optional<double> free_cash, bool book_loaded) {
+    free_cash_ = free_cash;
+    book_loaded_ = book_loaded;
+    _update_free_cash_button();
+}
+
+void QuickOptimizationPage::_update_free_cash_button() {
+    use_free_cash_btn->setText(i18n::tr("quick.use_free_cash", "Use free cash"));
+    const bool usable = free_cash_ && *free_cash_ > 0.0;
+    use_free_cash_btn->setEnabled(usable);
+    QString tip;
+    if (usable)
+        tip = i18n::tr("quick.use_free_cash_tip", "Fills in the free cash of the positions last loaded: %1 (total cash "
+                                                  "less the capital of the short puts).")
+                  .arg(ui::money_text(*free_cash_));
+    else if (!book_loaded_)
+        tip = i18n::tr("quick.free_cash_no_book", "No positions loaded: load them on the page My Positions first.");
+    else if (free_cash_)
+        tip = i18n::tr("quick.free_cash_none", "No free cash left: %1 (total cash less the capital of the short puts).")
+                  .arg(ui::money_text(*free_cash_));
+    else
+        tip = i18n::tr("quick.free_cash_unknown", "The positions last loaded give no free cash (the cash is not in "
+                                                  "US dollars or was not reported).");
+    use_free_cash_btn->setToolTip(tip);
 }
 
 QVariantMap QuickOptimizationPage::get_topsis_weights() const {
@@ -330,6 +377,7 @@ void QuickOptimizationPage::retranslate_ui() {
     capital_caption_->setText(i18n::tr("quick.max_capital", "Maximum capital"));
     tickers_edit->setPlaceholderText(i18n::tr("quick.placeholder", "INTC, T, AAPL, KO"));
     max_capital_edit->retranslate_ui();
+    _update_free_cash_button();
     if (!_is_optimizing) optimize_btn->setText(i18n::tr("quick.optimize_btn_done", "Optimize"));
     topsis_triangle->retranslate_ui();
     // The boxes and charts carry translated captions: show the same results again.

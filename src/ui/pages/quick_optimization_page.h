@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 #include "core/model/models.h"
@@ -38,6 +39,9 @@ public:
 
     void set_test_mode(bool on);
     void set_optimizing(bool on);
+    // The free cash of the book last loaded, for "Use free cash"; `book_loaded` false while no
+    // book is loaded (the button then says why it is off).
+    void set_free_cash(std::optional<double> free_cash, bool book_loaded);
     bool is_optimizing() const { return _is_optimizing; }
     QVariantMap get_topsis_weights() const;
     // Shows the best three front-1 portfolios of `portfolios` as scored with `weights`.
@@ -74,11 +78,15 @@ private:
     void _clear_results();
     void _connect_risk_button(QFrame* box, const OptimizedPortfolioPtr& portfolio);
     void _warn(const QString& text);
+    void _update_free_cash_button();
 
     QLineEdit* tickers_edit = nullptr;
     CapitalLineEdit* max_capital_edit = nullptr;
     TriangleWeightWidget* topsis_triangle = nullptr;
     QPushButton* optimize_btn = nullptr;
+    QPushButton* use_free_cash_btn = nullptr;
+    std::optional<double> free_cash_;
+    bool book_loaded_ = false;
     // The result boxes shown, best first.
     std::vector<QFrame*> portfolio_boxes;
     bool _is_optimizing = false;

@@ -102,6 +102,12 @@ std::optional<QString> WindowState::shown_scan_report() const {
                              i18n::shown_numbers());
 }
 
+void WindowState::set_account_book(const AccountBookPtr& book, const std::optional<QDateTime>& read_at) {
+    _account_book = book;
+    _book_read_time = read_at;
+    emit account_book_changed();
+}
+
 void WindowState::begin_run() {
     if (++runs_ == 1) emit run_active_changed(true);
 }

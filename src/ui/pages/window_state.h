@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The state the three pages share: the working set of scanned options, the manual portfolio and
-// the active option, the optimization results with their recommendation and the portfolio
-// chosen, the last scan report, the test-mode switch and whether a run is going. The main window
+// The state the pages share: the working set of scanned options, the manual portfolio and the
+// active option, the optimization results with their recommendation and the portfolio chosen,
+// the last scan report, the account's book as last loaded, the test-mode switch and whether a
+// run is going. The main window
 // owns one and hands it to each page and flow; they change it only on the GUI thread, through
 // its setters, and each setter announces its change with a signal, so no page reaches into
 // another or into the window. It holds no widget.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/model/models.h"
+#include "core/positions/account_book.h"
 #include "core/scanner/ib_scan_summary.h"
 #include "ui/pages/status_service.h"
 
@@ -84,6 +86,12 @@ public:
     // The result log as the window shows it now (i18n::one_language); absent without one.
     std::optional<QString> shown_scan_report() const;
 
+    // The account's book as last loaded (live, in test mode or from a session) and when it was
+    // read (UTC); null and absent before the first.
+    const AccountBookPtr& account_book() const { return _account_book; }
+    const std::optional<QDateTime>& book_read_time() const { return _book_read_time; }
+    void set_account_book(const AccountBookPtr& book, const std::optional<QDateTime>& read_at);
+
     // A scan, an optimization or a quick optimization runs behind its progress dialog: until it
     // ends the window takes no input except File › Exit, closing, and the dialog's Cancel. The
     // run controllers say when runs begin and end; the window listens.
@@ -104,6 +112,7 @@ signals:
     void shared_results_changed();
     void selected_optimized_changed();
     void scan_report_changed();
+    void account_book_changed();
     void run_active_changed(bool active);
     void stop_runs_requested();
 
@@ -120,6 +129,8 @@ private:
     std::optional<QString> _last_scan_report;
     std::optional<ScanSummary> _last_scan_summary;
     std::optional<ScanReportInputs> report_inputs_;
+    AccountBookPtr _account_book;
+    std::optional<QDateTime> _book_read_time;
     int runs_ = 0;
 };
 

@@ -16,8 +16,6 @@
 
 namespace velmora::ui {
 
-QString TrText::tr() const { return i18n::tr(key, text); }
-
 const std::vector<TrText>& exit_mode_items() {
     static const std::vector<TrText> items{{"ev.exit_hold", "Hold to expiry (if no exit)"},
                                            {"ev.exit_max_days", "Max holding time (days)"}};

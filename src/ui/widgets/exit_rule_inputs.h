@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/widgets/tr_text.h"
+
 class QCheckBox;
 class QComboBox;
 class QWidget;
@@ -19,13 +21,6 @@ namespace velmora {
 class ComboBoxWithArrow;
 
 namespace ui {
-
-// A lookup key and its English default, re-read on a language switch.
-struct TrText {
-    const char* key;
-    const char* text;
-    QString tr() const;
-};
 
 // The items of the exit-mode and stop-type combo boxes, in index order.
 inline constexpr int EXIT_MODE_MAX_TIME = 1;

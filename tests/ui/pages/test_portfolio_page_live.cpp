@@ -29,7 +29,9 @@ using velmora::test::wait_until;
 
 namespace {
 
-constexpr double SCALE = 0.05;
+// Slower under the sanitizers: the simulator must see a request before the client's scaled wait
+// for its answer runs out, or a dropped connection can pass unnoticed.
+const double SCALE = velmora::test::rate_checked_scale(0.05);
 
 // The scan client's waits at the simulator's time scale.
 tws::TwsClientOptions scaled_clock() {

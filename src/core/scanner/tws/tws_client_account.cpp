@@ -13,9 +13,10 @@ namespace velmora::tws {
 
 namespace {
 
-std::string seconds_text(double s) { return std::to_string(std::llround(s)) + " s"; }
+// Whole seconds, as the user set the time limit.
+long long whole_seconds(double s) { return std::llround(s); }
 
-std::string tws_error_text(const ErrorMessage& e) { return "TWS-Fehler " + std::to_string(e.code) + ": " + e.text; }
+Message tws_error(const ErrorMessage& e) { return {MessageCode::TwsError, {{"code", e.code}, {"text", e.text}}}; }
 
 }  // namespace
 
@@ -72,12 +73,10 @@ std::vector<PositionData> TwsClient::req_positions() {
     // Also after a list that never ended: TWS would otherwise go on pushing changes.
     send(encode_cancel_positions());
     if (!req.done)
-        throw IbError("Zeitüberschreitung: TWS hat die Positionsliste nicht innerhalb von " +
-                      seconds_text(options_.request_timeout) + " abgeschlossen (" + std::to_string(req.rows.size()) +
-                      " Positionen erhalten)");
-    if (req.error)
-        throw IbError("TWS kann die Positionen gerade nicht liefern, die Verbindung zu den Servern von Interactive "
-                      "Brokers fehlt (" + tws_error_text(*req.error) + ")");
+        throw IbError(Message{MessageCode::TwsPositionsTimeout,
+                              {{"seconds", whole_seconds(options_.request_timeout)},
+                               {"count", static_cast<long long>(req.rows.size())}}});
+    if (req.error) throw IbError(Message{MessageCode::TwsPositionsUnavailable, {{"error", tws_error(*req.error)}}});
     return req.rows;
 }
 
@@ -103,9 +102,9 @@ std::vector<AccountSummaryRow> TwsClient::req_account_summary(const std::string&
     // A refused request holds no subscription to cancel.
     if (!req.error) send(encode_cancel_account_summary(id));
     if (!req.done)
-        throw IbError("Zeitüberschreitung: keine vollständige Antwort von TWS auf die Anfrage der Kontowerte nach " +
-                      seconds_text(options_.request_timeout));
-    if (req.error) throw IbError("Anfrage der Kontowerte abgelehnt (" + tws_error_text(*req.error) + ")");
+        throw IbError(Message{MessageCode::TwsAccountSummaryTimeout,
+                              {{"seconds", whole_seconds(options_.request_timeout)}}});
+    if (req.error) throw IbError(Message{MessageCode::TwsAccountSummaryRefused, {{"error", tws_error(*req.error)}}});
     return req.rows;
 }
 

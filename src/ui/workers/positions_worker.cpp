@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/workers/positions_worker.h"
+
+#include "core/model/date.h"
+#include "core/support/message_text.h"
+#include "ui/workers/worker_guard.h"
+
+namespace velmora {
+
+PositionsWorker::PositionsWorker(PositionsRequest request, tws::TwsClientOptions client_options, QObject* parent)
+    : RunWorker(parent), load_(std::move(request), client_options) {}
+
+PositionsWorker::~PositionsWorker() {
+    request_stop();
+    wait();
+}
+
+void PositionsWorker::run() {
+    PositionsOutcome outcome;
+    const QString failure = run_guarded(
+        [&] {
+            outcome = load_.run(today_local(), [this](const Message& message, int percent) {
+                emit progress(QString::fromStdString(render_message(message)), percent);
+            });
+        },
+        "PositionsWorker");
+    if (!failure.isEmpty()) {
+        outcome = PositionsOutcome{};
+        outcome.error = failure.toStdString();
+    }
+    emit finished(outcome);
+}
+
+}  // namespace velmora
