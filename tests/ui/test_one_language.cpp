@@ -45,6 +45,7 @@ namespace {
 
 constexpr int PORTFOLIO_PAGE = 1;
 constexpr int EV_PAGE = 2;
+constexpr int POSITIONS_PAGE = 3;
 constexpr int RUN_WAIT_MS = 120000;
 constexpr int FEW_PATHS = 2000;
 constexpr int DAYS_TO_EXPIRY = 45;
@@ -165,7 +166,7 @@ const Place PLACES[] = {
     {"optimizationSettingsGroup", true}, {"optionsOverviewGroup", true}, {"portfolioOverviewGroup", true},
     {"evAuswahlGroup", true},        {"evResultGroup", true},          {"evRiskGroup", true},
     {"evExitGroup", true},           {"evOptGroup", true},             {"evChartGroup", false},
-    {"portfolioRiskDialog", true},
+    {"positionsPage", true},         {"portfolioRiskDialog", true},
 };
 
 class OneLanguageTest : public ::testing::Test {
@@ -219,6 +220,13 @@ protected:
         QSignalSpy shown(test::ev_page(&w), &ExpectationValuePage::outcome_shown);
         w.findChild<QPushButton*>("evRunButton")->click();
         ASSERT_TRUE(!shown.isEmpty() || shown.wait(RUN_WAIT_MS));
+
+        // The test book, with its first put chosen.
+        test::sidebar(&w)->setCurrentRow(POSITIONS_PAGE);
+        QPushButton* load = test::load_positions_button(test::positions_page(&w));
+        load->click();
+        ASSERT_TRUE(wait_until([&] { return load->isEnabled() && w.state()->account_book(); }, RUN_WAIT_MS));
+        test::positions_table(test::positions_page(&w))->selectRow(0);
 
         test::quick_page(&w)->findChild<QPushButton*>(QUICK_RISK_BUTTON)->click();
         ASSERT_NE(w.risk_dialog(), nullptr);
