@@ -37,28 +37,19 @@
 #include "ui/widgets/quick_result_box.h"
 #include "ui/window_menus.h"
 #include "ui/window_parts.h"
+#include "ui/window_runs.h"
 
 using namespace velmora;
 using velmora::test::language_action;
 
 namespace {
 
-constexpr int PORTFOLIO_PAGE = 1;
-constexpr int EV_PAGE = 2;
-constexpr int POSITIONS_PAGE = 3;
 constexpr int RUN_WAIT_MS = 120000;
 constexpr int FEW_PATHS = 2000;
 constexpr int DAYS_TO_EXPIRY = 45;
 
 void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-bool wait_until(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 void add_model_texts(const QAbstractItemModel* model, QStringList& out) {
@@ -200,32 +191,15 @@ protected:
              test::make_quick_portfolio({{"MO", 40.5, 1, -0.25, expiry}}, 0.21, 1, 2333.0)},
             {{"return", 1.0 / 3}, {"profit_probability", 1.0 / 3}, {"diversification", 1.0 / 3}});
 
-        test::sidebar(&w)->setCurrentRow(PORTFOLIO_PAGE);
-        PortfolioOptimizationPage* page = test::portfolio_page(&w);
-        test::scan_button(page)->click();
-        ASSERT_TRUE(wait_until([&] { return test::scan_button(page)->isEnabled(); }, RUN_WAIT_MS));
-        test::add_from_table(page, 0);
-        QPushButton* optimize = test::settings_panel(page)->optimize_btn;
-        optimize->click();
-        ASSERT_TRUE(wait_until([&] { return optimize->isEnabled(); }, RUN_WAIT_MS));
+        ASSERT_TRUE(test::scan_and_optimize(w, 1));
         for (const auto& p : w.state()->optimized_portfolios())
             if (p->pareto_rank == 1) {
-                emit test::portfolio_chart(page)->portfolio_clicked(PortfolioSelection{p});
+                emit test::portfolio_chart(test::portfolio_page(&w))->portfolio_clicked(PortfolioSelection{p});
                 break;
             }
-
-        test::sidebar(&w)->setCurrentRow(EV_PAGE);
-        for (auto* stepper : test::ev_page(&w)->findChildren<IntStepperInput*>())
-            if (stepper->property("evParam") == "n_paths") stepper->setValue(FEW_PATHS);
-        QSignalSpy shown(test::ev_page(&w), &ExpectationValuePage::outcome_shown);
-        w.findChild<QPushButton*>("evRunButton")->click();
-        ASSERT_TRUE(!shown.isEmpty() || shown.wait(RUN_WAIT_MS));
-
+        ASSERT_TRUE(test::calculate_expected_value(w, FEW_PATHS));
         // The test book, with its first put chosen.
-        test::sidebar(&w)->setCurrentRow(POSITIONS_PAGE);
-        QPushButton* load = test::load_positions_button(test::positions_page(&w));
-        load->click();
-        ASSERT_TRUE(wait_until([&] { return load->isEnabled() && w.state()->account_book(); }, RUN_WAIT_MS));
+        ASSERT_TRUE(test::load_test_book(w));
         test::positions_table(test::positions_page(&w))->selectRow(0);
 
         test::quick_page(&w)->findChild<QPushButton*>(QUICK_RISK_BUTTON)->click();

@@ -44,6 +44,7 @@
 #include "ui/widgets/portfolio_table_model.h"
 #include "ui/window_menus.h"
 #include "ui/window_parts.h"
+#include "ui/window_runs.h"
 
 using namespace velmora;
 using velmora::test::Faults;
@@ -141,29 +142,11 @@ protected:
         test::quick_page(&w)->display_results(
             wide_results(), {{"return", 1.0 / 3}, {"profit_probability", 1.0 / 3}, {"diversification", 1.0 / 3}});
 
-        test::sidebar(&w)->setCurrentRow(PORTFOLIO_PAGE);
-        PortfolioOptimizationPage* page = test::portfolio_page(&w);
-        test::scan_button(page)->click();
-        ASSERT_TRUE(wait_until([&] { return test::scan_button(page)->isEnabled(); }, RUN_WAIT_MS)) << "the scan did not end";
-        test::add_from_table(page, 0);
-        test::add_from_table(page, 1);
-        QPushButton* optimize = test::settings_panel(page)->optimize_btn;
-        optimize->click();
-        ASSERT_TRUE(wait_until([&] { return optimize->isEnabled(); }, RUN_WAIT_MS)) << "the optimization did not end";
+        ASSERT_TRUE(test::scan_and_optimize(w, 2));
         faults_after_runs_ = faults_in_sight(w, PORTFOLIO_PAGE);
-
-        test::sidebar(&w)->setCurrentRow(EV_PAGE);
-        for (auto* stepper : test::ev_page(&w)->findChildren<IntStepperInput*>())
-            if (stepper->property("evParam") == "n_paths") stepper->setValue(FEW_PATHS);
-        QSignalSpy shown(test::ev_page(&w), &ExpectationValuePage::outcome_shown);
-        w.findChild<QPushButton*>("evRunButton")->click();
-        ASSERT_TRUE(!shown.isEmpty() || shown.wait(RUN_WAIT_MS));
-
+        ASSERT_TRUE(test::calculate_expected_value(w, FEW_PATHS));
         // The test book, with the put that has the most rolls chosen.
-        test::sidebar(&w)->setCurrentRow(POSITIONS_PAGE);
-        QPushButton* load = test::load_positions_button(test::positions_page(&w));
-        load->click();
-        ASSERT_TRUE(wait_until([&] { return load->isEnabled() && w.state()->account_book(); }, RUN_WAIT_MS));
+        ASSERT_TRUE(test::load_test_book(w));
         QTableView* positions = test::positions_table(test::positions_page(&w));
         std::size_t most_rolls = 0;
         for (int row = 0; row < positions->model()->rowCount(); ++row) {
@@ -180,7 +163,7 @@ protected:
         for (const auto& p : w.state()->optimized_portfolios())
             if (p->pareto_rank == 1 && (!widest || p->positions.size() > widest->positions.size())) widest = p;
         ASSERT_TRUE(widest);
-        emit test::portfolio_chart(page)->portfolio_clicked(PortfolioSelection{widest});
+        emit test::portfolio_chart(test::portfolio_page(&w))->portfolio_clicked(PortfolioSelection{widest});
         settle();
     }
 
