@@ -25,8 +25,6 @@ import pyatspi
 WINDOW_SIZE = (1400, 800)  # the opening size
 # Wheel steps that take any page from its top to its end.
 SCROLL_TO_END = 60
-# Wheel steps that bring the expected-value page's charts, below its settings, to the top.
-CHARTS_TO_TOP = 12
 RUN_TIMEOUT_S = 120
 
 TEXTS = {
@@ -183,9 +181,10 @@ def main():
 
         window.click(window.find(texts["ev"], "list item"))
         window.run_button(texts["calculate"])
-        window.shot(os.path.join(out_dir, f"expected-value-{language}.png"))
-        window.scroll_page(CHARTS_TO_TOP)
+        # Calculate brings the charts, below the settings, to the top.
         window.shot(os.path.join(out_dir, f"expected-value-charts-{language}.png"))
+        window.scroll_page(-SCROLL_TO_END)
+        window.shot(os.path.join(out_dir, f"expected-value-{language}.png"))
         window.scroll_page(SCROLL_TO_END)
         window.shot(os.path.join(out_dir, f"expected-value-results-{language}.png"))
 
