@@ -202,9 +202,10 @@ def main():
 
         window.click(window.find(texts["ev"], "list item"))
         window.run_button(texts["calculate"])
-        window.shot(os.path.join(out_dir, f"expected-value-{language}.png"))
-        window.scroll_page(CHARTS_TO_TOP)
+        # Calculate brings the charts, below the settings, to the top.
         window.shot(os.path.join(out_dir, f"expected-value-charts-{language}.png"))
+        window.scroll_page(-SCROLL_TO_END)
+        window.shot(os.path.join(out_dir, f"expected-value-{language}.png"))
         window.scroll_page(SCROLL_TO_END)
         window.shot(os.path.join(out_dir, f"expected-value-results-{language}.png"))
 

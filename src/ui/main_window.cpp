@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -34,6 +36,7 @@
 #include "ui/qt_translations.h"
 #include "ui/pages/capital_line_edit.h"
 #include "ui/widgets/optimization_progress_dialog.h"
+#include "ui/widgets/page_plot.h"
 #include "ui/widgets/stepper_input_base.h"
 
 namespace velmora {
@@ -51,6 +54,9 @@ constexpr int EXPECTED_VALUE_PAGE = 2;
 
 QString ready_text() { return i18n::tr("status.ready", "Ready"); }
 QString export_options_text() { return i18n::tr("Export options (CSV)…", "Optionen exportieren (CSV)…"); }
+QString one_language_text() {
+    return i18n::tr("menu.settings.one_language", "All texts and numbers in this language");
+}
 
 bool is_main_tile(const QWidget* w) {
     const QVariant v = w->property("mainTile");
@@ -119,6 +125,12 @@ void MainWindow::_create_menus() {
     }
     connect(language_group_, &QActionGroup::triggered, this, &MainWindow::_on_language_action_triggered);
     _update_language_menu_check();
+    language_menu_->addSeparator();
+    one_language_action_ = language_menu_->addAction(one_language_text());
+    one_language_action_->setObjectName("oneLanguageAction");
+    one_language_action_->setCheckable(true);
+    one_language_action_->setChecked(i18n::one_language());
+    connect(one_language_action_, &QAction::toggled, this, &MainWindow::_on_one_language_toggled);
 
     help_menu_ = menuBar()->addMenu(i18n::tr("menu.help", "Help"));
     about_action_ = help_menu_->addAction(i18n::tr("menu.help.about", "About"), this, &MainWindow::show_about);
@@ -193,6 +205,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         QTimer::singleShot(0, this, &MainWindow::ensure_pages);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (enter && plain && button && button->isEnabled() && button->window() == this) {
+        button->animateClick();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::_create_quick_optimization_page() {
@@ -294,13 +318,25 @@ void MainWindow::_on_run_active_changed(bool active) {
 }
 
 void MainWindow::_show_input_notices_of(QWidget* root) {
-    for (auto* stepper : root->findChildren<StepperInputBase*>())
+    for (auto* stepper : root->findChildren<StepperInputBase*>()) {
         connect(stepper, &StepperInputBase::notice_shown, this, &MainWindow::_show_input_notice, Qt::UniqueConnection);
-    for (auto* capital : root->findChildren<CapitalLineEdit*>())
+        connect(stepper, &StepperInputBase::notice_cleared, this, &MainWindow::_clear_input_notice, Qt::UniqueConnection);
+    }
+    for (auto* capital : root->findChildren<CapitalLineEdit*>()) {
         connect(capital, &CapitalLineEdit::notice_shown, this, &MainWindow::_show_input_notice, Qt::UniqueConnection);
+        connect(capital, &CapitalLineEdit::notice_cleared, this, &MainWindow::_clear_input_notice, Qt::UniqueConnection);
+    }
 }
 
-void MainWindow::_show_input_notice(const QString& message) { status->showMessage(message, INPUT_NOTICE_MS); }
+void MainWindow::_show_input_notice(const QString& message) {
+    input_notice_ = message;
+    status->showMessage(message, INPUT_NOTICE_MS);
+}
+
+void MainWindow::_clear_input_notice() {
+    if (!input_notice_.isEmpty() && status->currentMessage() == input_notice_) status->clearMessage();
+    input_notice_.clear();
+}
 
 void MainWindow::_on_menu_changed(int index) {
     if (index < 0) return;
@@ -336,6 +372,15 @@ void MainWindow::_on_language_action_triggered(QAction* action) {
                         LANGUAGE_MESSAGE_MS);
 }
 
+void MainWindow::_on_one_language_toggled(bool on) {
+    i18n::set_one_language(on);
+    _retranslate_ui();
+    status->showMessage(on ? i18n::tr("status.one_language_on", "All texts and numbers are now shown in this language.")
+                           : i18n::tr("status.one_language_off",
+                                      "Scan and chart texts and numbers are shown in their fixed form again."),
+                        LANGUAGE_MESSAGE_MS);
+}
+
 void MainWindow::_retranslate_ui() {
     try {
         file_menu_->setTitle(i18n::tr("menu.file", "File"));
@@ -345,6 +390,7 @@ void MainWindow::_retranslate_ui() {
         settings_menu_->setTitle(i18n::tr("menu.settings", "Settings"));
         tws_action_->setText(i18n::tr("menu.settings.tws", "TWS Connection"));
         language_menu_->setTitle(i18n::tr("menu.settings.language", "Language"));
+        one_language_action_->setText(one_language_text());
         help_menu_->setTitle(i18n::tr("menu.help", "Help"));
         about_action_->setText(i18n::tr("menu.help.about", "About"));
         testmode_action->setText(i18n::tr("Test mode (dummy data)", "Testmodus (Dummy-Daten)"));
@@ -363,6 +409,9 @@ void MainWindow::_retranslate_ui() {
         if (expectation_value_page) expectation_value_page->retranslate_ui();
         if (positions_page_) positions_page_->retranslate_ui();
         _retranslate_risk_dialog();
+        // Numbers in the inputs and on the plots' axes in the notation shown (the one-language option).
+        for (auto* stepper : findChildren<StepperInputBase*>()) stepper->retranslate_ui();
+        for (auto* plot : findChildren<PagePlot*>()) plot->apply_number_notation();
         _assign_menu_mnemonics();
     } catch (...) {
         std::cout << describe_exception(std::current_exception()).toStdString() << std::flush;

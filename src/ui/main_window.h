@@ -80,10 +80,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter on a focused button presses it, as Space does: a button outside a dialog passes it up.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
     void _on_menu_changed(int index);
     void _on_language_action_triggered(QAction* action);
+    // Settings › Language › "All texts and numbers in this language": stored, shown at once.
+    void _on_one_language_toggled(bool on);
     void _open_tws_settings();
     // A page asks for the risk of a portfolio: the one dialog shows it with the expected-value
     // page's settings (main_window_risk.cpp).
@@ -131,6 +135,8 @@ private:
     // at the field; each input below `root` is connected once.
     void _show_input_notices_of(QWidget* root);
     void _show_input_notice(const QString& message);
+    // The field's notice, if the status line still shows it, goes.
+    void _clear_input_notice();
     std::vector<QAction*> _actions_blocked_during_runs() const;
     void _retranslate_risk_dialog();
 
@@ -157,12 +163,14 @@ private:
     QAction* about_action_ = nullptr;
     QAction* english_action_ = nullptr;
     QAction* german_action_ = nullptr;
+    QAction* one_language_action_ = nullptr;
     QActionGroup* language_group_ = nullptr;
     std::vector<std::pair<QString, QString>> _sidebar_keys;
     bool fonts_applied_ = false;
     QString session_path_;
     bool unsaved_ = false;
     bool ask_before_close_ = true;
+    QString input_notice_;  // the last refusal of a field in the status line
     QAction* open_session_action_ = nullptr;
     QAction* save_session_action_ = nullptr;
     QAction* save_session_as_action_ = nullptr;

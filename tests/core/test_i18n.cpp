@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/support/i18n.h"
+#include "core/support/shown_text.h"
 #include "test_support.h"
 
 using namespace velmora;
@@ -19,6 +20,7 @@ class I18n : public ::testing::Test {
 protected:
     void TearDown() override {
         i18n::set_language("en");
+        QSettings().remove(i18n::ONE_LANGUAGE_KEY);
         i18n::initialize(QString());
     }
     void load(const QByteArray& en, const QByteArray& de) {
@@ -128,6 +130,78 @@ TEST_F(I18n, SetLanguageStoresTheChoiceAndRejectsUnknownCodes) {
     i18n::set_language("fr");
     EXPECT_EQ(i18n::get_language(), "en");
     EXPECT_EQ(QSettings().value(i18n::SETTINGS_KEY).toString(), "en");
+}
+
+TEST_F(I18n, OneLanguageOptionIsStoredAndReadAtInitialisation) {
+    const struct {
+        const char* stored;  // null: no value
+        bool on;
+    } cases[] = {{"true", true}, {"false", false}, {"", false}, {"yes", false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        if (c.stored) QSettings().setValue(i18n::ONE_LANGUAGE_KEY, c.stored);
+        else QSettings().remove(i18n::ONE_LANGUAGE_KEY);
+        load(QByteArray(), QByteArray());
+        EXPECT_EQ(i18n::one_language(), c.on) << (c.stored ? c.stored : "(none)");
+    }
+    i18n::set_one_language(true);
+    EXPECT_EQ(QSettings().value(i18n::ONE_LANGUAGE_KEY).toString(), "true");
+    load(QByteArray(), QByteArray());
+    EXPECT_TRUE(i18n::one_language());
+    // The command line keeps the fixed texts whatever the window stored.
+    i18n::initialize(folder_.path() + "/i18n", "en");
+    EXPECT_FALSE(i18n::one_language());
+    i18n::set_one_language(false);
+    EXPECT_EQ(QSettings().value(i18n::ONE_LANGUAGE_KEY).toString(), "false");
+}
+
+// Off, a fixed text reads the same in both languages; on, it is the language's own text, and a
+// German one never falls back to the English file.
+TEST_F(I18n, FixedTextsFollowTheLanguageOnlyWithTheOneLanguageOption) {
+    load(R"j({"quick.x": "X (en)", "quick.y": "Y (en)"})j", R"j({"quick.x": "X (de)"})j");
+    const struct {
+        bool on;
+        const char* language;
+        const char* german_fixed_x;
+        const char* english_fixed_x;
+        const char* german_fixed_y;
+    } cases[] = {
+        {false, "en", "X-de", "X-en", "Y-de"},
+        {false, "de", "X-de", "X-en", "Y-de"},
+        {true, "en", "X (en)", "X (en)", "Y (en)"},
+        {true, "de", "X (de)", "X (de)", "Y-de"},
+    };
+    for (const auto& c : cases) {
+        i18n::set_one_language(c.on);
+        i18n::set_language(c.language);
+        const std::string where = std::string(c.on ? "on, " : "off, ") + c.language;
+        EXPECT_EQ(i18n::fixed_german("quick.x", "X-en", "X-de"), c.german_fixed_x) << where;
+        EXPECT_EQ(i18n::fixed_english("quick.x", "X-en", "X-de"), c.english_fixed_x) << where;
+        EXPECT_EQ(i18n::fixed_german("quick.y", "Y-en", "Y-de"), c.german_fixed_y) << where;
+    }
+}
+
+TEST_F(I18n, MessagesAndNumbersFollowTheLanguageOnlyWithTheOneLanguageOption) {
+    const Message none_in_range{MessageCode::OptNoOptionsInDeltaRange, {{"delta_min", -0.4}, {"delta_max", -0.05}}};
+    const struct {
+        bool on;
+        const char* language;
+        TextLanguage words;
+        NumberConvention numbers;
+        const char* shown;
+    } cases[] = {
+        {false, "en", TextLanguage::German, NumberConvention::English, "Keine Optionen im Delta-Bereich [-0.4, -0.05]."},
+        {false, "de", TextLanguage::German, NumberConvention::English, "Keine Optionen im Delta-Bereich [-0.4, -0.05]."},
+        {true, "en", TextLanguage::English, NumberConvention::English, "No options in the delta range [-0.4, -0.05]."},
+        {true, "de", TextLanguage::German, NumberConvention::German, "Keine Optionen im Delta-Bereich [-0,4, -0,05]."},
+    };
+    for (const auto& c : cases) {
+        i18n::set_one_language(c.on);
+        i18n::set_language(c.language);
+        const std::string where = std::string(c.on ? "on, " : "off, ") + c.language;
+        EXPECT_EQ(i18n::message_language(), c.words) << where;
+        EXPECT_EQ(i18n::shown_numbers(), c.numbers) << where;
+        EXPECT_EQ(i18n::shown_message(none_in_range), c.shown) << where;
+    }
 }
 
 TEST(I18nKeys, LookupKeysAreDottedLowerCaseWords) {

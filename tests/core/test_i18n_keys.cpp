@@ -12,8 +12,8 @@
 
 #include "core/support/i18n.h"
 
-// Every lookup key that the sources pass to tr() as a literal must have a text in both
-// translation files; keys built at run time cannot be found this way.
+// Every lookup key that the sources pass to tr() (or to the one-language texts) as a literal must
+// have a text in both translation files; keys built at run time cannot be found this way.
 
 namespace {
 
@@ -27,7 +27,7 @@ QJsonObject read_table(const QString& name) {
 
 // Lookup key -> the first file and line that uses it.
 std::map<QString, QString> lookup_keys_in_sources() {
-    static const QRegularExpression call(R"re(\btr\s*\(\s*(?:QStringLiteral\s*\(\s*)?"((?:[^"\\]|\\.)*)")re");
+    static const QRegularExpression call(R"re(\b(?:tr|fixed_german|fixed_english|language_text)\s*\(\s*(?:QStringLiteral\s*\(\s*)?"((?:[^"\\]|\\.)*)")re");
     std::map<QString, QString> keys;
     QDirIterator it(SOURCE_ROOT + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {

@@ -126,6 +126,41 @@ TEST(MessageText, ParametersInBothLanguages) {
     }
 }
 
+// The German convention writes the real parameters with the decimal comma in either language;
+// whole numbers and texts from outside (an option's label) stay as they are.
+TEST(MessageText, GermanNumbersChangeOnlyTheRealParameters) {
+    const struct {
+        Message message;
+        const char* german;
+        const char* english;
+    } cases[] = {
+        {{MessageCode::DetailReturnTooLow, {{"label", "KO Strike 45.0 Exp 2025-01-17"}, {"return", 0.05}, {"min", 0.1}}},
+         "KO Strike 45.0 Exp 2025-01-17: annualized_return=0,0500, Vorgabe min=0,1",
+         "KO Strike 45.0 Exp 2025-01-17: annualized_return=0,0500, required min=0,1"},
+        {{MessageCode::DetailSpreadTooWide, {{"label", "KO"}, {"spread", 0.125}, {"max", 0.1}}},
+         "KO: Spread=0,125, Vorgabe max=0,1", "KO: spread=0,125, required max=0,1"},
+        {{MessageCode::OptProblemMinCapitalAboveTotal, {{"min_capital", 20000.0}, {"total", 10500.5}}},
+         "min_capital (20000,0) > Gesamtkosten aller Optionen (10500)",
+         "min_capital (20000,0) > total cost of all options (10500)"},
+        {{MessageCode::TwsOutageBegan, {{"seconds", 2.5}}},
+         "Verbindung zwischen TWS und den Servern von Interactive Brokers unterbrochen (TWS-Meldung 1100) – warte bis "
+         "zu 2,5 s auf die Wiederherstellung",
+         "Connection between TWS and the servers of Interactive Brokers lost (TWS message 1100) – waiting up to "
+         "2,5 s for it to come back"},
+        {{MessageCode::ScanLoadingTicker, {{"symbol", "INTC"}, {"p", 1}, {"n", 4}}}, "Lade Daten für INTC (1/4)...",
+         "Loading data for INTC (1/4)..."},
+        {{MessageCode::OptNoSolutionsProblems,
+          {{"problems",
+            std::vector<Message>{{MessageCode::OptProblemMinCapitalAboveMargin, {{"min_capital", 9000.5}, {"margin", 9000.0}}}}}}},
+         "NSGA-II fand keine Lösungen. Mögliche Probleme: min_capital (9000,5) > margin (9000,0)",
+         "NSGA-II found no solutions. Possible problems: min_capital (9000,5) > margin (9000,0)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(render_message(c.message, TextLanguage::German, NumberConvention::German), c.german);
+        EXPECT_EQ(render_message(c.message, TextLanguage::English, NumberConvention::German), c.english);
+    }
+}
+
 TEST(MessageText, FixedTextsReadBackAsTheirCodes) {
     for (std::size_t i = 0; i < MESSAGE_CODE_COUNT; ++i) {
         if (!placeholders(i, TextLanguage::German).empty()) continue;

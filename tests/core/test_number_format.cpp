@@ -46,6 +46,22 @@ TEST(NumberFormat, FixedAndShortForms) {
     EXPECT_EQ(format_short(0.0), "0.0");
 }
 
+TEST(NumberFormat, GermanConventionSwapsTheMarksOfEveryForm) {
+    const struct {
+        std::string english;
+        const char* german;
+    } cases[] = {
+        {format_fixed(12345.678, 2, true), "12.345,68"}, {format_fixed(-1234567.0, 0, true), "-1.234.567"},
+        {format_fixed(0.125, 2), "0,12"},                {format_short(-0.05), "-0,05"},
+        {format_shortest(150.0), "150"},                 {format_shortest(152.5), "152,5"},
+        {format_short(1e-5), "1e-05"},                   {"nan", "nan"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(in_convention(c.english, NumberConvention::German), c.german) << c.english;
+        EXPECT_EQ(in_convention(c.english, NumberConvention::English), c.english);
+    }
+}
+
 // Qt adopts the user's locale at start-up; a German one must not turn "." into ",".
 TEST(NumberFormat, IgnoresTheProcessLocale) {
     QTemporaryDir dir;

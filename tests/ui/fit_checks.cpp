@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
+
+#include <algorithm>
 
 #include <qcustomplot.h>
 
@@ -67,6 +70,21 @@ void check_label(const QLabel* label, const QWidget* view, Faults& faults) {
         faults.push_back("cut text: " + describe(label, text) + size_text(label->size(), need));
     if (const QWidget* cut = cutting_ancestor(label, view))
         faults.push_back("text out of its parent: " + describe(label, text) + " in " + describe(cut));
+}
+
+// A wrapped text of several words that gets a line for nearly every word: its column is too
+// narrow to read it as a sentence.
+constexpr int MIN_WORDS_FOR_WRAP_CHECK = 6;
+constexpr double MAX_LINES_PER_WORD = 0.5;
+
+void check_wrapping(const QLabel* label, Faults& faults) {
+    if (!label->wordWrap() || label->textFormat() == Qt::RichText) return;
+    const qsizetype words = label->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).size();
+    if (words < MIN_WORDS_FOR_WRAP_CHECK) return;
+    const int lines = label->heightForWidth(label->width()) / std::max(1, label->fontMetrics().lineSpacing());
+    if (lines > MAX_LINES_PER_WORD * double(words))
+        faults.push_back("wraps word by word: " + describe(label, label->text()) + " in " + std::to_string(lines) +
+                         " lines of " + std::to_string(label->width()) + " px");
 }
 
 }  // namespace
@@ -130,6 +148,8 @@ Faults cut_fields(QWidget* page) {
 
 Faults squeezed_parts(QWidget* page) {
     Faults faults;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (shown(label, page)) check_wrapping(label, faults);
     for (const FittedListWidget* list : page->findChildren<FittedListWidget*>()) {
         if (!shown(list, page)) continue;
         if (list->viewport()->width() + SLACK_PX < list->lines_width())

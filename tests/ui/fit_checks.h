@@ -26,7 +26,8 @@ Faults cut_texts(QWidget* page, QWidget* view);
 Faults cut_fields(QWidget* page);
 
 // Lists narrower than their longest line; boxes smaller than their content needs; inner scroll
-// areas that scroll sideways; charts lower than their left axis caption.
+// areas that scroll sideways; charts lower than their left axis caption; texts wrapped about
+// word by word.
 Faults squeezed_parts(QWidget* page);
 
 // The options table's columns up to `last_column` are not all in sight without scrolling.

@@ -5,10 +5,13 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -21,13 +24,19 @@
 #include "core/support/resources.h"
 #include "ui/main_window.h"
 #include "ui/menu_mnemonics.h"
+#include "ui/pages/capital_line_edit.h"
+#include "ui/pages/quick_optimization_page.h"
 #include "ui/qt_translations.h"
 #include "ui/style_sheet.h"
+#include "ui/quick/message_boxes.h"
 #include "ui/window_parts.h"
 
 using namespace velmora;
 
 namespace {
+
+constexpr int KEY_WAIT_MS = 1000;  // a button's animated click takes 100 ms
+constexpr int RUN_WAIT_MS = 120000;
 
 class KeyboardTest : public ::testing::Test {
 protected:
@@ -98,6 +107,56 @@ TEST_F(KeyboardTest, EveryControlShowsItsFocus) {
     const QImage unfocused = look(sidebar);
     sidebar->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(look(sidebar) != unfocused) << "the page list shows its focus";
+}
+
+// Enter in the quick page's fields and Enter or Space on its focused button run the quick
+// optimization: one request per key.
+TEST_F(KeyboardTest, EnterInAQuickFieldOrOnTheButtonRunsTheQuickOptimization) {
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    test::test_mode_action(&w)->setChecked(true);
+    QuickOptimizationPage* page = test::quick_page(&w);
+    QPushButton* button = test::quick_optimize_button(page);
+    const struct {
+        const char* where;
+        QWidget* target;
+        const char* typed;  // the capital field empties itself when entered
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"capital field, Return", test::quick_capital(page), "20000", Qt::Key_Return, Qt::NoModifier},
+        {"capital field, keypad Enter", test::quick_capital(page), "20000", Qt::Key_Enter, Qt::KeypadModifier},
+        {"ticker field, Return", test::quick_tickers(page), "", Qt::Key_Return, Qt::NoModifier},
+        {"button, Return", button, "", Qt::Key_Return, Qt::NoModifier},
+        {"button, keypad Enter", button, "", Qt::Key_Enter, Qt::KeypadModifier},
+        {"button, Space", button, "", Qt::Key_Space, Qt::NoModifier},
+    };
+    for (const auto& c : cases) {
+        w.activateWindow();  // the progress dialog of the last run had it
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w)) << c.where;
+        c.target->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(c.target->hasFocus()) << c.where;
+        if (auto* field = qobject_cast<QLineEdit*>(c.target); field && *c.typed) field->clear();
+        QTest::keyClicks(c.target, c.typed);
+        QSignalSpy requests(page, &QuickOptimizationPage::optimize_requested);
+        const auto boxes = test::answer_message_boxes([&] {
+            QTest::keyClick(c.target, c.key, c.modifiers);
+            EXPECT_TRUE(!requests.isEmpty() || requests.wait(KEY_WAIT_MS)) << c.where;
+        });
+        for (const auto& box : boxes) ADD_FAILURE() << c.where << ": " << box.text.toStdString();
+        // The run ends before the next key.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, RUN_WAIT_MS)) << c.where;
+        EXPECT_EQ(requests.count(), 1) << c.where;
+    }
+    // Alt+Return is no press of the button.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    button->setFocus(Qt::TabFocusReason);
+    QSignalSpy requests(page, &QuickOptimizationPage::optimize_requested);
+    QTest::keyClick(button, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_FALSE(requests.wait(KEY_WAIT_MS));
 }
 
 // Each menu answers to Alt + a letter of its title, and each entry to a letter of its own among

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTest>
 
 #include "core/support/i18n.h"
 #include "core/support/resources.h"
@@ -29,6 +30,7 @@
 #include "ui/pages/quick_optimization_page.h"
 #include "ui/qt_translations.h"
 #include "ui/widgets/double_stepper_input.h"
+#include "ui/widgets/input_problem_mark.h"
 #include "ui/window_parts.h"
 
 using namespace velmora;
@@ -261,6 +263,45 @@ TEST_F(MainWindowTest, StatusMessagesSurviveTheMenusAndMakeWayForReady) {
 
 // A refused or corrected entry is named in the status bar too, where it is read without pointing
 // at the field.
+// Letters in a field are named while typing, before the edit is finished; once the field reads
+// as a number again, its refusal leaves the status line, and another message stays.
+TEST_F(MainWindowTest, ARefusalIsNamedWhileTypingAndGoesOnceTheFieldIsValid) {
+    MainWindow w;
+    test::sidebar(&w)->setCurrentRow(1);
+    auto* margin = test::portfolio_page(&w)->findChildren<DoubleStepperInput*>().value(0);
+    ASSERT_NE(margin, nullptr);
+    const struct {
+        const char* name;
+        QLineEdit* field;
+        const char* refusal;
+        const char* valid;
+    } cases[] = {
+        {"stepper", margin->line_edit(), "\u201cabc\u201d is not a number. Allowed: ", "2000"},
+        {"capital", test::quick_capital(test::quick_page(&w)), "\u201cabc\u201d is not an amount. Accepted: ", "20000"},
+    };
+    for (const auto& c : cases) {
+        for (const bool other_message_after : {false, true}) {
+            w.statusBar()->clearMessage();
+            c.field->clear();
+            QTest::keyClicks(c.field, "-");  // on the way to a number: no reason yet
+            EXPECT_EQ(w.statusBar()->currentMessage(), "Ready") << c.name;
+            c.field->clear();
+            QTest::keyClicks(c.field, "abc");
+            EXPECT_TRUE(w.statusBar()->currentMessage().startsWith(QString::fromUtf8(c.refusal)))
+                << c.name << ": " << w.statusBar()->currentMessage().toStdString();
+            EXPECT_TRUE(ui::has_input_problem(c.field)) << c.name;
+            emit c.field->editingFinished();  // finished, it is refused as before
+            EXPECT_TRUE(w.statusBar()->currentMessage().startsWith(QString::fromUtf8(c.refusal))) << c.name;
+            if (other_message_after) w.statusBar()->showMessage("Options exported: a.csv");
+            c.field->selectAll();
+            QTest::keyClicks(c.field, c.valid);
+            EXPECT_FALSE(ui::has_input_problem(c.field)) << c.name;
+            EXPECT_EQ(w.statusBar()->currentMessage(), other_message_after ? "Options exported: a.csv" : "Ready")
+                << c.name << (other_message_after ? ", another message after it" : "");
+        }
+    }
+}
+
 TEST_F(MainWindowTest, RefusedInputIsNamedInTheStatusBar) {
     MainWindow w;
     test::sidebar(&w)->setCurrentRow(1);

@@ -45,6 +45,7 @@
 #include "ui/widgets/portfolio_table_model.h"
 #include "ui/window_menus.h"
 #include "ui/window_parts.h"
+#include "ui/window_runs.h"
 
 using namespace velmora;
 using velmora::test::Faults;
@@ -64,6 +65,7 @@ constexpr int RUN_WAIT_MS = 120000;
 constexpr int FEW_PATHS = 2000;
 const QSize OPENING_SIZE(1400, 800);
 const QSize SMALL_SIZE(1280, 720);
+const QSize LARGE_SIZE(1920, 1080);
 // What the program sets before its sheet (main.cpp).
 const char* const PROGRAM_FONT = "Segoe UI";
 constexpr int PROGRAM_FONT_SIZE = 10;
@@ -145,29 +147,11 @@ protected:
         test::quick_page(&w)->display_results(
             wide_results(), {{"return", 1.0 / 3}, {"profit_probability", 1.0 / 3}, {"diversification", 1.0 / 3}});
 
-        test::sidebar(&w)->setCurrentRow(PORTFOLIO_PAGE);
-        PortfolioOptimizationPage* page = test::portfolio_page(&w);
-        test::scan_button(page)->click();
-        ASSERT_TRUE(wait_until([&] { return test::scan_button(page)->isEnabled(); }, RUN_WAIT_MS)) << "the scan did not end";
-        test::add_from_table(page, 0);
-        test::add_from_table(page, 1);
-        QPushButton* optimize = test::settings_panel(page)->optimize_btn;
-        optimize->click();
-        ASSERT_TRUE(wait_until([&] { return optimize->isEnabled(); }, RUN_WAIT_MS)) << "the optimization did not end";
+        ASSERT_TRUE(test::scan_and_optimize(w, 2));
         faults_after_runs_ = faults_in_sight(w, PORTFOLIO_PAGE);
-
-        test::sidebar(&w)->setCurrentRow(EV_PAGE);
-        for (auto* stepper : test::ev_page(&w)->findChildren<IntStepperInput*>())
-            if (stepper->property("evParam") == "n_paths") stepper->setValue(FEW_PATHS);
-        QSignalSpy shown(test::ev_page(&w), &ExpectationValuePage::outcome_shown);
-        w.findChild<QPushButton*>("evRunButton")->click();
-        ASSERT_TRUE(!shown.isEmpty() || shown.wait(RUN_WAIT_MS));
-
+        ASSERT_TRUE(test::calculate_expected_value(w, FEW_PATHS));
         // The test book, with the put that has the most rolls chosen.
-        test::sidebar(&w)->setCurrentRow(POSITIONS_PAGE);
-        QPushButton* load = test::load_positions_button(test::positions_page(&w));
-        load->click();
-        ASSERT_TRUE(wait_until([&] { return load->isEnabled() && w.state()->account_book(); }, RUN_WAIT_MS));
+        ASSERT_TRUE(test::load_test_book(w));
         QTableView* positions = test::positions_table(test::positions_page(&w));
         std::size_t most_rolls = 0;
         for (int row = 0; row < positions->model()->rowCount(); ++row) {
@@ -184,7 +168,7 @@ protected:
         for (const auto& p : w.state()->optimized_portfolios())
             if (p->pareto_rank == 1 && (!widest || p->positions.size() > widest->positions.size())) widest = p;
         ASSERT_TRUE(widest);
-        emit test::portfolio_chart(page)->portfolio_clicked(PortfolioSelection{widest});
+        emit test::portfolio_chart(test::portfolio_page(&w))->portfolio_clicked(PortfolioSelection{widest});
         settle();
     }
 
@@ -211,34 +195,36 @@ protected:
     // Page 1 as the scan and the optimization left it.
     Faults faults_after_runs_;
 
+    void every_page_with_results_reads_whole() {
+        MainWindow w(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
+        show_results(w);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(faults_after_runs_.empty()) << "page 1 right after its runs:" << listed(faults_after_runs_);
+        for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE, POSITIONS_PAGE}) {
+            const Faults faults = faults_on(w, index);
+            EXPECT_TRUE(faults.empty()) << "page " << index << ":" << listed(faults);
+        }
+        // The options table's first eight columns in sight, the detail view beside or below them.
+        test::sidebar(&w)->setCurrentRow(PORTFOLIO_PAGE);
+        settle();
+        const Faults hidden =
+            test::hidden_columns(page_scroll_area(w, PORTFOLIO_PAGE)->widget(), PortfolioTableModel::ANN_RETURN);
+        EXPECT_TRUE(hidden.empty()) << listed(hidden);
+        // Every column of the book and of the chosen put's rolls.
+        test::sidebar(&w)->setCurrentRow(POSITIONS_PAGE);
+        settle();
+        for (QTableView* table : {test::positions_table(&w), test::rolls_table(&w)}) {
+            const Faults cut = test::hidden_table_columns(table);
+            EXPECT_TRUE(cut.empty()) << listed(cut);
+        }
+    }
+
 private:
     QFont saved_font_;
     QString saved_style_;
 };
 
-TEST_P(PageFitTest, EveryPageWithResultsReadsWhole) {
-    MainWindow w(nullptr, MainWindow::PageConstruction::AfterFirstFrame);
-    show_results(w);
-    if (HasFatalFailure()) return;
-    EXPECT_TRUE(faults_after_runs_.empty()) << "page 1 right after its runs:" << listed(faults_after_runs_);
-    for (int index : {QUICK_PAGE, PORTFOLIO_PAGE, EV_PAGE, POSITIONS_PAGE}) {
-        const Faults faults = faults_on(w, index);
-        EXPECT_TRUE(faults.empty()) << "page " << index << ":" << listed(faults);
-    }
-    // The options table's first eight columns in sight, the detail view beside or below them.
-    test::sidebar(&w)->setCurrentRow(PORTFOLIO_PAGE);
-    settle();
-    const Faults hidden =
-        test::hidden_columns(page_scroll_area(w, PORTFOLIO_PAGE)->widget(), PortfolioTableModel::ANN_RETURN);
-    EXPECT_TRUE(hidden.empty()) << listed(hidden);
-    // Every column of the book and of the chosen put's rolls.
-    test::sidebar(&w)->setCurrentRow(POSITIONS_PAGE);
-    settle();
-    for (QTableView* table : {test::positions_table(&w), test::rolls_table(&w)}) {
-        const Faults cut = test::hidden_table_columns(table);
-        EXPECT_TRUE(cut.empty()) << listed(cut);
-    }
-}
+TEST_P(PageFitTest, EveryPageWithResultsReadsWhole) { every_page_with_results_reads_whole(); }
 
 // At this size the tiles rearrange (two rows, one above the other); where the window is wide
 // enough they keep their one-row arrangements, and come back to the narrow ones.
@@ -326,5 +312,13 @@ INSTANTIATE_TEST_SUITE_P(Languages, PageFitTest,
                          ::testing::Values(FitCase{"en", OPENING_SIZE}, FitCase{"de", OPENING_SIZE},
                                            FitCase{"en", SMALL_SIZE}, FitCase{"de", SMALL_SIZE}),
                          case_name);
+
+// A large screen: wide enough for every one-row arrangement, and its texts read as sentences.
+class WidePageFitTest : public PageFitTest {};
+
+TEST_P(WidePageFitTest, EveryPageWithResultsReadsWhole) { every_page_with_results_reads_whole(); }
+
+INSTANTIATE_TEST_SUITE_P(Languages, WidePageFitTest,
+                         ::testing::Values(FitCase{"en", LARGE_SIZE}, FitCase{"de", LARGE_SIZE}), case_name);
 
 }  // namespace

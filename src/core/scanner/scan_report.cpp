@@ -28,8 +28,10 @@ std::string text_or(const std::optional<std::string>& value, const char* fallbac
 // Renders one message in the language of the text being built.
 struct Words {
     TextLanguage language;
-    QString operator()(const Message& m) const { return q(render_message(m, language)); }
+    NumberConvention numbers;
+    QString operator()(const Message& m) const { return q(render_message(m, language, numbers)); }
     QString source(const std::string& stored) const { return q(source_label(stored, language)); }
+    QString fixed(double value, int places) const { return q(in_convention(format_fixed(value, places), numbers)); }
 };
 
 QString joined_tickers(const std::vector<std::string>& tickers) {
@@ -43,9 +45,10 @@ constexpr double PERCENT = 100.0;
 
 }  // namespace
 
-std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& summary, TextLanguage language) {
+std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& summary, TextLanguage language,
+                                              NumberConvention numbers) {
     if (!non_empty(summary)) return std::nullopt;
-    const Words say{language};
+    const Words say{language, numbers};
     const ScanSummary& s = *summary;
     QStringList parts;
     if (s.n_qualified && s.n_after_filter)
@@ -127,8 +130,8 @@ Message volatility_report_line(const TickerVolatility& v) {
 }
 
 QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary, const Message& source,
-                          TextLanguage language) {
-    const Words say{language};
+                          TextLanguage language, NumberConvention numbers) {
+    const Words say{language, numbers};
     QStringList lines;
     lines << say({MessageCode::ReportTitle, {{"source", source}}}) << "";
 
@@ -157,7 +160,7 @@ QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSu
         if (s.underlying_prices && !s.underlying_prices->empty()) {
             lines << say({MessageCode::ReportPricesHeading});
             for (const UnderlyingPrice& u : *s.underlying_prices)
-                lines << QString("  - %1: %2 (%3)").arg(q(u.ticker), q(format_fixed(u.price, 2)), say.source(u.source));
+                lines << QString("  - %1: %2 (%3)").arg(q(u.ticker), say.fixed(u.price, 2), say.source(u.source));
         }
         if (s.market_data_hint) lines << say({MessageCode::ReportHint, {{"hint", *s.market_data_hint}}});
         if (s.volatility && !s.volatility->empty()) {

@@ -21,7 +21,8 @@ inline const Message SCAN_REPORT_SOURCE_QUICK{MessageCode::ReportSourceQuick};
 // geladen. XYZ übersprungen (Grund)";
 // absent without a summary or when the summary holds nothing to say.
 std::optional<QString> _format_ib_scan_status(const std::optional<ScanSummary>& summary,
-                                              TextLanguage language = TextLanguage::German);
+                                              TextLanguage language = TextLanguage::German,
+                                              NumberConvention numbers = NumberConvention::English);
 
 // How many passing options came with live prices, delayed ones or those of the last close, e.g.
 // "8 delayed, 4 from the last close" (translated); absent unless some were delayed or from the
@@ -53,6 +54,7 @@ Message volatility_report_line(const TickerVolatility& v);
 // the price and kind of every underlying, the volatility context of each ticker, options per
 // ticker, data and delta sources, and the filter reasons with their example lines.
 QString build_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
-                          const Message& source = SCAN_REPORT_SOURCE_IB, TextLanguage language = TextLanguage::German);
+                          const Message& source = SCAN_REPORT_SOURCE_IB, TextLanguage language = TextLanguage::German,
+                          NumberConvention numbers = NumberConvention::English);
 
 }  // namespace velmora

@@ -146,20 +146,12 @@ std::optional<TypedAmount> read_typed_amount(const QString& text, NumberConventi
     return TypedAmount{(negative ? -value : value) + 0.0, *decimal >= 0};
 }
 
-namespace {
-QString in_convention(const std::string& english, NumberConvention convention) {
-    QString s = QString::fromStdString(english);
-    if (convention == NumberConvention::German) s.replace(',', '#').replace('.', ',').replace('#', '.');
-    return s;
-}
-}  // namespace
-
 QString amount_plain_text(double value, int decimals, NumberConvention convention) {
-    return in_convention(format_fixed(value, std::max(0, decimals)), convention);
+    return QString::fromStdString(in_convention(format_fixed(value, std::max(0, decimals)), convention));
 }
 
 QString amount_grouped_text(double value, int decimals, NumberConvention convention) {
-    return in_convention(format_fixed(value, std::max(0, decimals), true), convention);
+    return QString::fromStdString(in_convention(format_fixed(value, std::max(0, decimals), true), convention));
 }
 
 }  // namespace velmora

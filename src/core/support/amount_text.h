@@ -18,9 +18,9 @@
 
 #include <optional>
 
-namespace velmora {
+#include "core/support/number_format.h"
 
-enum class NumberConvention { English, German };
+namespace velmora {
 
 // "de" reads German, every other language English.
 NumberConvention number_convention(const QString& language);

@@ -32,6 +32,7 @@ struct Tables {
 std::shared_mutex g_tables_mutex;
 std::shared_ptr<const Tables> g_tables = std::make_shared<Tables>();
 std::atomic<bool> g_german{false};
+std::atomic<bool> g_one_language{false};
 
 // Built into the program from the same files, for a file beside it that cannot be used.
 constexpr const char* BUILT_IN_FOLDER = ":/velmora/i18n";
@@ -126,8 +127,10 @@ void initialize(const QString& i18n_folder, const QString& language) {
     if (language.isEmpty()) {
         QSettings settings;
         g_german.store(normalised(settings.value(SETTINGS_KEY).toString()) == "de");
+        g_one_language.store(settings.value(ONE_LANGUAGE_KEY).toString() == QLatin1String("true"));
     } else {
         g_german.store(normalised(language) == "de");
+        g_one_language.store(false);
     }
     if (en.broken()) report_broken(en_path, en);
     if (de.broken()) report_broken(de_path, de);
@@ -154,6 +157,31 @@ QString tr(const QString& key, const QString& default_text) {
     }
     if (german && !default_text.isNull()) return default_text;
     return key;
+}
+
+bool one_language() { return g_one_language.load(); }
+
+void set_one_language(bool on) {
+    g_one_language.store(on);
+    QSettings settings;
+    settings.setValue(ONE_LANGUAGE_KEY, on ? QStringLiteral("true") : QStringLiteral("false"));
+    settings.sync();
+}
+
+QString language_text(const QString& key, const QString& english, const QString& german) {
+    const bool is_german = g_german.load();
+    const auto t = tables();
+    const Table& table = is_german ? t->de : t->en;
+    if (auto it = table.constFind(key); it != table.constEnd()) return *it;
+    return is_german ? german : english;
+}
+
+QString fixed_german(const QString& key, const QString& english, const QString& german) {
+    return g_one_language.load() ? language_text(key, english, german) : german;
+}
+
+QString fixed_english(const QString& key, const QString& english, const QString& german) {
+    return g_one_language.load() ? language_text(key, english, german) : english;
 }
 
 }  // namespace velmora::i18n

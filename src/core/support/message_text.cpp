@@ -380,19 +380,19 @@ std::string real_text(double value, std::string_view format) {
     return format_short(value);
 }
 
-std::string arg_text(const MessageArg& arg, std::string_view format, TextLanguage language) {
+std::string arg_text(const MessageArg& arg, std::string_view format, TextLanguage language, NumberConvention numbers) {
     switch (arg.kind()) {
         case MessageArg::Kind::Text:
             return arg.text();
         case MessageArg::Kind::Integer:
             return std::to_string(arg.integer());
         case MessageArg::Kind::Real:
-            return real_text(arg.real(), format);
+            return in_convention(real_text(arg.real(), format), numbers);
         case MessageArg::Kind::Messages: {
             std::string out;
             for (const Message& m : arg.messages()) {
                 if (!out.empty()) out += LIST_SEPARATOR;
-                out += render_message(m, language);
+                out += render_message(m, language, numbers);
             }
             return out;
         }
@@ -402,7 +402,7 @@ std::string arg_text(const MessageArg& arg, std::string_view format, TextLanguag
 
 }  // namespace
 
-std::string render_message(const Message& message, TextLanguage language) {
+std::string render_message(const Message& message, TextLanguage language, NumberConvention numbers) {
     const std::size_t index = static_cast<std::size_t>(message.code);
     if (index >= std::size(TEXTS)) return {};
     const std::string_view pattern = language == TextLanguage::English ? TEXTS[index].english : TEXTS[index].german;
@@ -422,7 +422,7 @@ std::string render_message(const Message& message, TextLanguage language) {
         const std::string_view format = colon == std::string_view::npos ? std::string_view{} : field.substr(colon + 1);
         // A parameter the message lacks stays visible as its placeholder.
         if (const MessageArg* arg = message.arg(name))
-            out += arg_text(*arg, format, language);
+            out += arg_text(*arg, format, language, numbers);
         else
             out += pattern.substr(open, close - open + 1);
         pos = close + 1;

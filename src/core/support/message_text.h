@@ -9,12 +9,15 @@
 #include <string_view>
 
 #include "core/support/message.h"
+#include "core/support/number_format.h"
 
 namespace velmora {
 
 enum class TextLanguage { German, English };
 
-std::string render_message(const Message& message, TextLanguage language = TextLanguage::German);
+// `numbers` writes the real-number parameters ("0.2" or "0,2"); whole numbers have no marks.
+std::string render_message(const Message& message, TextLanguage language = TextLanguage::German,
+                           NumberConvention numbers = NumberConvention::English);
 
 // The message whose German text without parameters is `text` (a skip or filter reason as a file
 // holds it), else the text itself as a Text message.

@@ -57,4 +57,19 @@ std::string format_short(double value) {
     return s;
 }
 
+std::string format_shortest(double value) {
+    std::string s = format_short(value);
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+    return s;
+}
+
+std::string in_convention(std::string english, NumberConvention convention) {
+    if (convention == NumberConvention::English) return english;
+    for (char& c : english) {
+        if (c == '.') c = ',';
+        else if (c == ',') c = '.';
+    }
+    return english;
+}
+
 }  // namespace velmora

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/support/i18n.h"
 #include "ui/charts/chart_colors.h"
 #include "ui/charts/readable_ticker.h"
 
@@ -62,13 +63,14 @@ void ViewContent::add_label(const QCPItemText& label, const QRectF& box) {
 
 ChartPlot::ChartPlot(const QString& title, const QString& x_label, const QString& y_label, double view_padding,
                      QWidget* parent)
-    : PagePlot(parent), view_padding_(view_padding) {
+    : PagePlot(parent), start_title_(title), start_x_label_(x_label), start_y_label_(y_label),
+      view_padding_(view_padding) {
     setAntialiasedElements(QCP::aeAll);
     setBackground(Qt::white);
     // The decimal point and no group separators, whatever the user's locale.
     QLocale c_locale = QLocale::c();
     c_locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    setLocale(c_locale);
+    set_own_locale(c_locale);
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     // There is no legend; its items would only cost time at every redraw.
     setAutoAddPlottableToLegend(false);
@@ -78,10 +80,10 @@ ChartPlot::ChartPlot(const QString& title, const QString& x_label, const QString
 
     QFont title_font = font();
     title_font.setPointSize(chart::TITLE_POINT_SIZE);
-    auto* title_element = new QCPTextElement(this, title, title_font);
-    title_element->setTextColor(chart::FOREGROUND);
+    title_ = new QCPTextElement(this, title, title_font);
+    title_->setTextColor(chart::FOREGROUND);
     plotLayout()->insertRow(0);
-    plotLayout()->addElement(0, 0, title_element);
+    plotLayout()->addElement(0, 0, title_);
 
     style_axis(xAxis, x_label);
     style_axis(yAxis, y_label);
@@ -100,6 +102,20 @@ ChartPlot::ChartPlot(const QString& title, const QString& x_label, const QString
     connect(this, &QCustomPlot::afterLayout, this, &ChartPlot::_declutter);
     connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { _user_moved(xAxis, home_x_); });
     connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { _user_moved(yAxis, home_y_); });
+}
+
+void ChartPlot::retranslate_texts(const QString& title, const QString& x_label, const QString& y_label) {
+    if (i18n::one_language())
+        _set_texts(title, x_label, y_label);
+    else
+        _set_texts(start_title_, start_x_label_, start_y_label_);
+    apply_number_notation();
+}
+
+void ChartPlot::_set_texts(const QString& title, const QString& x_label, const QString& y_label) {
+    title_->setText(title);
+    xAxis->setLabel(x_label);
+    yAxis->setLabel(y_label);
 }
 
 void ChartPlot::_add_info_box() {

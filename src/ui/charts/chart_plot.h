@@ -41,10 +41,14 @@ public:
     inline static const QString INFO_LAYER = QStringLiteral("infobox");
     inline static const QString LABEL_LAYER = QStringLiteral("labels");
 
-    // The texts are set once: titles and axis labels keep the language they were made in.
-    // `view_padding` is the share of the data span left free on each side of the automatic view.
+    // Titles and axis labels keep the language they were made in, unless the one-language
+    // option is on (retranslate_texts). `view_padding` is the share of the data span left free
+    // on each side of the automatic view.
     ChartPlot(const QString& title, const QString& x_label, const QString& y_label, double view_padding,
               QWidget* parent = nullptr);
+
+    // After a language switch: these texts with the one-language option, else those of the start.
+    void retranslate_texts(const QString& title, const QString& x_label, const QString& y_label);
 
     QCPItemText* info_box() const { return info_box_; }
     // Removes every plottable and item, then adds the (hidden) info box again.
@@ -92,6 +96,7 @@ protected:
 
 private:
     void _add_info_box();
+    void _set_texts(const QString& title, const QString& x_label, const QString& y_label);
     void _fit_view();
     void _user_moved(QCPAxis* axis, const std::optional<AxisSpan>& home);
     void _declutter();
@@ -107,6 +112,8 @@ private:
     QCPLayer* info_layer_ = nullptr;
     QCPLayer* label_layer_ = nullptr;
     QCPItemText* info_box_ = nullptr;
+    QCPTextElement* title_ = nullptr;
+    const QString start_title_, start_x_label_, start_y_label_;
     std::vector<PlacedLabel> labels_;
     std::size_t kept_labels_ = 0;
     bool labels_clear_of_markers_ = false;

@@ -21,8 +21,9 @@ QString option_info_text(const Option& option) {
     const QString contract = QString::fromStdString(option.ticker) + ' ' +
                              QString::fromStdString(format_date(option.expiry)) + ' ' +
                              QString::fromStdString(option.option_type).toUpper() + ' ' + short_text(option.strike);
-    return contract + "\nDelta: " + fixed_text(option.delta.value_or(0.0), 4) +
-           "\nRendite: " + fixed_text(option.annualized_return.value_or(0.0) * 100.0, 2) + '%';
+    return contract + "\nDelta: " + fixed_text(option.delta.value_or(0.0), 4) + '\n' +
+           i18n::fixed_german("chart.tooltip_return", "Return:", "Rendite:") + ' ' +
+           fixed_text(option.annualized_return.value_or(0.0) * 100.0, 2) + '%';
 }
 
 QString portfolio_info_text(const OptimizedPortfolio& portfolio, bool custom) {

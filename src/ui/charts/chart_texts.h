@@ -13,7 +13,8 @@ namespace velmora {
 QString option_label_text(const Option& option);
 
 // Three lines: contract, signed delta, annualized return. The words "Delta:" and "Rendite:"
-// stay as they are in both languages. Needs the option's delta and return.
+// stay as they are in both languages unless the one-language option is on. Needs the option's
+// delta and return.
 QString option_info_text(const Option& option);
 
 // Five lines: name and front (or "Custom Portfolio"), return on capital, |Δ| sum, capital and

@@ -36,6 +36,10 @@ OptionKey key_of(const Option& o) { return {o.ticker, o.expiry, o.strike}; }
 
 enum class Role { ordinary, selected, active };
 
+QString title_text() { return i18n::tr("chart.pareto_title", "Return–risk (Pareto front)"); }
+QString x_label_text() { return i18n::tr("chart.pareto_xlabel", "|Delta| (risk →)"); }
+QString y_label_text() { return i18n::tr("chart.pareto_ylabel", "Annualized return (%)"); }
+
 void add_scatter(ChartPlot* plot, const QString& name, const std::vector<QPointF>& at, double size,
                  const QColor& fill) {
     if (at.empty()) return;
@@ -57,9 +61,7 @@ ParetoChart::ParetoChart(QWidget* parent) : QWidget(parent) {
     setStyleSheet(QStringLiteral("background-color: white;"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    plot_ = new ChartPlot(i18n::tr("chart.pareto_title", "Return–risk (Pareto front)"),
-                          i18n::tr("chart.pareto_xlabel", "|Delta| (risk →)"),
-                          i18n::tr("chart.pareto_ylabel", "Annualized return (%)"), 0.0, this);
+    plot_ = new ChartPlot(title_text(), x_label_text(), y_label_text(), 0.0, this);
     plot_->setObjectName(QStringLiteral("pareto_plot"));
     layout->addWidget(plot_);
     connect(plot_, &QCustomPlot::mouseMove, this, &ParetoChart::_on_mouse_move);
@@ -67,7 +69,7 @@ ParetoChart::ParetoChart(QWidget* parent) : QWidget(parent) {
     connect(plot_, &ChartPlot::double_clicked, this, &ParetoChart::_on_double_clicked);
 }
 
-void ParetoChart::retranslate_ui() {}
+void ParetoChart::retranslate_ui() { plot_->retranslate_texts(title_text(), x_label_text(), y_label_text()); }
 
 void ParetoChart::update_portfolio(const PortfolioPtr& portfolio,
                                    const std::optional<std::vector<PositionPtr>>& selected_positions,

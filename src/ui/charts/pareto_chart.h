@@ -42,8 +42,9 @@ public:
                           const std::optional<std::vector<PositionPtr>>& selected_positions = std::nullopt,
                           const PositionPtr& active_position = nullptr);
 
-    // The title and axis labels keep the language of the start; the hover texts and the menu
-    // are read when they are shown, so nothing else needs re-reading.
+    // The title and axis labels keep the language of the start unless the one-language option is
+    // on; the hover texts and the menu are read when they are shown. The page redraws the points'
+    // labels (their strikes in the notation shown).
     void retranslate_ui();
 
     ChartPlot* plot() const { return plot_; }

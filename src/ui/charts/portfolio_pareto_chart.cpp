@@ -28,6 +28,10 @@ const QMargins LABEL_PADDING{5, 0, 0, 3};
 const QMargins STAR_LABEL_PADDING{0, 0, 0, 10};
 const QString STAR_PREFIX = QStringLiteral("\u2B50 ");
 
+QString title_text() { return i18n::tr("chart.portfolio_title", "Portfolio optimization (Pareto fronts)"); }
+QString x_label_text() { return i18n::tr("chart.portfolio_xlabel", "Weighted delta sum"); }
+QString y_label_text() { return i18n::tr("chart.portfolio_ylabel", "Annualized return on capital (%)"); }
+
 double x_of(const OptimizedPortfolio& p) { return std::abs(p.total_delta) * X_SCALE; }
 double y_of(const OptimizedPortfolio& p) { return p.annualized_return_on_capital * 100.0; }
 
@@ -59,9 +63,7 @@ PortfolioParetoChart::PortfolioParetoChart(QWidget* parent) : QWidget(parent) {
     setStyleSheet(QStringLiteral("background-color: white;"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    plot_ = new ChartPlot(i18n::tr("chart.portfolio_title", "Portfolio optimization (Pareto fronts)"),
-                          i18n::tr("chart.portfolio_xlabel", "Weighted delta sum"),
-                          i18n::tr("chart.portfolio_ylabel", "Annualized return on capital (%)"), VIEW_PADDING, this);
+    plot_ = new ChartPlot(title_text(), x_label_text(), y_label_text(), VIEW_PADDING, this);
     plot_->setObjectName(QStringLiteral("portfolio_plot"));
     layout->addWidget(plot_);
     connect(plot_, &QCustomPlot::mouseMove, this, &PortfolioParetoChart::_on_mouse_move);
@@ -69,7 +71,10 @@ PortfolioParetoChart::PortfolioParetoChart(QWidget* parent) : QWidget(parent) {
     connect(plot_, &ChartPlot::double_clicked, this, &PortfolioParetoChart::_on_double_clicked);
 }
 
-void PortfolioParetoChart::retranslate_ui() { update_portfolios(portfolios_, selection_, custom_, recommendation_); }
+void PortfolioParetoChart::retranslate_ui() {
+    plot_->retranslate_texts(title_text(), x_label_text(), y_label_text());
+    update_portfolios(portfolios_, selection_, custom_, recommendation_);
+}
 
 void PortfolioParetoChart::update_portfolios(const std::vector<OptimizedPortfolioPtr>& portfolios,
                                              const std::optional<PortfolioSelection>& selection,

@@ -55,7 +55,7 @@ public:
                            const OptimizedPortfolioPtr& recommendation = nullptr);
 
     // Redraws the "Custom" label in the current language; the title and axis labels keep the
-    // language of the start.
+    // language of the start unless the one-language option is on.
     void retranslate_ui();
 
     ChartPlot* plot() const { return plot_; }

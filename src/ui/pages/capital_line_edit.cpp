@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/capital_line_edit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/support/i18n.h"
@@ -49,6 +50,7 @@ CapitalLineEdit::CapitalLineEdit(QWidget* parent) : QLineEdit(parent), conventio
     connect(this, &QLineEdit::textEdited, this, [this] {
         convention_ = current_number_convention();
         ui::clear_input_problem(this);
+        _check_edit();
     });
     connect(this, &QLineEdit::editingFinished, this, &CapitalLineEdit::_on_editing_finished);
 }
@@ -106,6 +108,20 @@ void CapitalLineEdit::_on_text_changed(const QString& t) {
     const QString shown = PREFIX + rest;
     _set_own_text(shown);
     setCursorPosition(std::min(cursor + 2, int(shown.size())));
+}
+
+void CapitalLineEdit::_check_edit() {
+    const CapitalReading r = reading();
+    if (r.capital) {
+        emit notice_cleared();
+        return;
+    }
+    const QString rest = strip_capital_prefix(text());
+    const bool letter = std::any_of(rest.begin(), rest.end(), [](QChar c) { return c.isLetter(); });
+    if (r.problem == CapitalProblem::NotANumber && letter) {
+        ui::set_input_problem(this, problem_text());
+        emit notice_shown(problem_text());
+    }
 }
 
 void CapitalLineEdit::_on_editing_finished() {

@@ -37,6 +37,8 @@ public:
 signals:
     // A finished amount is not used: why, and the accepted range.
     void notice_shown(const QString& message);
+    // An edit reads as an amount again: a notice it gave is out of date.
+    void notice_cleared();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -44,6 +46,8 @@ protected:
 
 private:
     void _on_text_changed(const QString& text);
+    // While typing: letters are named at once; a used amount retracts the notice.
+    void _check_edit();
     void _on_editing_finished();
     void _set_own_text(const QString& text);
 

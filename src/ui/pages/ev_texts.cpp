@@ -16,6 +16,10 @@ namespace {
 
 QString dash() { return i18n::tr("metrics.dash", "—"); }
 
+// Probabilities with two decimals, exit shares with one, as the page has always shown them.
+constexpr int PROBABILITY_PLACES = 2;
+constexpr int SHARE_PLACES = 1;
+
 std::optional<double> number(std::optional<double> v) {
     if (v && std::isnan(*v)) return std::nullopt;
     return v;
@@ -106,19 +110,23 @@ QString fraction_text(std::optional<double> value) {
     return value ? fixed_text(*value * 100.0, 2, false) + QStringLiteral("%") : dash();
 }
 
+QString share_of_paths_text(std::optional<double> value, int places) {
+    value = number(value);
+    return value ? probability_text(*value, places) : dash();
+}
+
 ResultTexts ev_result_texts(const ev::SummaryMap& s) {
     ResultTexts t;
     for (const char* key : {"ev_mean", "ev_median", "worst_case", "var_95", "var_99", "cvar_95", "cvar_99", "std_dev",
                             "avg_loss_given_stop", "expected_payoff_at_expiry"})
         t[key] = amount_text(scalar(s, key));
-    for (const char* key : {"prob_profit", "prob_breakeven", "expected_return_margin", "expected_return_annualized",
-                            "prob_itm_at_expiry"})
-        t[key] = fraction_text(scalar(s, key));
+    for (const char* key : {"prob_profit", "prob_breakeven", "prob_itm_at_expiry"})
+        t[key] = share_of_paths_text(scalar(s, key), PROBABILITY_PLACES);
+    for (const char* key : {"expected_return_margin", "expected_return_annualized"}) t[key] = fraction_text(scalar(s, key));
     for (const char* key : {"skewness", "kurtosis"}) t[key] = fixed_or_dash(scalar(s, key), 3);
 
-    t["prob_by_reason"] = reason_line(per_reason(s, "prob_by_reason"), [](double v) {
-        return fixed_or_dash(v * 100.0, 1) + QStringLiteral("%");
-    });
+    t["prob_by_reason"] = reason_line(per_reason(s, "prob_by_reason"),
+                                      [](double v) { return share_of_paths_text(v, SHARE_PLACES); });
     t["avg_pnl_by_reason"] = reason_line(per_reason(s, "avg_pnl_by_reason"), [](double v) {
         return fixed_or_dash(v, 2) + QStringLiteral(" $");
     });

@@ -33,6 +33,9 @@ OptionDetailTexts option_detail_texts(const Option* option);
 QString amount_text(std::optional<double> value);
 // A fraction as percent with two decimals: 0.1234 gives "12.34%"; the dash alone when absent.
 QString fraction_text(std::optional<double> value);
+// A share of the simulated paths in percent: as fraction_text, but never a certainty the paths
+// do not show ("> 99.99%" while one path loses, "< 0.01%" while one path has it; probability_text).
+QString share_of_paths_text(std::optional<double> value, int places);
 
 // The value labels of the result boxes, by id; the ids of figures from the summary are its keys.
 inline constexpr std::array<const char*, 21> RESULT_IDS = {

@@ -127,8 +127,11 @@ private:
 
     // Run and results (lower half).
     void _build_result_area(QVBoxLayout* page_layout);
-    QGroupBox* _result_box(const Text& title, const std::vector<std::pair<const char*, Text>>& rows);
+    QGroupBox* _result_box(const Text& title, const std::vector<std::pair<const char*, Text>>& rows,
+                           bool values_below = false);
     void _show_result_groups(bool visible, bool show_chart = true);
+    // Scrolls the page's view to the results just shown.
+    void _reveal_results();
     void _fill_result_ui(const ev::SummaryMap& summary, const std::vector<double>& pnl_list);
     void _show_failure(const Text& intro, const QString& message);
     void _apply_result_texts(const ev::SummaryMap& summary);

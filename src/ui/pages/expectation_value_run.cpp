@@ -7,9 +7,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "core/model/date.h"
@@ -17,6 +22,8 @@
 #include "ui/charts/sorted_pnl_chart.h"
 #include "ui/pages/ev_texts.h"
 #include "ui/pages/expectation_value_page.h"
+#include "ui/pages/status_service.h"
+#include "ui/pages/window_state.h"
 #include "ui/widgets/exit_contribution_bar_widget.h"
 #include "ui/workers/ev_worker.h"
 
@@ -25,6 +32,7 @@ namespace velmora {
 namespace {
 
 constexpr int ROW_SPACING = 12;
+constexpr int REVEAL_MARGIN = 8;  // above the results when the view scrolls to them
 constexpr int CONTRIBUTION_MIN_HEIGHT = 252;
 constexpr int CONTRIBUTION_MIN_WIDTH = 220;
 
@@ -72,7 +80,9 @@ void ExpectationValuePage::_build_result_area(QVBoxLayout* page_layout) {
                      {"avg_pnl_by_reason", {"ev.avg_pnl_reason", "Avg P&L per exit reason:"}},
                      {"contribution_ev", {"ev.contribution_ev", "Contribution to EV (share × avg P&L):"}},
                      {"avg_holding_days_by_reason", {"ev.avg_holding_reason", "Avg holding (days) per reason:"}},
-                     {"avg_loss_given_stop", {"ev.avg_loss_stop", "Avg loss | Stop:"}}}),
+                     {"avg_loss_given_stop", {"ev.avg_loss_stop", "Avg loss | Stop:"}}},
+                    // Its values are lines of four reasons: below their captions they wrap as sentences.
+                    true),
         _result_box({"ev.opt_group", "Optional (short options)"},
                     {{"prob_itm_at_expiry", {"ev.itm_expiry", "P(ITM/Assignment) at expiry:"}},
                      {"expected_payoff_at_expiry", {"ev.payoff_expiry", "Expected payoff at expiry:"}},
@@ -95,9 +105,11 @@ void ExpectationValuePage::_build_result_area(QVBoxLayout* page_layout) {
     _show_result_groups(false);
 }
 
-QGroupBox* ExpectationValuePage::_result_box(const Text& title, const std::vector<std::pair<const char*, Text>>& rows) {
+QGroupBox* ExpectationValuePage::_result_box(const Text& title, const std::vector<std::pair<const char*, Text>>& rows,
+                                             bool values_below) {
     QGroupBox* box = _tile(title);
     auto* form = new QFormLayout(box);
+    if (values_below) form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     for (const auto& [id, caption] : rows) {
         auto* caption_label = new QLabel(caption.tr(), box);
         label_texts_.emplace_back(caption_label, caption);
@@ -195,6 +207,9 @@ void ExpectationValuePage::_on_finished(const ev::SummaryMap& summary, const std
         _show_failure({"error.ev_display", "Result could not be displayed."}, QString::fromUtf8(e.what()));
         return;
     }
+    state_->status()->show_message(i18n::tr("ev.status_done", "Expected value of %1 calculated.")
+                                       .arg(result_option_ ? ui::option_display_name(*result_option_) : QString()));
+    _reveal_results();
     emit outcome_shown();
 }
 
@@ -205,9 +220,25 @@ void ExpectationValuePage::_on_error(const QString& message) {
     _show_failure({"error.ev_calculation", "Calculation failed."}, message);
 }
 
+void ExpectationValuePage::_reveal_results() {
+    auto* area = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
+    if (!area || area->widget() != this) return;
+    // Once the shown groups have their place: the first result (the chart, else the figures) at the
+    // view's top, or as far as the view goes.
+    QWidget* first = chart_box_->isVisibleTo(this) ? static_cast<QWidget*>(chart_box_) : figure_boxes_[0];
+    QTimer::singleShot(0, area, [area, box = QPointer<QWidget>(first)] {
+        if (!box) return;
+        QScrollBar* bar = area->verticalScrollBar();
+        const int top = box->mapTo(area->widget(), QPoint(0, 0)).y() - REVEAL_MARGIN;
+        bar->setValue(std::clamp(top, bar->minimum(), bar->maximum()));
+    });
+}
+
 void ExpectationValuePage::_show_failure(const Text& intro, const QString& message) {
     _value_label("ev_mean")->setText(i18n::tr("error.title", "Error"));
     _value_label("prob_by_reason")->setText(message);
+    state_->status()->show_message(i18n::tr("ev.status_failed", "Expected value not calculated: %1").arg(message));
+    _reveal_results();
     emit outcome_shown();
     QMessageBox::warning(this, i18n::tr("ev.error_title", "Expected value – Error"),
                          intro.tr() + QStringLiteral("\n\n") + message);

@@ -72,7 +72,10 @@ constexpr int PORTFOLIOS_LABEL_MIN_HEIGHT = 20;
 constexpr int POSITIONS_LIST_MIN_HEIGHT = 20;
 const QList<int> OPTIONS_SPLITTER_SIZES{500, 200};
 const QList<int> PORTFOLIO_SPLITTER_SIZES{170, 220, 220};
-const char* const SELECTED_OPTIONS_TITLE = "Ausgewählte Optionen";  // fixed, the same in both languages
+// Fixed, the same in both languages unless the one-language option is on.
+QString selected_options_title() {
+    return i18n::fixed_german("portfolio.selected_options", "Selected options", "Ausgewählte Optionen");
+}
 
 void set_tile_margins(QLayout* layout) {
     constexpr int m = MainTileGroupBox::CONTENT_MARGINS;
@@ -243,7 +246,7 @@ QWidget* PortfolioOptimizationPage::_build_portfolio_overview_tile() {
     portfolio_metrics->setObjectName("portfolioMetrics");
     splitter->addWidget(portfolio_metrics);
 
-    _selected_options_group = new QGroupBox(SELECTED_OPTIONS_TITLE);
+    _selected_options_group = new QGroupBox(selected_options_title());
     _selected_options_group->setObjectName("selectedOptionsGroup");
     _selected_options_group->setFont(bold);
     auto* positions_layout = new QVBoxLayout(_selected_options_group);
@@ -369,11 +372,19 @@ void PortfolioOptimizationPage::retranslate_ui() {
 
     optimization_settings->retranslate_ui();
     portfolio_metrics->retranslate_ui();
+    _selected_options_group->setTitle(selected_options_title());
     portfolio_selector->retranslate_ui();
     if (!state_->optimized_portfolios().empty()) _keep_selection_after_rebuild();
+    // Figures, lines and the charts' labels again, in the words and notation shown.
+    _show_chosen_positions();
+    if (state_->active_position()) portfolio_list->highlight_position(state_->active_position());
+    pareto_chart->retranslate_ui();
+    _refresh_chart_colors();
+    portfolio_pareto_chart->retranslate_ui();
     single_view->retranslate_ui();
     iv_chart->retranslate_ui();
     portfolio_table->retranslate_ui();
+    _retranslate_risk_action();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,6 +52,7 @@ class PortfolioMetricsWidget;
 class PortfolioParetoChart;
 class PortfolioTableWidget;
 class RunController;
+class RunWorker;
 class ScannerSettingsTile;
 class SingleViewWidget;
 class WindowState;
@@ -123,9 +124,11 @@ private:
     // Scan workflow (portfolio_page_scan.cpp).
     void scan_ib();
     void _scan_testmode();
+    // The status line follows the scan's progress while it runs.
+    void _follow_scan_progress(RunWorker* worker);
     // Makes a set of options the working set (options without delta are left out).
     void _apply_portfolio(const PortfolioPtr& portfolio);
-    void _update_scan_report(const Portfolio& portfolio, const std::optional<ScanSummary>& summary,
+    void _update_scan_report(const PortfolioPtr& portfolio, const std::optional<ScanSummary>& summary,
                              const Message& source = Message{MessageCode::ReportSourceIbScan});
     void _show_scan_report_dialog();
     // The state's working set or scan report changed: table, charts, tiles and the log's link.
@@ -158,6 +161,8 @@ private:
     // The state's shared results become this page's results: list, chart, portfolio tile.
     void _show_shared_results();
     // `net_return`: the portfolio's annualized return on capital after fees, as list and chart show it.
+    // The chosen portfolio's metrics and positions (none for a front's header line).
+    void _show_chosen_positions();
     void _show_positions(const std::vector<PositionPtr>& positions, std::optional<double> max_margin,
                          std::optional<double> net_return);
     void _keep_selection_after_rebuild();
@@ -170,6 +175,7 @@ private:
     // Portfolio risk (portfolio_page_risk.cpp): the "Risk…" button at the foot of the portfolio
     // tile asks for the risk of the portfolio shown.
     void _build_risk_action();
+    void _retranslate_risk_action();
     void _on_risk_clicked();
 
     // How long scan results and scan failures stay in the status bar.

@@ -12,7 +12,7 @@
 #include "core/portfolio/portfolio_optimizer.h"
 #include "core/portfolio/topsis.h"
 #include "core/support/i18n.h"
-#include "core/support/message_text.h"
+#include "core/support/shown_text.h"
 #include "ui/charts/pareto_chart.h"
 #include "ui/charts/portfolio_pareto_chart.h"
 #include "ui/pages/custom_portfolio.h"
@@ -33,8 +33,12 @@ namespace velmora {
 void PortfolioOptimizationPage::_run_optimization() {
     const PortfolioPtr& working_set = state_->all_portfolio();
     if (!working_set || working_set->positions.empty()) {
+        // Names the Scan button as it reads.
         state_->status()->show_message(
-            i18n::tr("Please load options first (Scan IB).", "Bitte zuerst Optionen laden (Scan IB)."));
+            i18n::one_language()
+                ? i18n::language_text("status.load_options_first", "Please load options first (Scan IB).",
+                                      "Bitte zuerst Optionen laden (IB scannen).")
+                : i18n::tr("Please load options first (Scan IB).", "Bitte zuerst Optionen laden (Scan IB)."));
         return;
     }
     state_->status()->show_message(i18n::tr("Optimizing portfolios…", "Optimiere Portfolios …"));
@@ -55,7 +59,7 @@ void PortfolioOptimizationPage::_on_optimization_finished(const std::vector<Opti
                                                           const std::optional<Message>& error) {
     if (error) {
         state_->status()->show_message(i18n::tr("Optimization failed: ", "Optimierung fehlgeschlagen: ") +
-                                       QString::fromStdString(render_message(*error)));
+                                       i18n::shown_message(*error));
         return;
     }
 
@@ -89,7 +93,7 @@ QString PortfolioOptimizationPage::_empty_result_diagnosis() const {
     const OptimizationSettings settings = run_settings_.value_or(optimization_settings->get_settings());
     const std::optional<Message> problems = empty_result_problems(options, settings);
     return i18n::tr("No portfolios found.", "Keine Portfolios gefunden.") + ' ' +
-           (problems ? QString::fromStdString(render_message(*problems))
+           (problems ? i18n::shown_message(*problems)
                      : i18n::tr("status.no_portfolio_hint",
                                 "No portfolio meets every setting (capital range, contracts, tickers, delta range)."));
 }
@@ -149,16 +153,17 @@ void PortfolioOptimizationPage::_on_optimized_portfolio_selected(const std::opti
     state_->set_selected_optimized(value);
     _refresh_portfolio_chart();
     _refresh_chart_colors();
+    _show_chosen_positions();
+}
+
+void PortfolioOptimizationPage::_show_chosen_positions() {
     if (_showing_manual_portfolio()) {
         _show_positions(state_->selected_positions(), _max_capital(), _manual_return());
-        return;
-    }
-    const auto& chosen = std::get<OptimizedPortfolioPtr>(*value);
-    if (!chosen) {
+    } else if (const auto& chosen = std::get<OptimizedPortfolioPtr>(*state_->selected_optimized())) {
+        _show_positions(chosen->positions, chosen->max_margin, chosen->annualized_return_on_capital);
+    } else {
         _show_positions({}, std::nullopt, std::nullopt);
-        return;
     }
-    _show_positions(chosen->positions, chosen->max_margin, chosen->annualized_return_on_capital);
 }
 
 void PortfolioOptimizationPage::_on_portfolio_chart_clicked(const PortfolioSelection& value) {

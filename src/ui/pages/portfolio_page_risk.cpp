@@ -15,11 +15,9 @@
 namespace velmora {
 
 void PortfolioOptimizationPage::_build_risk_action() {
-    risk_btn = new QPushButton(i18n::tr("risk.button", "Risk…"));
+    risk_btn = new QPushButton;
     risk_btn->setObjectName("portfolioRiskButton");
-    risk_btn->setToolTip(i18n::tr("risk.button_tooltip",
-                                  "What this portfolio is expected to earn and can lose when its underlyings fall "
-                                  "together: Monte Carlo with the exit rules of the Expected Value page."));
+    _retranslate_risk_action();
     risk_btn->setCursor(Qt::PointingHandCursor);
     // Below the list, metrics and positions of the portfolio it is for.
     auto* tile = qobject_cast<QBoxLayout*>(_portfolio_overview_group->layout());
@@ -30,6 +28,13 @@ void PortfolioOptimizationPage::_build_risk_action() {
     row->addWidget(risk_btn);
     tile->addLayout(row);
     connect(risk_btn, &QPushButton::clicked, this, &PortfolioOptimizationPage::_on_risk_clicked);
+}
+
+void PortfolioOptimizationPage::_retranslate_risk_action() {
+    risk_btn->setText(i18n::tr("risk.button", "Risk…"));
+    risk_btn->setToolTip(i18n::tr("risk.button_tooltip",
+                                  "What this portfolio is expected to earn and can lose when its underlyings fall "
+                                  "together: Monte Carlo with the exit rules of the Expected Value page."));
 }
 
 void PortfolioOptimizationPage::_on_risk_clicked() {

@@ -30,7 +30,7 @@
 #include "ui/widgets/tws_connection_dialog.h"
 #include "ui/workers/ib_scan_worker.h"
 #include "core/scanner/scan_report.h"
-#include "core/support/message_text.h"
+#include "core/support/shown_text.h"
 #include "ui/workers/test_mode_worker.h"
 #include "core/scanner/ticker_list.h"
 #include "ui/pages/run_controller.h"
@@ -72,6 +72,14 @@ void PortfolioOptimizationPage::scan_ib() {
                      },
                      i18n::tr("progress.ib_scan_running", "IB Scan running..."),
                      i18n::tr("progress.ib_connecting", "Connecting to Interactive Brokers..."));
+    _follow_scan_progress(worker);
+}
+
+void PortfolioOptimizationPage::_follow_scan_progress(RunWorker* worker) {
+    // The status line says what the scan does now, not what it did at its start; the outcome replaces it.
+    connect(worker, &RunWorker::progress, this, [this](const QString& text, int) {
+        if (scan_run_->running()) state_->status()->show_message(text);
+    });
 }
 
 ScanParameters PortfolioOptimizationPage::scanner_inputs() const { return _config_group->scan_parameters(); }
@@ -89,6 +97,7 @@ void PortfolioOptimizationPage::_scan_testmode() {
                      },
                      i18n::tr("progress.loading_options", "Loading options..."),
                      i18n::tr("progress.loading_test_data", "Loading test data..."));
+    _follow_scan_progress(worker);
 }
 
 void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, const std::optional<Message>& error,
@@ -99,7 +108,7 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
     const QString lead = scan_status_lead(summary);
     if (error) {
         state_->status()->show_message(i18n::tr("IB Scan failed: ", "IB Scan fehlgeschlagen: ") + lead +
-                                           QString::fromStdString(render_message(*error)),
+                                           i18n::shown_message(*error),
                                        SCAN_STATUS_TIMEOUT_MS);
         return;
     }
@@ -121,7 +130,7 @@ void PortfolioOptimizationPage::_on_ib_scanned(const PortfolioPtr& portfolio, co
                                    SCAN_STATUS_TIMEOUT_MS);
 
     // The report counts every option received, also those left out for lacking a delta.
-    run_guarded([&] { _update_scan_report(*received, summary); }, "scan report");
+    run_guarded([&] { _update_scan_report(received, summary); }, "scan report");
 }
 
 void PortfolioOptimizationPage::_apply_portfolio(const PortfolioPtr& portfolio) { state_->set_working_set(portfolio); }
@@ -151,9 +160,9 @@ void PortfolioOptimizationPage::_show_working_set() {
     if (!state_->optimized_portfolios().empty()) _refresh_portfolio_chart();
 }
 
-void PortfolioOptimizationPage::_update_scan_report(const Portfolio& portfolio,
+void PortfolioOptimizationPage::_update_scan_report(const PortfolioPtr& portfolio,
                                                     const std::optional<ScanSummary>& summary, const Message& source) {
-    state_->set_scan_report(build_scan_report(portfolio, summary, source), summary);
+    state_->set_scan_report({portfolio, summary, source});
 }
 
 void PortfolioOptimizationPage::_show_scan_report_link() {
@@ -161,13 +170,14 @@ void PortfolioOptimizationPage::_show_scan_report_link() {
 }
 
 void PortfolioOptimizationPage::_show_scan_report_dialog() {
-    if (!state_->last_scan_report()) return;
+    const std::optional<QString> report = state_->shown_scan_report();
+    if (!report) return;
     QDialog dialog(window());
     dialog.setObjectName("scanReportDialog");
     dialog.setWindowTitle(i18n::tr("Result Log", "Ergebnis Protokoll"));
     dialog.resize(REPORT_DIALOG_WIDTH, REPORT_DIALOG_HEIGHT);
     auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QPlainTextEdit(*state_->last_scan_report());
+    auto* text = new QPlainTextEdit(*report);
     text->setObjectName("scanReportText");
     text->setReadOnly(true);
     layout->addWidget(text);

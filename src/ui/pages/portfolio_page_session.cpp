@@ -66,8 +66,8 @@ void PortfolioOptimizationPage::restore_session(const Session& s) {
     if (s.active_position && contains(state_->all_portfolio()->positions, s.active_position))
         portfolio_table->highlight_position(s.active_position);
 
-    state_->set_scan_report(s.scan_report ? std::optional<QString>(QString::fromStdString(*s.scan_report)) : std::nullopt,
-                            s.scan_summary);
+    state_->restore_scan_report(
+        s.scan_report ? std::optional<QString>(QString::fromStdString(*s.scan_report)) : std::nullopt, s.scan_summary);
 }
 
 }  // namespace velmora

@@ -318,7 +318,9 @@ void PortfolioRiskDialog::retranslate_ui() {
     stop_button->setText(i18n::tr("risk.stop", "Stop"));
     _update_note();
     _update_header();
+    _set_chart_labels();
     _show_figures();
+    _show_failure();
 }
 
 }  // namespace velmora

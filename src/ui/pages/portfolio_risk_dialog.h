@@ -125,6 +125,8 @@ private:
     void _on_error(const QString& message, bool stopped);
     void _show_figures();
     void _clear_figures();
+    void _set_chart_labels();
+    void _show_failure();
 
     std::vector<ev::RiskPosition> positions_;
     QString name_;
@@ -132,6 +134,7 @@ private:
     std::optional<ev::RiskOutcome> outcome_;
     double running_rho_ = 0.0;  // of the run going on
     double shown_rho_ = 0.0;    // of the outcome on display
+    std::optional<QString> failure_;  // the last run's failure, worded again on a language switch
     RiskWorker* worker_ = nullptr;
 
     QLabel* header_label_ = nullptr;

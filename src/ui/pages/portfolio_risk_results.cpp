@@ -114,8 +114,7 @@ QWidget* PortfolioRiskDialog::_build_results() {
     chart = new SortedPnlChart(chart_box_);
     chart->setMinimumWidth(CHART_MIN_WIDTH);
     chart->setMinimumHeight(CHART_MIN_HEIGHT);
-    chart->set_axis_labels(i18n::tr("ev.chart_ylabel", "P&L ($)"),
-                           i18n::tr("ev.chart_xlabel", "Simulation run (sorted ascending)"));
+    _set_chart_labels();
     chart_layout->addWidget(chart);
     upper->addWidget(chart_box_, 1);
     layout->addLayout(upper, 0);  // figures and chart at their height; the table takes the rest
@@ -158,8 +157,20 @@ QLabel* PortfolioRiskDialog::value_label(std::string_view key) const {
     return nullptr;
 }
 
+void PortfolioRiskDialog::_set_chart_labels() {
+    chart->set_axis_labels(i18n::tr("ev.chart_ylabel", "P&L ($)"),
+                           i18n::tr("ev.chart_xlabel", "Simulation run (sorted ascending)"));
+}
+
+void PortfolioRiskDialog::_show_failure() {
+    if (!failure_) return;
+    status_label->setStyleSheet(FAILURE_STYLE);
+    status_label->setText(i18n::tr("risk.error_calculation", "Calculation failed:") + " " + *failure_);
+}
+
 void PortfolioRiskDialog::_clear_figures() {
     outcome_.reset();
+    failure_.reset();
     for (const auto& [key, label] : values_) label->setText(dash());
     table_model->set_rows(positions_, {});
     chart->clearGraphs();
@@ -218,6 +229,7 @@ void PortfolioRiskDialog::start_run() {
         return;
     }
     _drop_worker();
+    failure_.reset();
     const ev::RiskSettings settings = risk_settings();
     running_rho_ = settings.rho;
     worker_ = new RiskWorker(positions_, settings, this);
@@ -253,8 +265,8 @@ void PortfolioRiskDialog::_on_error(const QString& message, bool stopped) {
                                        : i18n::tr("risk.stopped", "Stopped."));
     } else {
         _clear_figures();
-        status_label->setStyleSheet(FAILURE_STYLE);
-        status_label->setText(i18n::tr("risk.error_calculation", "Calculation failed:") + " " + message);
+        failure_ = message;
+        _show_failure();
     }
     emit outcome_shown();
 }

@@ -15,6 +15,7 @@
 #include "core/support/error_log.h"
 #include "core/support/i18n.h"
 #include "core/support/message_text.h"
+#include "core/support/shown_text.h"
 #include "core/portfolio/portfolio_optimizer.h"
 #include "core/support/tws_settings.h"
 #include "core/scanner/ticker_list.h"
@@ -28,7 +29,11 @@ namespace velmora {
 namespace {
 
 constexpr int SCAN_MESSAGE_MS = 20000;
+// Standard output keeps the fixed German words; the box follows the one-language option.
 const char* const DISPLAY_FAILURE = "Fehler beim Anzeigen der Ergebnisse: ";
+QString display_failure_text() {
+    return i18n::fixed_german("error.results_display", "Error showing the results: ", DISPLAY_FAILURE);
+}
 
 }  // namespace
 
@@ -121,7 +126,7 @@ void QuickOptimizationFlow::_on_quick_optimization_finished(const QuickRunOutcom
             std::cout << (DISPLAY_FAILURE + description + "\n\n" + describe_exception(std::current_exception()))
                              .toStdString()
                       << std::endl;
-            QMessageBox::critical(window_, i18n::tr("Critical Error", "Kritischer Fehler"), DISPLAY_FAILURE + description);
+            QMessageBox::critical(window_, i18n::tr("Critical Error", "Kritischer Fehler"), display_failure_text() + description);
             state_->status()->show_message(i18n::tr("Error: ", "Fehler: ") + description);
             page_->set_optimizing(false);
         }
@@ -132,7 +137,7 @@ void QuickOptimizationFlow::_on_quick_optimization_finished(const QuickRunOutcom
 void QuickOptimizationFlow::_show_failure(const QuickRunOutcome& outcome) {
     const Message& error = *outcome.error;
     std::cout << "Quick Optimization failed: " << error << std::endl;
-    const QString error_text = QString::fromStdString(render_message(error));
+    const QString error_text = i18n::shown_message(error);
     // A scan without prices, or with contracts beyond the cap, says so before any filter advice.
     const auto hint = market_data_hint_text(outcome.scan_summary);
     const auto beyond_cap = beyond_cap_text(outcome.scan_summary);
@@ -154,9 +159,7 @@ void QuickOptimizationFlow::_show_quick_results(const QuickRunOutcome& outcome) 
     if (outcome.scan_portfolio)
         run_guarded(
             [&] {
-                state_->set_scan_report(
-                    build_scan_report(*outcome.scan_portfolio, outcome.scan_summary, SCAN_REPORT_SOURCE_QUICK),
-                    outcome.scan_summary);
+                state_->set_scan_report({outcome.scan_portfolio, outcome.scan_summary, SCAN_REPORT_SOURCE_QUICK});
             },
             "quick scan report");
 

@@ -39,7 +39,10 @@ constexpr int INPUT_MIN_WIDTH = 200;
 constexpr int TICKERS_MAX_WIDTH = 360;
 constexpr int BUTTON_PULL_UP = -16;
 constexpr int CHART_ROW_SPACING = 16;
-const char* const DIMENSION_CHART_TITLE = "Portfolio-Vergleich";
+// Fixed, the same in both languages unless the one-language option is on.
+QString dimension_chart_title() {
+    return i18n::fixed_german("quick.comparison_title", "Portfolio comparison", "Portfolio-Vergleich");
+}
 
 const char* const BUTTON_STYLE =
     "QPushButton { background-color: #124559; color: #ffffff; border: none; border-radius: 8px; "
@@ -248,6 +251,10 @@ void QuickOptimizationPage::_build_settings_tile(QWidget* holder) {
     optimize_btn->setCursor(Qt::PointingHandCursor);
     optimize_btn->setStyleSheet(BUTTON_STYLE);
     connect(optimize_btn, &QPushButton::clicked, this, &QuickOptimizationPage::_on_optimize_clicked);
+    // Enter in a field runs it too; queued, so that the field has read and marked its text first.
+    for (QLineEdit* field : {static_cast<QLineEdit*>(tickers_edit), static_cast<QLineEdit*>(max_capital_edit)})
+        connect(field, &QLineEdit::returnPressed, this, &QuickOptimizationPage::_on_optimize_clicked,
+                Qt::QueuedConnection);
     button_row->addWidget(optimize_btn);
     button_row->addStretch();
     tile_layout->addLayout(button_row);
@@ -370,16 +377,9 @@ void QuickOptimizationPage::display_results(const std::vector<OptimizedPortfolio
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(0, 0, 0, 0);
     row_layout->setSpacing(CHART_ROW_SPACING);
-    const int tickers = quick_tickers_used(portfolios);
-    row_layout->addWidget(build_quick_dimension_chart(places, DIMENSION_CHART_TITLE, tickers, row), 1);
+    row_layout->addWidget(build_quick_dimension_chart(places, dimension_chart_title(), row), 1);
     row_layout->addWidget(build_quick_score_chart(places, normalized, row), 1);
     charts_layout_->addWidget(row);
-    // Below both charts, so that their plots stay level.
-    auto* note = new QLabel(quick_diversification_note(tickers), charts_tile_);
-    note->setObjectName("quickChartNote");
-    note->setWordWrap(true);
-    note->setStyleSheet("QLabel#quickChartNote { font-size: 11px; color: #6c757d; background: transparent; }");
-    charts_layout_->addWidget(note);
 }
 
 void QuickOptimizationPage::_connect_risk_button(QFrame* box, const OptimizedPortfolioPtr& portfolio) {

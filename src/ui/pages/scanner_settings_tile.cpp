@@ -32,6 +32,11 @@ constexpr const char* SCAN_PARAM_PROPERTY = "scanParam";
 
 QString tr_pair(const std::pair<QString, QString>& p) { return i18n::tr(p.first, p.second); }
 
+QString scan_button_text() {
+    return i18n::one_language() ? i18n::language_text("scanner.scan_button", "Scan IB", "IB scannen")
+                                : i18n::tr("Scan IB", "Scan IB");
+}
+
 // Range, step, start value, suffix, decimals: the order matters for the first text shown.
 DoubleStepperInput* real_stepper(const char* field, double min, double max, double step, double start, int decimals,
                                  const QString& suffix = QString()) {
@@ -58,6 +63,10 @@ IntStepperInput* int_stepper(const char* field, int min, int max, int step, int 
 
 }  // namespace
 
+QString ScannerSettingsTile::Caption::shown() const {
+    return i18n::one_language() ? i18n::language_text(key, text.first, QString::fromUtf8(german)) : tr_pair(text);
+}
+
 ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
     : MainTileGroupBox(i18n::tr("IB Scanner Settings", "IB Scanner Einstellungen"), parent) {
     setObjectName("scannerSettingsGroup");
@@ -71,7 +80,7 @@ ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
     tickers_edit->setAccessibleName("Ticker");
     tickers_edit->setPlaceholderText(i18n::tr("INTC, T, AAPL, KO", "INTC, T, AAPL, KO"));
     tickers_edit->setProperty("scannerLine", "true");
-    layout->addWidget(_scanner_column(tickers_edit, {"Ticker", "Ticker"},
+    layout->addWidget(_scanner_column(tickers_edit, {{"Ticker", "Ticker"}, "scanner.ticker", "Ticker"},
                                       {"scanner.ticker_tooltip",
                                        "Comma-separated list of underlyings (tickers) to load from the IB scanner."}));
 
@@ -103,42 +112,48 @@ ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
     struct Cell {
         QWidget* input;
         int row, column;
-        TextPair caption, tooltip;
+        Caption caption;
+        TextPair tooltip;
     };
     const Cell cells[] = {
-        {min_days_spin, 0, 0, {"Min Days to Expiration", "Min Days to Expiration"},
+        {min_days_spin, 0, 0,
+         {{"Min Days to Expiration", "Min Days to Expiration"}, "scanner.min_days", "Min Tage bis Verfall"},
          {"scanner.min_days_tooltip", "Minimum days to expiration. Options with shorter time to expiry are excluded."}},
-        {max_days_spin, 0, 1, {"Max Days to Expiration", "Max Days to Expiration"},
+        {max_days_spin, 0, 1,
+         {{"Max Days to Expiration", "Max Days to Expiration"}, "scanner.max_days", "Max Tage bis Verfall"},
          {"scanner.max_days_tooltip", "Maximum days to expiration. Options with longer time to expiry are excluded."}},
-        {lower_moneyness_spin, 0, 2, {"Min Moneyness", "Min Moneyness"},
+        {lower_moneyness_spin, 0, 2, {{"Min Moneyness", "Min Moneyness"}, "scanner.min_moneyness", "Min Moneyness"},
          {"scanner.min_moneyness_tooltip",
           "Lower bound for Strike/Spot. E.g. 0.70 = only options with Strike ≥ 70% of spot."}},
-        {upper_moneyness_spin, 0, 3, {"Max Moneyness", "Max Moneyness"},
+        {upper_moneyness_spin, 0, 3, {{"Max Moneyness", "Max Moneyness"}, "scanner.max_moneyness", "Max Moneyness"},
          {"scanner.max_moneyness_tooltip", "Upper bound for Strike/Spot. E.g. 1.0 = only options with Strike ≤ spot."}},
-        {min_return_spin, 0, 4, {"Min Annual Return", "Min Annual Return"},
+        {min_return_spin, 0, 4, {{"Min Annual Return", "Min Annual Return"}, "scanner.min_return", "Min Jahresrendite"},
          {"scanner.min_return_tooltip", "Minimum annualized return in %. Options below this value are filtered out."}},
-        {min_open_interest_spin, 1, 0, {"Min Open Interest", "Min Open Interest"},
+        {min_open_interest_spin, 1, 0,
+         {{"Min Open Interest", "Min Open Interest"}, "scanner.min_open_interest", "Min Open Interest"},
          {"scanner.min_oi_tooltip", "Minimum open interest. Low values may indicate low liquidity."}},
-        {min_premium_spin, 1, 1, {"Min Premium $", "Min Prämie $"},
+        {min_premium_spin, 1, 1, {{"Min Premium $", "Min Prämie $"}, "scanner.min_premium", "Min Prämie $"},
          {"scanner.min_premium_tooltip", "Minimum option premium in $. Options with lower premium are excluded."}},
-        {min_strike_spin, 1, 2, {"Min Strike", "Min Strike"},
+        {min_strike_spin, 1, 2, {{"Min Strike", "Min Strike"}, "scanner.min_strike", "Min Strike"},
          {"scanner.min_strike_tooltip", "Lower bound for strike price in $. Options with lower strike are filtered out."}},
-        {max_strike_spin, 1, 3, {"Max Strike", "Max Strike"},
+        {max_strike_spin, 1, 3, {{"Max Strike", "Max Strike"}, "scanner.max_strike", "Max Strike"},
          {"scanner.max_strike_tooltip", "Upper bound for strike price in $. Options with higher strike are filtered out."}},
-        {bid_ask_spread_spin, 1, 4, {"Max Bid/Ask Spread", "Max Bid/Ask Spread"},
+        {bid_ask_spread_spin, 1, 4,
+         {{"Max Bid/Ask Spread", "Max Bid/Ask Spread"}, "scanner.max_spread", "Max Geld/Brief-Spanne"},
          {"scanner.bid_ask_tooltip", "Maximum bid-ask spread in $. Options with larger spread (illiquid) are excluded."}},
-        {min_iv_rank_spin, 2, 0, {"Min. IV rank", "Min. IV-Rank"},
+        {min_iv_rank_spin, 2, 0, {{"Min. IV rank", "Min. IV-Rank"}, "scanner.min_iv_rank", "Min. IV-Rank"},
          {"scanner.min_iv_rank_tooltip",
           "Minimum IV rank (0–100) of the option's underlying: today's implied volatility between its 52-week low (0) "
           "and high (100). 0 = off; above 0, options whose underlying has no IV rank are excluded too."}},
-        {max_contracts_spin, 1, 5, {MAX_CONTRACTS_CAPTION.first, MAX_CONTRACTS_CAPTION.second},
+        {max_contracts_spin, 1, 5,
+         {{MAX_CONTRACTS_CAPTION.first, MAX_CONTRACTS_CAPTION.second}, "scanner.max_contracts", MAX_CONTRACTS_CAPTION.second},
          {MAX_CONTRACTS_TOOLTIP.first, MAX_CONTRACTS_TOOLTIP.second}},
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(GRID_SPACING);
     // The steppers keep their object name: their style sheet addresses them by it.
     for (const Cell& c : cells) {
-        c.input->setAccessibleName(c.caption.first);
+        c.input->setAccessibleName(c.caption.text.first);
         grid->addWidget(_scanner_column(c.input, c.caption, c.tooltip), c.row, c.column);
     }
     layout->addLayout(grid);
@@ -146,7 +161,7 @@ ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    scan_ib_btn = new QPushButton(i18n::tr("Scan IB", "Scan IB"));
+    scan_ib_btn = new QPushButton(scan_button_text());
     scan_ib_btn->setObjectName("scanIbButton");
     scan_ib_btn->setMinimumWidth(SCAN_BUTTON_MIN_WIDTH);
     scan_ib_btn->setCursor(Qt::PointingHandCursor);
@@ -170,8 +185,8 @@ ScannerSettingsTile::ScannerSettingsTile(QWidget* parent)
 
 ScannerSettingsTile::~ScannerSettingsTile() = default;
 
-QWidget* ScannerSettingsTile::_scanner_column(QWidget* input, const TextPair& caption, const TextPair& tooltip) {
-    QWidget* column = ui::_label_above(input, tr_pair(caption), tr_pair(tooltip));
+QWidget* ScannerSettingsTile::_scanner_column(QWidget* input, const Caption& caption, const TextPair& tooltip) {
+    QWidget* column = ui::_label_above(input, caption.shown(), tr_pair(tooltip));
     _scanner_label_infos.push_back({column, caption, tooltip});
     return column;
 }
@@ -226,10 +241,10 @@ void ScannerSettingsTile::set_report_available(bool available) {
 void ScannerSettingsTile::retranslate_ui() {
     setTitle(i18n::tr("IB Scanner Settings", "IB Scanner Einstellungen"));
     for (const auto& info : _scanner_label_infos) {
-        if (QLabel* title = ui::caption_title_label(info.column)) title->setText(tr_pair(info.caption));
+        if (QLabel* title = ui::caption_title_label(info.column)) title->setText(info.caption.shown());
         if (QLabel* icon = ui::caption_tooltip_icon(info.column)) icon->setToolTip(tr_pair(info.tooltip));
     }
-    scan_ib_btn->setText(i18n::tr("Scan IB", "Scan IB"));
+    scan_ib_btn->setText(scan_button_text());
     scan_report_label->setText(i18n::tr("Show result log", "Ergebnis Protokoll anzeigen"));
     tickers_edit->setPlaceholderText(i18n::tr("INTC, T, AAPL, KO", "INTC, T, AAPL, KO"));
 }

@@ -58,13 +58,21 @@ signals:
 private:
     // A text key (the English text) with its German default, or a lookup key with its English default.
     using TextPair = std::pair<QString, QString>;
+    // A caption the program shows in English in both languages (as its text key says), and its
+    // lookup key and German text for the one-language option.
+    struct Caption {
+        TextPair text;
+        const char* key;
+        const char* german;
+        QString shown() const;
+    };
     struct ScannerLabelInfo {
         QWidget* column;
-        TextPair caption;
+        Caption caption;
         TextPair tooltip;
     };
 
-    QWidget* _scanner_column(QWidget* input, const TextPair& caption, const TextPair& tooltip);
+    QWidget* _scanner_column(QWidget* input, const Caption& caption, const TextPair& tooltip);
 
     QLineEdit* tickers_edit = nullptr;
     IntStepperInput* min_days_spin = nullptr;

@@ -6,6 +6,9 @@
 #include <variant>
 
 #include "core/history/history_database.h"
+#include "core/scanner/scan_report.h"
+#include "core/support/i18n.h"
+#include "core/support/shown_text.h"
 
 namespace velmora {
 
@@ -75,10 +78,33 @@ bool WindowState::showing_manual_portfolio() const {
     return !_selected_optimized || std::holds_alternative<CustomPortfolioChoice>(*_selected_optimized);
 }
 
-void WindowState::set_scan_report(const std::optional<QString>& report, const std::optional<ScanSummary>& summary) {
+void WindowState::set_scan_report(const ScanReportInputs& inputs) {
+    const Portfolio none;
+    _last_scan_report = build_scan_report(inputs.options ? *inputs.options : none, inputs.summary, inputs.source);
+    _last_scan_summary = inputs.summary;
+    report_inputs_ = inputs;
+    emit scan_report_changed();
+}
+
+void WindowState::restore_scan_report(const std::optional<QString>& report, const std::optional<ScanSummary>& summary) {
     _last_scan_report = report;
     _last_scan_summary = summary;
+    report_inputs_.reset();
+    if (report && _all_portfolio)
+        for (const Message& source : {SCAN_REPORT_SOURCE_IB, SCAN_REPORT_SOURCE_QUICK})
+            if (build_scan_report(*_all_portfolio, summary, source) == *report) {
+                report_inputs_ = ScanReportInputs{_all_portfolio, summary, source};
+                break;
+            }
     emit scan_report_changed();
+}
+
+std::optional<QString> WindowState::shown_scan_report() const {
+    if (!_last_scan_report || !report_inputs_ || !i18n::one_language()) return _last_scan_report;
+    const Portfolio none;
+    const ScanReportInputs& in = *report_inputs_;
+    return build_scan_report(in.options ? *in.options : none, in.summary, in.source, i18n::message_language(),
+                             i18n::shown_numbers());
 }
 
 void WindowState::set_account_book(const AccountBookPtr& book, const std::optional<QDateTime>& read_at) {

@@ -22,6 +22,13 @@
 
 namespace velmora {
 
+// What a result log is worded from, so that the window can word it again in the language shown.
+struct ScanReportInputs {
+    PortfolioPtr options;  // as the scan returned them, also those without a delta
+    std::optional<ScanSummary> summary;
+    Message source;
+};
+
 class WindowState : public QObject {
     Q_OBJECT
 public:
@@ -72,10 +79,17 @@ public:
     void set_selected_optimized(const std::optional<PortfolioSelection>& selection);
     bool showing_manual_portfolio() const;
 
-    // The last scan's result log and the summary it was built from; kept in session files.
+    // The last scan's result log in its fixed German words and the summary it was built from;
+    // kept in session files.
     const std::optional<QString>& last_scan_report() const { return _last_scan_report; }
     const std::optional<ScanSummary>& last_scan_summary() const { return _last_scan_summary; }
-    void set_scan_report(const std::optional<QString>& report, const std::optional<ScanSummary>& summary);
+    // A new result log, worded from its inputs.
+    void set_scan_report(const ScanReportInputs& inputs);
+    // A result log as a session file holds it. The working set, set first, words it again in
+    // the language shown where it gives the same fixed text; otherwise the text is shown as it is.
+    void restore_scan_report(const std::optional<QString>& report, const std::optional<ScanSummary>& summary);
+    // The result log as the window shows it now (i18n::one_language); absent without one.
+    std::optional<QString> shown_scan_report() const;
 
     // The account's book as last loaded (live, in test mode or from a session) and when it was
     // read (UTC); null and absent before the first.
@@ -120,6 +134,7 @@ private:
     std::optional<PortfolioSelection> _selected_optimized = PortfolioSelection{CustomPortfolioChoice{}};
     std::optional<QString> _last_scan_report;
     std::optional<ScanSummary> _last_scan_summary;
+    std::optional<ScanReportInputs> report_inputs_;
     AccountBookPtr _account_book;
     std::optional<QDateTime> _book_read_time;
     int runs_ = 0;

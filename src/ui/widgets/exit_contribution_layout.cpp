@@ -110,7 +110,7 @@ double contribution_chart_min_width(const ValueTextExtent& text) {
 }
 
 QString contribution_value_text(double value) {
-    if (value == 0.0) return QStringLiteral("$0.00");
+    if (value == 0.0) return QStringLiteral("$") + fixed_text(0.0, 2, false);
     const QString digits = fixed_text(std::abs(value), 2, false);
     return QStringLiteral("$") + (value > 0.0 ? QStringLiteral("+") : QStringLiteral("-")) + digits;
 }

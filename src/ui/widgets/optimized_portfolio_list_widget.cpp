@@ -32,7 +32,8 @@ bool same_choice(const PortfolioSelection& a, const PortfolioSelection& b) {
 QString optimized_portfolio_line_text(const OptimizedPortfolio& portfolio, bool recommended) {
     const QString line = QStringLiteral("  ") + QString::fromStdString(portfolio.name) + ": " +
                          ui::percent_text(portfolio.annualized_return_on_capital * 100.0, 1) +
-                         QStringLiteral(" | Δ-Summe=") + ui::fixed_text(std::abs(portfolio.total_delta), 2);
+                         QStringLiteral(" | ") + i18n::fixed_german("portfolio.delta_sum", "Δ sum", "Δ-Summe") + '=' +
+                         ui::fixed_text(std::abs(portfolio.total_delta), 2);
     return recommended ? STAR + " " + line : line;
 }
 

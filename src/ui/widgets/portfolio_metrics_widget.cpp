@@ -65,7 +65,6 @@ PortfolioFigures compute_portfolio_figures(const std::vector<PositionPtr>& posit
 }
 
 PortfolioMetricsWidget::PortfolioMetricsWidget(QWidget* parent) : QGroupBox(parent) {
-    setTitle(QStringLiteral("Kennzahlen"));
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
@@ -114,6 +113,8 @@ void PortfolioMetricsWidget::update_metrics(const std::vector<PositionPtr>& posi
 }
 
 void PortfolioMetricsWidget::retranslate_ui() {
+    // Fixed, the same in both languages unless the one-language option is on.
+    setTitle(i18n::fixed_german("metrics.title", "Key figures", "Kennzahlen"));
     for (int row = 0; row < ROW_COUNT; ++row) {
         const Caption& c = CAPTIONS[static_cast<std::size_t>(row)];
         captions_[row]->setText(i18n::tr(c.key, c.english));

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "core/support/i18n.h"
+#include "core/support/shown_text.h"
 #include "ui/widgets/number_text.h"
+#include "ui/widgets/table_csv.h"
 
 namespace velmora {
 
@@ -43,14 +45,14 @@ constexpr std::array<const char*, PortfolioTableModel::COLUMN_COUNT> NAMES = {{
 
 constexpr double PERCENT = 100.0;
 
-QString fixed_or_empty(const std::optional<double>& v, int places) {
-    return v && std::isfinite(*v) ? ui::fixed_text(*v, places, false) : QString();
+QString fixed_or_empty(const std::optional<double>& v, int places, NumberConvention numbers) {
+    return v && std::isfinite(*v) ? ui::fixed_text(*v, places, false, numbers) : QString();
 }
-QString percent_or_empty(const std::optional<double>& fraction, int places) {
-    return fraction && std::isfinite(*fraction) ? ui::percent_text(*fraction * PERCENT, places) : QString();
+QString percent_or_empty(const std::optional<double>& fraction, int places, NumberConvention numbers) {
+    return fraction && std::isfinite(*fraction) ? ui::percent_text(*fraction * PERCENT, places, numbers) : QString();
 }
-QString probability_or_empty(const std::optional<double>& p) {
-    return p && std::isfinite(*p) ? ui::probability_text(*p, 1) : QString();
+QString probability_or_empty(const std::optional<double>& p, NumberConvention numbers) {
+    return p && std::isfinite(*p) ? ui::probability_text(*p, 1, numbers) : QString();
 }
 
 const QString PARETO_MARK = QStringLiteral("★");
@@ -74,6 +76,10 @@ QString data_source_text(const Option& option) {
     return QString::fromStdString(*option.data_source);
 }
 
+QString shown_data_source_text(const Option& option) {
+    return QString::fromStdString(source_label(data_source_text(option).toStdString(), i18n::message_language()));
+}
+
 PortfolioTableModel::PortfolioTableModel(PortfolioPtr portfolio_, QObject* parent)
     : QAbstractTableModel(parent), portfolio(std::move(portfolio_)) {}
 
@@ -92,29 +98,32 @@ PositionPtr PortfolioTableModel::position_at(int row) const {
 }
 
 QVariant PortfolioTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if ((role != Qt::DisplayRole && role != ui::FILE_TEXT_ROLE) || !index.isValid()) return {};
     const PositionPtr position = position_at(index.row());
     if (!position || !position->option) return {};
     const Option& o = *position->option;
+    // The file keeps the English figures and the stored source whatever the window shows.
+    const bool file = role == ui::FILE_TEXT_ROLE;
+    const NumberConvention numbers = file ? NumberConvention::English : i18n::shown_numbers();
+    const auto fixed = [numbers](double v, int places) { return ui::fixed_text(v, places, false, numbers); };
     switch (index.column()) {
     case TICKER: return QString::fromStdString(o.ticker);
     case TYPE: return QString::fromStdString(o.option_type);
     case STRIKE: return o.strike;
     case EXPIRY: return QString::fromStdString(format_date(o.expiry));
-    case PREMIUM: return o.premium == 0.0 ? QString() : ui::fixed_text(o.premium, 2, false);
-    case DELTA: return o.delta ? ui::fixed_text(*o.delta, 4, false) : QString();
+    case PREMIUM: return o.premium == 0.0 ? QString() : fixed(o.premium, 2);
+    case DELTA: return o.delta ? fixed(*o.delta, 4) : QString();
     case DTE: return o.dte ? QVariant(*o.dte) : QVariant(QString());
-    case ANN_RETURN:
-        return o.annualized_return ? ui::fixed_text(*o.annualized_return * 100.0, 2, false) + "%" : QString();
+    case ANN_RETURN: return o.annualized_return ? fixed(*o.annualized_return * 100.0, 2) + "%" : QString();
     case PARETO: return position->is_pareto ? PARETO_MARK : QString();
-    case SOURCE: return data_source_text(o);
-    case BREAK_EVEN: return fixed_or_empty(o.break_even, 2);
-    case CUSHION: return percent_or_empty(o.cushion, 1);
-    case PROB_OTM: return probability_or_empty(o.prob_otm);
-    case PROB_TOUCH: return probability_or_empty(o.prob_touch);
-    case EXPECTED_MOVE: return fixed_or_empty(o.expected_move, 2);
-    case IV_RANK: return fixed_or_empty(o.iv_rank, 1);
-    case IV_PERCENTILE: return fixed_or_empty(o.iv_percentile, 1);
+    case SOURCE: return file ? data_source_text(o) : shown_data_source_text(o);
+    case BREAK_EVEN: return fixed_or_empty(o.break_even, 2, numbers);
+    case CUSHION: return percent_or_empty(o.cushion, 1, numbers);
+    case PROB_OTM: return probability_or_empty(o.prob_otm, numbers);
+    case PROB_TOUCH: return probability_or_empty(o.prob_touch, numbers);
+    case EXPECTED_MOVE: return fixed_or_empty(o.expected_move, 2, numbers);
+    case IV_RANK: return fixed_or_empty(o.iv_rank, 1, numbers);
+    case IV_PERCENTILE: return fixed_or_empty(o.iv_percentile, 1, numbers);
     default: return {};
     }
 }
@@ -135,6 +144,9 @@ Qt::ItemFlags PortfolioTableModel::flags(const QModelIndex& index) const {
     return QAbstractTableModel::flags(index) | Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-void PortfolioTableModel::retranslate_headers() { emit headerDataChanged(Qt::Horizontal, 0, COLUMN_COUNT - 1); }
+void PortfolioTableModel::retranslate() {
+    emit headerDataChanged(Qt::Horizontal, 0, COLUMN_COUNT - 1);
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, COLUMN_COUNT - 1), {Qt::DisplayRole});
+}
 
 }  // namespace velmora

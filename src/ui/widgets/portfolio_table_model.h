@@ -36,11 +36,14 @@ public:
 
     // The position of a source row; null outside the positions.
     PositionPtr position_at(int row) const;
-    // After a language switch: the view re-reads the header texts.
-    void retranslate_headers();
+    // After a language switch: the view re-reads the header texts and the cells (numbers and
+    // sources follow the one-language option).
+    void retranslate();
 };
 
-// "Live" when the scanner gave no data source.
+// "Live" when the scanner gave no data source; the stored German label ("Geschätzt").
 QString data_source_text(const Option& option);
+// The same as the window shows it: in English with the one-language option ("Estimated").
+QString shown_data_source_text(const Option& option);
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "core/support/i18n.h"
 #include "ui/widgets/portfolio_table_hover_delegate.h"
 #include "ui/widgets/portfolio_table_model.h"
 #include "ui/widgets/sortable_portfolio_proxy.h"
@@ -19,8 +20,9 @@
 namespace velmora {
 
 namespace {
-// The one entry of the context menu; it reads the same in both languages.
-const QString ADD_ENTRY = QStringLiteral("Hinzufügen");
+// The one entry of the context menu; it reads the same in both languages unless the
+// one-language option is on.
+QString add_entry_text() { return i18n::fixed_german("table.add", "Add", "Hinzufügen"); }
 }  // namespace
 
 PortfolioTableWidget::PortfolioTableWidget(QWidget* parent) : QWidget(parent) {
@@ -200,8 +202,14 @@ int PortfolioTableWidget::source_row_at(const QPoint& viewport_point) const {
 void PortfolioTableWidget::retranslate_ui() {
     _refresh_columns_menu();
     if (!model_) return;
-    model_->retranslate_headers();
+    model_->retranslate();
     _fit_header_texts();
+    // Sources and numbers in other words may be wider than their column.
+    if (!i18n::one_language()) return;
+    const QAbstractItemView* view = table_view;
+    for (int column = 0; column < PortfolioTableModel::COLUMN_COUNT; ++column)
+        if (table_view->columnWidth(column) < view->sizeHintForColumn(column))
+            table_view->setColumnWidth(column, view->sizeHintForColumn(column));
 }
 
 bool PortfolioTableWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -242,7 +250,7 @@ void PortfolioTableWidget::_on_context_menu(const QPoint& point) {
     if (row < 0) return;
     // No parent: the table may be gone by the time the modal menu returns.
     QMenu menu;
-    QAction* add = menu.addAction(ADD_ENTRY);
+    QAction* add = menu.addAction(add_entry_text());
     // The row is the one under the mouse when the menu opened, whatever happens while it is open.
     connect(add, &QAction::triggered, this, [this, row] { emit position_add_requested(row); });
     menu.exec(table_view->viewport()->mapToGlobal(point));

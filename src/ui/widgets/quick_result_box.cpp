@@ -95,17 +95,32 @@ QWidget* details(const QuickPlace& entry, QWidget* parent) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(4);
     for (int c = 0; c < 4; ++c) grid->setColumnMinimumWidth(c, DETAIL_COLUMN_WIDTHS[c]);
-    const QString cells[3][4] = {
-        {"Optionen", QString::number(p.positions.size()), "Kapital", ui::money_text(p.total_capital, 0)},
-        {"Kontrakte", QString::number(p.num_contracts), "Prämie", ui::money_text(p.total_premium, 2)},
-        {"Delta", ui::fixed_text(std::abs(p.total_delta), 3), "Score", ui::fixed_text(entry.score, 3)},
+    // The captions are fixed German texts (unless the one-language option is on); the values'
+    // object names keep the German word in every language.
+    struct Cell {
+        const char* german;
+        const char* key;
+        const char* english;
+        QString value;
+    };
+    const Cell cells[3][2] = {
+        {{"Optionen", "quick.detail_options", "Options", QString::number(p.positions.size())},
+         {"Kapital", "quick.detail_capital", "Capital", ui::money_text(p.total_capital, 0)}},
+        {{"Kontrakte", "quick.detail_contracts", "Contracts", QString::number(p.num_contracts)},
+         {"Prämie", "quick.detail_premium", "Premium", ui::money_text(p.total_premium, 2)}},
+        {{"Delta", "quick.detail_delta", "Delta", ui::fixed_text(std::abs(p.total_delta), 3)},
+         {"Score", "quick.detail_score", "Score", ui::fixed_text(entry.score, 3)}},
     };
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; c += 2) {
-            grid->addWidget(styled_label(cells[r][c] + ":", "font-size: 13px; color: rgba(255, 255, 255, 180);", grid_box), r, c);
-            auto* v = styled_label(cells[r][c + 1], "font-weight: 500; font-size: 13px; color: rgba(255, 255, 255, 220);", grid_box);
-            v->setObjectName("quickDetail" + cells[r][c]);
-            grid->addWidget(v, r, c + 1);
+        for (int c = 0; c < 2; ++c) {
+            const Cell& cell = cells[r][c];
+            const QString german = QString::fromUtf8(cell.german);
+            const QString caption = i18n::fixed_german(cell.key, cell.english, german);
+            grid->addWidget(styled_label(caption + ":", "font-size: 13px; color: rgba(255, 255, 255, 180);", grid_box),
+                            r, 2 * c);
+            auto* v = styled_label(cell.value, "font-weight: 500; font-size: 13px; color: rgba(255, 255, 255, 220);", grid_box);
+            v->setObjectName("quickDetail" + german);
+            grid->addWidget(v, r, 2 * c + 1);
         }
     return grid_box;
 }

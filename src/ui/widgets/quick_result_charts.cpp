@@ -6,8 +6,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <set>
-#include <string>
 
 #include <qcustomplot.h>
 
@@ -38,7 +36,6 @@ struct ChartSpec {
     std::vector<QuickDimensionValues> values;
     int label_decimals = 1;
     double range_top = 1.0;
-    QString note;  // the plot's tooltip
 };
 
 QWidget* legend_row(QWidget* parent) {
@@ -135,31 +132,17 @@ QWidget* chart_frame(const std::vector<QuickPlace>& entries, const ChartSpec& sp
     subtitle->setStyleSheet("font-size: 11px; margin-bottom: 8px; color: #6c757d;");
     layout->addWidget(subtitle);
     layout->addWidget(legend_row(frame));
-    QCustomPlot* plot = bar_plot(spec, frame);
-    plot->setToolTip(spec.note);
-    layout->addWidget(plot);
+    layout->addWidget(bar_plot(spec, frame));
     return frame;
 }
 
 }  // namespace
 
-int quick_tickers_used(const std::vector<OptimizedPortfolioPtr>& portfolios) {
-    std::set<std::string> tickers;
-    for (const auto& p : portfolios)
-        if (p)
-            for (const auto& position : p->positions)
-                if (position && position->option) tickers.insert(position->option->ticker);
-    return int(tickers.size());
-}
-
-std::vector<QuickDimensionValues> quick_dimension_values(const std::vector<QuickPlace>& entries, int tickers_used) {
-    // An ENU of about 2 beside percentages of about 90 would be a sliver; as a share of the
-    // tickers it compares. A portfolio holds at least one ticker, so at least one was used.
-    const double tickers = std::max(1, tickers_used);
+std::vector<QuickDimensionValues> quick_dimension_values(const std::vector<QuickPlace>& entries) {
     std::vector<QuickDimensionValues> out;
     for (const auto& e : entries)
         out.push_back({e.portfolio->annualized_return_on_capital * 100.0, e.profit_probability * 100.0,
-                       e.enu / tickers * 100.0});
+                       e.enu});
     return out;
 }
 
@@ -171,12 +154,6 @@ std::vector<QuickDimensionValues> quick_score_values(const std::vector<QuickPlac
     return out;
 }
 
-QString quick_diversification_note(int tickers_used) {
-    return i18n::tr("quick.diversification_share_note",
-                    "Diversification: effective number of underlyings as % of the tickers used (%1)")
-        .arg(std::max(1, tickers_used));
-}
-
 double quick_bar_key(int dimension, int place) { return dimension + (place - 2) * PLACE_OFFSET; }
 
 double quick_dimension_range_top(const std::vector<QuickDimensionValues>& values) {
@@ -186,15 +163,18 @@ double quick_dimension_range_top(const std::vector<QuickDimensionValues>& values
     return top > 0.0 ? DIMENSION_RANGE_HEADROOM * top : 1.0;
 }
 
-QWidget* build_quick_dimension_chart(const std::vector<QuickPlace>& entries, const QString& title, int tickers_used,
-                                     QWidget* parent) {
+// The axis and dimension captions are fixed German texts unless the one-language option is on.
+QWidget* build_quick_dimension_chart(const std::vector<QuickPlace>& entries, const QString& title, QWidget* parent) {
+    using i18n::fixed_german;
     ChartSpec spec;
     spec.title = title;
     spec.subtitle = i18n::tr("quick.portfolio_comparison", "Portfolio comparison by dimensions");
-    spec.axis_caption = "Wert";
-    spec.dimension_captions = {"Rendite (%)", "Gewinn-\nwahrscheinlichkeit (%)", "Diversifikation"};
-    spec.values = quick_dimension_values(entries, tickers_used);
-    spec.note = quick_diversification_note(tickers_used);
+    spec.axis_caption = fixed_german("quick.chart_value", "Value", "Wert");
+    spec.dimension_captions = {fixed_german("quick.dimension_return", "Return (%)", "Rendite (%)"),
+                               fixed_german("quick.dimension_profit", "Profit\nprobability (%)",
+                                            "Gewinn-\nwahrscheinlichkeit (%)"),
+                               fixed_german("quick.dimension_diversification", "Diversification", "Diversifikation")};
+    spec.values = quick_dimension_values(entries);
     spec.label_decimals = 1;
     spec.range_top = quick_dimension_range_top(spec.values);
     return chart_frame(entries, spec, parent);
@@ -204,8 +184,12 @@ QWidget* build_quick_score_chart(const std::vector<QuickPlace>& entries, const T
     ChartSpec spec;
     spec.title = i18n::tr("quick.topsis_scores", "TOPSIS Scores");
     spec.subtitle = i18n::tr("quick.topsis_by_dim", "TOPSIS scores by dimension (normalized 0-1)");
-    spec.axis_caption = "TOPSIS-Score";
-    spec.dimension_captions = {"Rendite\n(Score)", "Gewinn-\nwahrscheinlichkeit\n(Score)", "Diversifikation\n(Score)"};
+    using i18n::fixed_german;
+    spec.axis_caption = fixed_german("quick.chart_score", "TOPSIS score", "TOPSIS-Score");
+    spec.dimension_captions = {
+        fixed_german("quick.score_return", "Return\n(score)", "Rendite\n(Score)"),
+        fixed_german("quick.score_profit", "Profit\nprobability\n(score)", "Gewinn-\nwahrscheinlichkeit\n(Score)"),
+        fixed_german("quick.score_diversification", "Diversification\n(score)", "Diversifikation\n(Score)")};
     spec.values = quick_score_values(entries, weights);
     spec.label_decimals = 3;
     spec.range_top = QUICK_SCORE_RANGE_TOP;

@@ -18,18 +18,11 @@ namespace velmora {
 
 using QuickDimensionValues = std::array<double, 3>;  // return, profit probability, diversification
 
-// How many different tickers the portfolios hold between them: the underlyings the run used.
-int quick_tickers_used(const std::vector<OptimizedPortfolioPtr>& portfolios);
-
-// Return × 100, profit probability × 100 and the ENU (computed again) as a share of the tickers
-// used × 100, so that all three read as percentages on one axis.
-std::vector<QuickDimensionValues> quick_dimension_values(const std::vector<QuickPlace>& entries, int tickers_used);
+// Return × 100, profit probability × 100 and the ENU: diversification as the place's box and the
+// portfolio page's metrics show it.
+std::vector<QuickDimensionValues> quick_dimension_values(const std::vector<QuickPlace>& entries);
 // n_r × w_r, n_p × w_p, n_d × w_d with the normalized weights.
 std::vector<QuickDimensionValues> quick_score_values(const std::vector<QuickPlace>& entries, const TopsisWeights& weights);
-
-// What the dimension chart's diversification bars show; the chart's tooltip, and a note the
-// page shows below the charts.
-QString quick_diversification_note(int tickers_used);
 
 // Centre of the bar of `place` (1 to 3) at `dimension` (1 to 3): dimension − 0.25, dimension, dimension + 0.25.
 double quick_bar_key(int dimension, int place);
@@ -41,7 +34,7 @@ inline constexpr double QUICK_BAR_WIDTH = 0.2;
 inline constexpr double QUICK_SCORE_RANGE_TOP = 1.1;
 
 // Empty white widgets when there are no entries.
-QWidget* build_quick_dimension_chart(const std::vector<QuickPlace>& entries, const QString& title, int tickers_used,
+QWidget* build_quick_dimension_chart(const std::vector<QuickPlace>& entries, const QString& title,
                                      QWidget* parent = nullptr);
 QWidget* build_quick_score_chart(const std::vector<QuickPlace>& entries, const TopsisWeights& weights,
                                  QWidget* parent = nullptr);

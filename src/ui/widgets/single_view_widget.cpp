@@ -12,6 +12,7 @@
 #include "core/model/date.h"
 #include "core/support/i18n.h"
 #include "ui/widgets/number_text.h"
+#include "ui/widgets/portfolio_table_model.h"
 
 namespace velmora {
 
@@ -236,8 +237,7 @@ void SingleViewWidget::_refresh() {
 
     values_[OPEN_INTEREST]->setText(o.open_interest ? QString::number(*o.open_interest) : dash());
     // As the options table shows it: the scanner's own word, "Live" when none was recorded.
-    values_[DATA_SOURCE]->setText(o.data_source && !o.data_source->empty() ? QString::fromStdString(*o.data_source)
-                                                                           : QStringLiteral("Live"));
+    values_[DATA_SOURCE]->setText(shown_data_source_text(o));
     values_[SPOT]->setText(_fmt(o.spot_price, two_places, dash()));
 
     const bool relative = o.spot_price && std::isfinite(*o.spot_price) && *o.spot_price > 0.0 && o.strike != 0.0 &&

@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "core/support/amount_text.h"
 #include "core/support/i18n.h"
 #include "ui/widgets/fitted_line_edit.h"
@@ -68,6 +70,7 @@ StepperInputBase::StepperInputBase(bool integer, QWidget* parent) : QWidget(pare
     connect(edit_, &QLineEdit::textEdited, this, [this] {
         notice_timer_->stop();
         ui::clear_input_problem(edit_);
+        check_edit();
     });
 
     minus_ = step_button(QStringLiteral("\u2212"), QStringLiteral("stepperMinus"), this);
@@ -135,6 +138,21 @@ std::optional<double> StepperInputBase::read_finished_edit(double empty_value) {
     }
     update_text();
     return std::nullopt;
+}
+
+void StepperInputBase::check_edit() {
+    const QString text = edit_->text();
+    using Kind = ui::StepperReading::Kind;
+    const ui::StepperReading r = ui::read_stepper_text(text, prefix_, suffix_, integer_, current_number_convention());
+    if (r.kind == Kind::Number || r.kind == Kind::Empty) {
+        emit notice_cleared();
+        return;
+    }
+    // "-" or "1," on the way to a number are no reason yet; a letter is.
+    const QString affixes = prefix_ + suffix_;
+    const bool letter = std::any_of(text.begin(), text.end(), [&](QChar c) { return c.isLetter() && !affixes.contains(c); });
+    if (r.kind == Kind::NotANumber && letter)
+        show_notice(i18n::tr("error.input_not_a_number", "\u201c%1\u201d is not a number.").arg(ui::quoted_typed_text(text)));
 }
 
 void StepperInputBase::report_clamped() {

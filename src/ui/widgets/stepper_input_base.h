@@ -40,6 +40,8 @@ public:
     QLineEdit* line_edit() const { return edit_; }
     // Why the last finished edit was refused or corrected, while the field shows its mark.
     QString notice() const;
+    // The value shown again, in the notation the window now shows numbers in.
+    void retranslate_ui() { update_text(); }
 
     // How long a refused or corrected edit keeps its mark.
     static constexpr int NOTICE_MS = 4000;
@@ -49,6 +51,8 @@ signals:
     void valueChanged();
     // A finished edit was refused or replaced by a bound: why, and the allowed range.
     void notice_shown(const QString& message);
+    // An edit reads as a number again: a notice it gave is out of date.
+    void notice_cleared();
 
 protected:
     // `integer`: the field takes whole numbers only.
@@ -73,6 +77,8 @@ protected:
 
 private:
     void show_notice(const QString& message);
+    // While typing: letters are named at once; a readable text retracts the notice.
+    void check_edit();
     QString allowed_range_text() const;
 
     double minimum_ = 0.0;

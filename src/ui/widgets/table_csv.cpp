@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/support/number_format.h"
 #include "ui/widgets/number_text.h"
 
 namespace velmora::ui {
@@ -15,7 +16,7 @@ namespace {
 // Whole numbers and texts read the same in every locale; only reals need the fixed form.
 QString cell_text(const QVariant& v) {
     const int type = v.typeId();
-    if (type == QMetaType::Double || type == QMetaType::Float) return shortest_text(v.toDouble());
+    if (type == QMetaType::Double || type == QMetaType::Float) return QString::fromStdString(format_shortest(v.toDouble()));
     return v.toString();
 }
 
@@ -40,7 +41,11 @@ QString table_to_csv(const QAbstractItemModel& model, const std::function<bool(i
     out += header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     for (int r = 0; r < model.rowCount(); ++r) {
         QStringList row;
-        for (int c : columns) row << field(cell_text(model.data(model.index(r, c), Qt::DisplayRole)));
+        for (int c : columns) {
+            const QModelIndex index = model.index(r, c);
+            const QVariant file_text = model.data(index, FILE_TEXT_ROLE);
+            row << field(cell_text(file_text.isValid() ? file_text : model.data(index, Qt::DisplayRole)));
+        }
         out += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return out;

@@ -6,6 +6,7 @@
 #include "core/model/date.h"
 #include "core/model/optimizer.h"
 #include "core/support/i18n.h"
+#include "core/support/shown_text.h"
 #include "core/scanner/scan_report.h"
 #include "core/support/message_text.h"
 #include "ui/workers/worker_guard.h"
@@ -35,10 +36,10 @@ void IBScanWorker::run() {
                                         [this](const ScanProgress& p) { report_scan(p); });
             result_summary = summary;
             if (result.portfolio) portfolio = result.portfolio;
-            status = _format_ib_scan_status(summary);
+            status = _format_ib_scan_status(summary, i18n::message_language(), i18n::shown_numbers());
             if (result.error) {
                 error = result.error;
-                status = QString::fromStdString(render_message(*error));
+                status = i18n::shown_message(*error);
                 return;
             }
             emit progress(i18n::tr("progress.computing_pareto", "Computing Pareto front..."), 95);

@@ -2,7 +2,7 @@
 #include "ui/workers/positions_worker.h"
 
 #include "core/model/date.h"
-#include "core/support/message_text.h"
+#include "core/support/shown_text.h"
 #include "ui/workers/worker_guard.h"
 
 namespace velmora {
@@ -20,7 +20,7 @@ void PositionsWorker::run() {
     const QString failure = run_guarded(
         [&] {
             outcome = load_.run(today_local(), [this](const Message& message, int percent) {
-                emit progress(QString::fromStdString(render_message(message)), percent);
+                emit progress(i18n::shown_message(message), percent);
             });
         },
         "PositionsWorker");

@@ -8,6 +8,7 @@
 #include "core/portfolio/quick_optimization.h"
 #include "core/scanner/ib_scanner.h"
 #include "core/support/i18n.h"
+#include "core/support/shown_text.h"
 #include "core/scanner/scan_report.h"
 #include "core/support/message_text.h"
 #include "ui/workers/worker_guard.h"
@@ -76,7 +77,8 @@ void QuickOptimizationWorker::_body(QuickRunOutcome& outcome) {
             outcome.error = scan.error;
             return;
         }
-        outcome.scan_status = _format_ib_scan_status(outcome.scan_summary);
+        outcome.scan_status =
+            _format_ib_scan_status(outcome.scan_summary, i18n::message_language(), i18n::shown_numbers());
         options = *scan.portfolio;
         emit progress(i18n::tr("progress.options_scanned", "Options scanned"), 30);
     }

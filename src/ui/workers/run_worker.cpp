@@ -2,12 +2,12 @@
 #include "ui/workers/run_worker.h"
 
 #include "core/scanner/ib_scanner.h"
-#include "core/support/message_text.h"
+#include "core/support/shown_text.h"
 
 namespace velmora {
 
 void RunWorker::report_scan(const ScanProgress& report) {
-    emit progress(QString::fromStdString(render_message(report.text)), report.percent,
+    emit progress(i18n::shown_message(report.text), report.percent,
                   static_cast<const ProgressCounts&>(report));
 }
 

@@ -2,17 +2,22 @@
 #include "ui/workers/worker_guard.h"
 
 #include "core/support/error_log.h"
+#include "core/support/i18n.h"
 
 namespace velmora {
+
+namespace {
+QString unknown_error_text() { return i18n::fixed_german("error.unknown", "Unknown error", "Unbekannter Fehler"); }
+}  // namespace
 
 QString worker_error_text(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
         const QString what = QString::fromUtf8(e.what());
-        return what.isEmpty() ? QStringLiteral("Unbekannter Fehler") : what;
+        return what.isEmpty() ? unknown_error_text() : what;
     } catch (...) {
-        return QStringLiteral("Unbekannter Fehler");
+        return unknown_error_text();
     }
 }
 
@@ -26,7 +31,7 @@ QString run_guarded(const std::function<void()>& body, const QString& context) n
             report_unhandled_exception(error, context);
             return worker_error_text(error);
         } catch (...) {
-            return QStringLiteral("Unbekannter Fehler");
+            return unknown_error_text();
         }
     }
 }

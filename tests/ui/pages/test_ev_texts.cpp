@@ -164,6 +164,35 @@ TEST_F(EvTextsTest, ResultFigures) {
     for (const auto& [id, text] : expected) EXPECT_EQ(t.at(id).toStdString(), text) << id;
 }
 
+// Shares of the paths near certainty: never "100.00%" while one path loses, never "0.00%" (or
+// "0.0%" for an exit reason) while one path has it; exactly 1 and 0 as they are.
+TEST_F(EvTextsTest, ProbabilitiesNeverRoundToACertaintyThePathsDeny) {
+    const struct {
+        double fraction;
+        const char* probability;  // prob_profit, prob_breakeven, prob_itm_at_expiry
+        const char* share;        // the first exit reason's share
+    } cases[] = {
+        {0.99999, "> 99.99%", "> 99.9%"},
+        {0.9995, "99.95%", "> 99.9%"},
+        {0.00001, "< 0.01%", "< 0.1%"},
+        {0.0004, "0.04%", "< 0.1%"},
+        {1.0, "100.00%", "100.0%"},
+        {0.0, "0.00%", "0.0%"},
+    };
+    for (const auto& c : cases) {
+        ev::SummaryMap s = summary();
+        for (auto& [key, value] : s) {
+            if (key == "prob_profit" || key == "prob_breakeven" || key == "prob_itm_at_expiry") value = c.fraction;
+            if (key == "prob_by_reason") value = ev::PerReason{{c.fraction, 1.0 - c.fraction, 0.0, 0.0}};
+        }
+        const ResultTexts t = ev_result_texts(s);
+        for (const char* key : {"prob_profit", "prob_breakeven", "prob_itm_at_expiry"})
+            EXPECT_EQ(t.at(key).toStdString(), c.probability) << key << " " << c.fraction;
+        EXPECT_TRUE(t.at("prob_by_reason").startsWith(QString("Stop: ") + c.share + ","))
+            << c.fraction << ": " << t.at("prob_by_reason").toStdString();
+    }
+}
+
 TEST_F(EvTextsTest, AbsentFiguresShowTheDash) {
     ev::SummaryMap s = summary();
     for (auto& e : s) e.value = std::monostate{};

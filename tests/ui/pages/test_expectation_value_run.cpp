@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -26,6 +29,7 @@ using velmora::test::PageHarness;
 namespace {
 
 constexpr int SMALL_RUN = 2000;
+constexpr int NEAR_TOP_PX = 20;
 
 void process_events_for(int ms) {
     QElapsedTimer t;
@@ -242,6 +246,54 @@ TEST_F(EvPageTest, LeavingThePageDuringARunDiscardsIt) {
     EXPECT_FALSE(progress->isVisible());
     EXPECT_TRUE(page->findChild<QGroupBox*>("evChartGroup")->isVisible());
     EXPECT_EQ(figures(), previous);
+}
+
+// In a window too small for inputs and results, Calculate scrolls the page to its results and the
+// status line says how the run ended, for figures and for a failure.
+TEST_F(EvPageTest, AfterARunThePageScrollsToTheResultsAndTheStatusLineSaysSo) {
+    Option far = ev_option(45);
+    far.expiry = add_days(today_local(), 365 * 41);  // longer than the engine's time grid allows
+    const struct {
+        const char* name;
+        Option option;
+        QString status;
+    } cases[] = {
+        {"figures", ev_option(45), "Expected value of " + ui::option_display_name(ev_option(45)) + " calculated."},
+        {"failure", far, "Expected value not calculated: the time grid has too many steps"},
+    };
+    for (const auto& c : cases) {
+        MainWindow w;
+        w.resize(1280, 720);
+        w.show();
+        auto portfolio = std::make_shared<Portfolio>();
+        portfolio->positions.push_back(make_position(std::make_shared<Option>(c.option), 1));
+        w.state()->set_working_set(portfolio);
+        test::sidebar(&w)->setCurrentRow(2);
+        ExpectationValuePage* page = test::ev_page(&w);
+        auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr) << c.name;
+        for (auto* s : page->findChildren<IntStepperInput*>())
+            if (s->property("evParam") == "n_paths") s->setValue(SMALL_RUN);
+        process_events_for(50);
+        EXPECT_EQ(area->verticalScrollBar()->value(), 0) << c.name;
+        MessageBoxCatcher boxes;
+        QSignalSpy shown(page, &ExpectationValuePage::outcome_shown);
+        page->findChild<QPushButton*>("evRunButton")->click();
+        ASSERT_TRUE(!shown.isEmpty() || shown.wait(120000)) << c.name;
+        process_events_for(50);
+        EXPECT_EQ(w.statusBar()->currentMessage(), c.status) << c.name;
+        // The first result (the chart, else the figures) at the view's top, not the inputs.
+        QGroupBox* results = page->findChild<QGroupBox*>("evChartGroup");
+        if (!results->isVisible()) results = page->findChild<QGroupBox*>("evResultGroup");
+        ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << c.name << ": the page fits without scrolling";
+        EXPECT_GT(area->verticalScrollBar()->value(), 0) << c.name;
+        const int top = results->mapTo(area->viewport(), QPoint(0, 0)).y();
+        EXPECT_GE(top, 0) << c.name;
+        EXPECT_LT(top, area->viewport()->height() / 2) << c.name;
+        // At the view's top, unless the page ends before it could get there.
+        const QScrollBar* bar = area->verticalScrollBar();
+        EXPECT_TRUE(top <= NEAR_TOP_PX || bar->value() == bar->maximum()) << c.name << ": " << top;
+    }
 }
 
 TEST_F(EvPageTest, ClosingTheWindowDuringARunEndsTheWorker) {

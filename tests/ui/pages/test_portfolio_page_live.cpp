@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 
 #include <iostream>
@@ -54,8 +56,14 @@ TEST_F(PageTest, LiveScanFillsThePageAndOptimizes) {
     page->set_scan_client_options(scaled_clock());
     window->show();
     test::scan_tickers(page)->setText("ko, t,mo, nope");
+    QSignalSpy messages(window->statusBar(), &QStatusBar::messageChanged);
     scan();
 
+    // While it ran, the status line followed its steps, ticker by ticker.
+    QStringList shown;
+    for (const auto& m : messages) shown << m[0].toString();
+    for (const char* step : {"Lade Daten für KO (1/4)...", "Lade Daten für MO (3/4)..."})
+        EXPECT_TRUE(shown.contains(step)) << step << " in: " << shown.join(" | ").toStdString();
     ASSERT_TRUE(state->all_portfolio());
     const auto& options = state->all_portfolio()->positions;
     ASSERT_FALSE(options.empty()) << status().toStdString();

@@ -130,27 +130,36 @@ TEST_F(QuickPageTest, TypedCapitalIsReadWholeOrRefusedWithTheAcceptedRange) {
         const std::string where = std::string(c.lang) + " '" + c.typed + "'";
         focus(edit, QEvent::FocusIn);
         QTest::keyClicks(edit, QString::fromUtf8(c.typed));
-        QTest::keyClick(edit, Qt::Key_Return);
+        QSignalSpy spy(&page, &QuickOptimizationPage::optimize_requested);
+        // Return finishes the amount and runs, as the button does.
+        const auto enter_boxes = answer_message_boxes([&] {
+            QTest::keyClick(edit, Qt::Key_Return);
+            QApplication::processEvents();
+        });
         EXPECT_EQ(edit->text().toStdString(), c.shown) << where;
         EXPECT_DOUBLE_EQ(edit->value(), c.capital) << where;
         const QString range = c.lang == std::string("en")
                                   ? "Accepted: an amount above $0 up to $10,000,000, e.g. $25,000.50."
                                   : "Erlaubt: ein Betrag über $0 bis $10.000.000, z.B. $25.000,50.";
-        QSignalSpy spy(&page, &QuickOptimizationPage::optimize_requested);
         const auto boxes = answer_message_boxes([&] { test::quick_optimize_button(&page)->click(); });
         if (c.capital > 0) {
             EXPECT_TRUE(edit->toolTip().isEmpty()) << where;
+            EXPECT_TRUE(enter_boxes.empty()) << where;
             EXPECT_TRUE(boxes.empty()) << where;
-            ASSERT_EQ(spy.count(), 1) << where;
+            ASSERT_EQ(spy.count(), 2) << where;
             EXPECT_DOUBLE_EQ(spy[0][1].toDouble(), c.capital) << where;
+            EXPECT_DOUBLE_EQ(spy[1][1].toDouble(), c.capital) << where;
             continue;
         }
         EXPECT_TRUE(edit->toolTip().contains(QString::fromUtf8(c.reason))) << where << ": " << edit->toolTip().toStdString();
         EXPECT_TRUE(edit->toolTip().endsWith(range)) << where << ": " << edit->toolTip().toStdString();
         EXPECT_EQ(spy.count(), 0) << where;
-        ASSERT_EQ(boxes.size(), 1u) << where;
-        EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(c.reason))) << where << ": " << boxes[0].text.toStdString();
-        EXPECT_TRUE(boxes[0].text.endsWith(range)) << where;
+        for (const auto* seen : {&enter_boxes, &boxes}) {
+            ASSERT_EQ(seen->size(), 1u) << where;
+            EXPECT_TRUE(seen->front().text.contains(QString::fromUtf8(c.reason)))
+                << where << ": " << seen->front().text.toStdString();
+            EXPECT_TRUE(seen->front().text.endsWith(range)) << where;
+        }
     }
 }
 

@@ -148,10 +148,8 @@ TEST_F(QuickResultsTest, ScoreChartOfAPortfolioBestInEveryDimensionShowsTheWeigh
 TEST_F(QuickResultsTest, DimensionChartShowsActualValuesAndSkipsLabelsOfZeroBars) {
     auto a = make_quick_portfolio({{"KO", 40, 1, -0.2}, {"T", 20, 2, -0.1}}, 0.25);
     auto b = make_quick_portfolio({{"KO", 40, 1, -0.3}}, 0.0);
-    auto c = make_quick_portfolio({{"MO", 40, 1, -0.3}}, 0.1);  // a third ticker, not among the places
-    EXPECT_EQ(quick_tickers_used({a, b, c, nullptr}), 3);
     const std::vector<QuickPlace> entries = {entry(a, 0.6, 1, 0, 1, 0.85, 2.0), entry(b, 0.4, 0, 1, 0, 0.7, 1.0)};
-    std::unique_ptr<QWidget> chart(build_quick_dimension_chart(entries, "Portfolio-Vergleich", 4));
+    std::unique_ptr<QWidget> chart(build_quick_dimension_chart(entries, "Portfolio-Vergleich"));
     auto* plot = chart->findChild<QCustomPlot*>("quickChartPlot");
     ASSERT_NE(plot, nullptr);
     const auto bars = bars_of(plot);
@@ -159,21 +157,32 @@ TEST_F(QuickResultsTest, DimensionChartShowsActualValuesAndSkipsLabelsOfZeroBars
     EXPECT_EQ(bars[1].first, (QVector<double>{1.0, 2.0, 3.0}));
     EXPECT_DOUBLE_EQ(bars[0].second[0], 25.0);
     EXPECT_DOUBLE_EQ(bars[0].second[1], 85.0);
-    // The place's ENU (capital shares 4000 / 4000 give e^ln 2 = 2), shown as a share of the 4
-    // tickers used, on the percent scale of the other two.
-    EXPECT_NEAR(bars[0].second[2], 50.0, 1e-9);
+    EXPECT_DOUBLE_EQ(bars[0].second[2], 2.0);
     EXPECT_DOUBLE_EQ(bars[1].second[0], 0.0);
     // Five labels: the zero return of b has none.
-    EXPECT_EQ(value_labels(plot), (QStringList{"25.0", "85.0", "50.0", "70.0", "25.0"}));
+    EXPECT_EQ(value_labels(plot), (QStringList{"25.0", "85.0", "2.0", "70.0", "1.0"}));
     EXPECT_DOUBLE_EQ(plot->yAxis->range().upper, 1.2 * 85.0);
-    EXPECT_EQ(plot->toolTip(), "Diversification: effective number of underlyings as % of the tickers used (4)");
     EXPECT_EQ(chart->findChild<QLabel*>("quickChartTitle")->text(), "Portfolio-Vergleich");
     EXPECT_EQ(chart->findChild<QLabel*>("quickChartSubtitle")->text(), "Portfolio comparison by dimensions");
     EXPECT_EQ(plot->yAxis->label(), "Wert");
 }
 
+TEST_F(QuickResultsTest, BoxAndChartShowDiversificationInTheSameUnit) {
+    // The place's ENU, as the box shows it, is the diversification bar's label.
+    auto p = make_quick_portfolio({{"KO", 40, 1, -0.2}, {"T", 20, 2, -0.1}}, 0.25);
+    const QuickPlace place = entry(p, 0.6, 1, 0, 1, 0.85, 2.0);
+    std::unique_ptr<QFrame> box(build_quick_portfolio_box(place, 1, ui::quick_place_colour(1)));
+    std::unique_ptr<QWidget> chart(build_quick_dimension_chart({place}, "Portfolio-Vergleich"));
+    const QStringList figures = label_texts(box.get(), "quickKeyFigure");
+    ASSERT_EQ(figures.size(), 3);
+    EXPECT_EQ(figures[2], "2.0");
+    const QStringList labels = value_labels(chart->findChild<QCustomPlot*>("quickChartPlot"));
+    ASSERT_EQ(labels.size(), 3);
+    EXPECT_EQ(labels[2], figures[2]);
+}
+
 TEST_F(QuickResultsTest, ChartsWithoutEntriesAreEmpty) {
-    std::unique_ptr<QWidget> a(build_quick_dimension_chart({}, "Portfolio-Vergleich", 3));
+    std::unique_ptr<QWidget> a(build_quick_dimension_chart({}, "Portfolio-Vergleich"));
     std::unique_ptr<QWidget> b(build_quick_score_chart({}, TopsisWeights{}));
     for (QWidget* w : {a.get(), b.get()}) {
         EXPECT_EQ(w->findChild<QCustomPlot*>(), nullptr);

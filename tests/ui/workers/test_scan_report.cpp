@@ -401,3 +401,31 @@ TEST(ScanReport, StatusAndReportInEnglish) {
               "      KO 57.5 2026-03-20\n"
               "      ... and 2 more");
 }
+
+// With every number in German the prices and the figures of the result log take the decimal
+// comma; counts, tickers and the options' own labels stay as they are.
+TEST(ScanReport, GermanNumbersInTheResultLog) {
+    ScanSummary s = full_summary();
+    s.underlying_prices = std::vector<UnderlyingPrice>{{"KO", 61.8, "Verzögert"}};
+    TickerVolatility ko;
+    ko.ticker = "KO";
+    ko.iv_now = 0.182;
+    ko.history_days = 252;
+    ko.history_source = HISTORY_SOURCE_DATABASE;
+    s.volatility = std::vector<TickerVolatility>{ko};
+    Portfolio p;
+    p.positions = {put("KO", 55, std::nullopt, std::nullopt)};
+    const QString point = build_scan_report(p, s);
+    const QString comma = build_scan_report(p, s, SCAN_REPORT_SOURCE_IB, TextLanguage::German, NumberConvention::German);
+    EXPECT_TRUE(point.contains("  - KO: 61.80 (Verzögert)\n")) << point.toStdString();
+    EXPECT_TRUE(comma.contains("  - KO: 61,80 (Verzögert)\n")) << comma.toStdString();
+    EXPECT_TRUE(comma.contains("  - KO: IV 18,2 %, 252 Tage Verlauf aus der Datenbank\n")) << comma.toStdString();
+    // Every other line reads the same.
+    const QStringList a = point.split('\n'), b = comma.split('\n');
+    ASSERT_EQ(a.size(), b.size());
+    int differing = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    EXPECT_EQ(differing, 2);
+    EXPECT_TRUE(comma.contains("Gesamt: 120 qualifizierte Kontrakte, 80 mit Marktdaten, 3 nach Filter."));
+    EXPECT_TRUE(comma.contains("      AAPL 150.0 (0.30 > 0.10)"));
+}
