@@ -36,7 +36,8 @@ using Col = PortfolioTableModel::Column;
 
 namespace {
 
-constexpr double SCALE = 0.05;
+// A sanitized build on a loaded machine needs more real time, or a ticker's stock price comes too late.
+const double SCALE = velmora::test::rate_checked_scale(0.05);
 const QString DASH = QStringLiteral("—");
 
 IvHistoryChart* iv_chart(const QObject* root) { return test::find_named<IvHistoryChart>(root, "ivHistoryChart"); }
@@ -180,7 +181,7 @@ TEST_F(PageTest, ALiveScanRanksItsOptionsAndTheMinimumRankFiltersThem) {
     min_iv_rank(page)->setValue(threshold);
     scan();
     ASSERT_TRUE(state->all_portfolio());
-    ASSERT_FALSE(state->all_portfolio()->positions.empty());
+    ASSERT_FALSE(state->all_portfolio()->positions.empty()) << status().toStdString();
     for (const auto& p : state->all_portfolio()->positions) EXPECT_GE(*p->option->iv_rank, threshold);
     const std::string second = sim.session_summary(2);
     EXPECT_NE(second.find(" 0 historical requests"), std::string::npos) << "the second scan asked for history: " << second;
