@@ -22,10 +22,12 @@
 #include <numeric>
 
 #include "core/model/data_provider.h"
+#include "core/support/i18n.h"
 #include "ui/widgets/portfolio_table_hover_delegate.h"
 #include "ui/widgets/portfolio_table_model.h"
 #include "ui/widgets/portfolio_table_widget.h"
 #include "ui/widgets/sortable_portfolio_proxy.h"
+#include "ui/widgets/table_csv.h"
 #include "widget_fixtures.h"
 
 using namespace velmora;
@@ -178,6 +180,31 @@ TEST_F(PortfolioTableTest, CellTextsAndHeadersInBothLanguages) {
     EXPECT_EQ(model->rowCount(model->index(0, 0)), 0);
     EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_TRUE(model->flags(model->index(0, 0)) & Qt::ItemIsSelectable);
+}
+
+// With every number in the language shown, the screening cells take the German notation on
+// screen while the file's text (Export CSV) keeps the English one.
+TEST_F(PortfolioTableTest, OneLanguageWritesTheScreeningCellsInGermanAndTheFileInEnglish) {
+    i18n::set_language("de");
+    i18n::set_one_language(true);
+    PortfolioTableWidget w;
+    w.load_portfolio(table_fixture());
+    const auto* model = w.source_model();
+    struct Case { int row; int column; QString screen; QString file; };
+    const Case cases[] = {
+        {0, Col::BREAK_EVEN, "58,80", "58.80"},     {0, Col::CUSHION, "6,9%", "6.9%"},
+        {0, Col::PROB_OTM, "78,0%", "78.0%"},       {2, Col::PROB_OTM, "> 99,9%", "> 99.9%"},
+        {2, Col::PROB_TOUCH, "< 0,1%", "< 0.1%"},   {0, Col::EXPECTED_MOVE, "4,57", "4.57"},
+        {0, Col::IV_RANK, "45,2", "45.2"},          {4, Col::IV_PERCENTILE, "8,8", "8.8"},
+        {1, Col::BREAK_EVEN, "", ""},
+    };
+    for (const Case& c : cases) {
+        const QModelIndex index = model->index(c.row, c.column);
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), c.screen) << "row " << c.row << " col " << c.column;
+        EXPECT_EQ(index.data(ui::FILE_TEXT_ROLE).toString(), c.file) << "row " << c.row << " col " << c.column;
+    }
+    i18n::set_one_language(false);
+    EXPECT_EQ(model->index(0, Col::CUSHION).data(Qt::DisplayRole).toString(), "6.9%");
 }
 
 TEST_F(PortfolioTableTest, SortsByTheValuesAndKeepsPortfolioOrderForTies) {
