@@ -72,6 +72,9 @@ TEST(ScanGatewayFaults, SilentGatewayEndsTheScanInEveryPhase) {
         ScanParameters p;
         p.tickers = k.tickers;
         p.max_contracts = k.max_contracts;
+        // Without the history's answers: one arriving late on a loaded machine shows the gateway alive,
+        // and the silent request then ends as an ordinary time-out.
+        p.volatility_context = false;
         const E2E r = scan_against(sim, p, SCALE);
         ASSERT_TRUE(r.result.error) << k.phase;
         EXPECT_EQ(fixed_text(r.result.error)->rfind(k.error_start, 0), 0u) << k.phase << ": " << *r.result.error;
